@@ -1,0 +1,16 @@
+#pragma once
+
+// The one header shared between the host program and the application module.
+
+#include <QStringList>
+
+class QMainWindow;
+
+namespace kladdora {
+
+// Builds the application inside the host's main window: loads the preferences,
+// creates the application state and sets the root widget as the window's
+// central widget. The window stays owned by the host.
+void startApplication(QMainWindow* window, const QStringList& arguments);
+
+} // namespace kladdora
