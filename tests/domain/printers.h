@@ -1,0 +1,36 @@
+#pragma once
+
+// GoogleTest printers for the values the domain tests compare, so a failing
+// expectation shows "2+" instead of raw bytes.
+
+#include "domain/distribution.h"
+#include "domain/grade.h"
+
+#include <QString>
+
+#include <ostream>
+
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
+namespace kladdora {
+
+inline void PrintTo(const Grade& grade, std::ostream* os)
+{
+    *os << grade.text().toStdString();
+}
+
+inline void PrintTo(DistributionError error, std::ostream* os)
+{
+    *os << errorCode(error).toStdString();
+}
+
+// Shorthand for tables: a grade from its text form; the text must be valid.
+inline Grade g(const char* text)
+{
+    return Grade::tryParse(QString::fromUtf8(text)).value();
+}
+
+} // namespace kladdora
