@@ -1,0 +1,235 @@
+#include "data/database/app_database.h"
+
+#include "data/database/schema.h"
+
+#include <sqlite3.h>
+
+#include <QCoreApplication>
+#include <QMetaObject>
+#include <QPointer>
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+
+namespace kladdora {
+
+namespace {
+
+// Deleting a parent row cascades into its children. The engine's update hook
+// reports those cascaded rows as well, but a table emptied by a cascade is
+// announced here regardless, so watchers of child tables never miss a change.
+void addCascades(QSet<QString>& tables)
+{
+    static const std::vector<std::pair<QString, QStringList>> children = {
+        {QStringLiteral("school_classes"), {QStringLiteral("students"), QStringLiteral("subjects")}},
+        {QStringLiteral("students"), {QStringLiteral("grade_entries"), QStringLiteral("term_grades")}},
+        {QStringLiteral("subjects"), {QStringLiteral("tracks"), QStringLiteral("term_grades")}},
+        {QStringLiteral("tracks"), {QStringLiteral("exams")}},
+        {QStringLiteral("exams"), {QStringLiteral("grade_entries")}},
+    };
+    bool grew = true;
+    while (grew) {
+        grew = false;
+        for (const auto& [parent, kids] : children) {
+            if (!tables.contains(parent))
+                continue;
+            for (const QString& kid : kids) {
+                if (!tables.contains(kid)) {
+                    tables.insert(kid);
+                    grew = true;
+                }
+            }
+        }
+    }
+}
+
+void updateHook(void* self, int op, const char* /*db*/, const char* table, sqlite3_int64 /*rowid*/)
+{
+    auto* ctx = static_cast<SqlContext*>(self);
+    ctx->markChanged(QString::fromUtf8(table));
+    Q_UNUSED(op);
+}
+
+} // namespace
+
+void SqlContext::markChanged(const QString& table) { pendingTables_.insert(table); }
+
+void SqlContext::begin()
+{
+    if (savedTables_.empty())
+        connection_->exec("BEGIN IMMEDIATE");
+    else
+        connection_->exec(("SAVEPOINT sp" + std::to_string(savedTables_.size())).c_str());
+    savedTables_.push_back(pendingTables_);
+}
+
+void SqlContext::commit()
+{
+    if (savedTables_.size() == 1)
+        connection_->exec("COMMIT");
+    else
+        connection_->exec(("RELEASE sp" + std::to_string(savedTables_.size() - 1)).c_str());
+    savedTables_.pop_back();
+}
+
+void SqlContext::rollback()
+{
+    const std::string depth = std::to_string(savedTables_.size() - 1);
+    try {
+        if (savedTables_.size() == 1) {
+            // A failed COMMIT or an engine error may already have ended the
+            // transaction; only roll back what is still open.
+            if (!connection_->inAutocommit())
+                connection_->exec("ROLLBACK");
+        } else {
+            connection_->exec(("ROLLBACK TO sp" + depth + "; RELEASE sp" + depth).c_str());
+        }
+    } catch (const SqliteError&) {
+        // The original error is what the caller needs to see.
+    }
+    pendingTables_ = savedTables_.back();
+    savedTables_.pop_back();
+}
+
+struct AppDatabaseWorker {
+    using Job = AppDatabase::Job;
+
+    QString path;
+    AppDatabase::Setup setup;
+    std::function<void(QSet<QString>)> notify;
+    SqlContext context;
+
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::deque<Job> queue;
+    bool closing = false;
+
+    void ensureOpen()
+    {
+        if (context.connection_)
+            return;
+        auto connection = std::make_unique<Connection>(path);
+        if (setup)
+            setup(*connection);
+        migrateSchema(*connection);
+        sqlite3_update_hook(connection->handle(), &updateHook, &context);
+        context.connection_ = std::move(connection);
+        setup = {}; // the key is not needed again
+    }
+
+    void flushChanges()
+    {
+        if (context.pendingTables_.isEmpty() || !context.savedTables_.empty())
+            return;
+        if (context.connection_ && !context.connection_->inAutocommit())
+            return;
+        QSet<QString> tables = std::move(context.pendingTables_);
+        context.pendingTables_.clear();
+        addCascades(tables);
+        notify(std::move(tables));
+    }
+
+    void loop()
+    {
+        for (;;) {
+            Job next;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] { return !queue.empty() || closing; });
+                if (queue.empty())
+                    break;
+                next = std::move(queue.front());
+                queue.pop_front();
+            }
+            if (next.needsConnection) {
+                try {
+                    ensureOpen();
+                } catch (...) {
+                    next.fail(std::current_exception());
+                    next.finish();
+                    continue;
+                }
+            }
+            next.work(context);
+            flushChanges();
+            next.finish();
+        }
+        context.connection_.reset();
+    }
+};
+
+AppDatabase::AppDatabase(QString path, Setup setup)
+    : path_(std::move(path))
+    , worker_(std::make_shared<AppDatabaseWorker>())
+{
+    worker_->path = path_;
+    worker_->setup = std::move(setup);
+    QPointer<AppDatabase> self(this);
+    // Posted to the application object, which outlives every database; the
+    // pointer is checked on the UI thread, where this object is destroyed.
+    worker_->notify = [self](QSet<QString> tables) {
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [self, tables = std::move(tables)] {
+                if (self)
+                    emit self->tablesChanged(tables);
+            },
+            Qt::QueuedConnection);
+    };
+    std::thread([worker = worker_] { worker->loop(); }).detach();
+}
+
+AppDatabase::~AppDatabase()
+{
+    // Dropping the last reference without close(): let the worker finish
+    // what is queued and close the connection on its own.
+    std::lock_guard lock(worker_->mutex);
+    worker_->closing = true;
+    worker_->wake.notify_all();
+}
+
+void AppDatabase::post(Job job)
+{
+    {
+        std::lock_guard lock(worker_->mutex);
+        if (!worker_->closing) {
+            worker_->queue.push_back(std::move(job));
+            worker_->wake.notify_one();
+            return;
+        }
+    }
+    job.fail(std::make_exception_ptr(std::runtime_error("Database is closed")));
+    job.finish();
+}
+
+bool AppDatabase::isClosed() const
+{
+    std::lock_guard lock(worker_->mutex);
+    return worker_->closing;
+}
+
+QFuture<void> AppDatabase::close()
+{
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> future = promise->future();
+    promise->start();
+    std::lock_guard lock(worker_->mutex);
+    if (worker_->closing) {
+        promise->finish();
+        return future;
+    }
+    // The last job: drop the connection, then let the loop end.
+    Job job;
+    job.work = [](SqlContext& ctx) { ctx.connection_.reset(); };
+    job.fail = [](std::exception_ptr) {};
+    job.finish = [promise] { promise->finish(); };
+    job.needsConnection = false;
+    worker_->queue.push_back(std::move(job));
+    worker_->closing = true;
+    worker_->wake.notify_one();
+    return future;
+}
+
+} // namespace kladdora

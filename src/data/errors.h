@@ -1,0 +1,21 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace kladdora {
+
+// An operation called in a state that does not allow it ("Database is not open").
+class StateError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Data that breaks a rule before it reaches the database (a missing required
+// column, a bad enumeration name, a malformed JSON row).
+class InvalidDataError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+} // namespace kladdora

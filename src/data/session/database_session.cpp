@@ -1,0 +1,172 @@
+#include "data/session/database_session.h"
+
+#include "data/errors.h"
+#include "data/session/database_file.h"
+
+#include <QDir>
+#include <QPromise>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kladdora {
+
+namespace {
+
+template <typename T>
+QFuture<T> failed(std::exception_ptr error)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(error);
+    promise.finish();
+    return promise.future();
+}
+
+template <typename T>
+QFuture<T> ready(T value)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.addResult(std::move(value));
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace
+
+DatabaseSession::DatabaseSession(AppPaths paths, QObject* parent)
+    : QObject(parent)
+    , paths_(std::move(paths))
+{
+}
+
+DatabaseSession::~DatabaseSession()
+{
+    password_.reset();
+    if (database_)
+        database_->close();
+}
+
+void DatabaseSession::setState(AsyncValue<DatabaseState> state)
+{
+    state_ = std::move(state);
+    emit stateChanged();
+}
+
+void DatabaseSession::start()
+{
+    setState(AsyncValue<DatabaseState>::loading());
+    openInitial().then(this, [this](QFuture<DatabaseState> outcome) {
+        try {
+            setState(AsyncValue<DatabaseState>::data(outcome.result()));
+        } catch (...) {
+            setState(AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
+        }
+    });
+}
+
+QFuture<DatabaseState> DatabaseSession::openInitial()
+{
+    try {
+        if (!QDir().mkpath(paths_.dataDirectory))
+            throw std::runtime_error("Cannot create the data directory " + paths_.dataDirectory.toStdString());
+        if (isEncryptedDatabase(paths_.databaseFile()))
+            return ready<DatabaseState>(DatabaseLocked{});
+    } catch (...) {
+        return failed<DatabaseState>(std::current_exception());
+    }
+    return open(std::nullopt);
+}
+
+QFuture<DatabaseState> DatabaseSession::open(const std::optional<QString>& password)
+{
+    return openDatabaseFile(paths_.databaseFile(), password)
+        .then(this, [this, password](std::shared_ptr<AppDatabase> database) -> DatabaseState {
+            database_ = database;
+            password_ = password;
+            if (afterOpen_) {
+                try {
+                    afterOpen_(paths_, database);
+                } catch (...) {
+                    // A failed clean-up never affects the session.
+                }
+            }
+            return DatabaseOpen{database, password.has_value()};
+        });
+}
+
+QFuture<bool> DatabaseSession::unlock(const QString& password)
+{
+    return open(password).then(this, [this](QFuture<DatabaseState> outcome) {
+        try {
+            setState(AsyncValue<DatabaseState>::data(outcome.result()));
+            return true;
+        } catch (const WrongPasswordException&) {
+            return false;
+        }
+    });
+}
+
+bool DatabaseSession::checkPassword(const QString& password) const
+{
+    return password_.has_value() && *password_ == password;
+}
+
+QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& password)
+{
+    if (!database_)
+        return failed<void>(std::make_exception_ptr(StateError("Database is not open")));
+    const std::string statement = "PRAGMA rekey = " + quoteKey(password.value_or(QString())).toStdString();
+    auto database = database_;
+    return database->run([statement](SqlContext& ctx) { ctx.exec(statement.c_str()); })
+        .then(this, [this, database, password] {
+            if (database_ != database)
+                return; // the data was replaced meanwhile
+            password_ = password;
+            setState(AsyncValue<DatabaseState>::data(DatabaseOpen{database, password.has_value()}));
+        });
+}
+
+QFuture<void> DatabaseSession::close()
+{
+    auto database = std::move(database_);
+    database_.reset();
+    password_.reset();
+    if (!database) {
+        QPromise<void> done;
+        done.start();
+        done.finish();
+        return done.future();
+    }
+    return database->close();
+}
+
+QFuture<void> DatabaseSession::replaceData(ReplaceAction action)
+{
+    setState(AsyncValue<DatabaseState>::loading());
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> result = promise->future();
+    promise->start();
+    close()
+        .then(QtFuture::Launch::Async, [paths = paths_, action = std::move(action)] { action(paths); })
+        .then(this, [this, promise](QFuture<void> installed) {
+            std::exception_ptr actionError;
+            try {
+                installed.waitForFinished();
+            } catch (...) {
+                actionError = std::current_exception();
+            }
+            openInitial().then(this, [this, promise, actionError](QFuture<DatabaseState> outcome) {
+                try {
+                    setState(AsyncValue<DatabaseState>::data(outcome.result()));
+                } catch (...) {
+                    setState(AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
+                }
+                if (actionError)
+                    promise->setException(actionError);
+                promise->finish();
+            });
+        });
+    return result;
+}
+
+} // namespace kladdora
