@@ -83,7 +83,8 @@ std::shared_ptr<const ComponentData> buildComponentData(const Json& component)
             view.elements = ElementNode::listOf(member(variant, "elements"));
             view.tags = textList(member(variant, "tags"));
             view.weight = optionalNumber(variant, "weight").value_or(1);
-            data->variants.insert(view.name, std::move(view));
+            const QString key = view.name;
+            data->variants.insert(key, std::move(view));
         }
     }
     return data;
