@@ -17,9 +17,9 @@ namespace kladdora {
 
 namespace {
 
-// Deleting a parent row cascades into its children. The engine's update hook
-// reports those cascaded rows as well, but a table emptied by a cascade is
-// announced here regardless, so watchers of child tables never miss a change.
+// Deleting a parent row cascades into its children. The tables a cascade can
+// reach are announced with the parent, so watchers of child tables never miss
+// a change the engine does not report row by row.
 void addCascades(QSet<QString>& tables)
 {
     static const std::vector<std::pair<QString, QStringList>> children = {
@@ -48,8 +48,15 @@ void addCascades(QSet<QString>& tables)
 void updateHook(void* self, int op, const char* /*db*/, const char* table, sqlite3_int64 /*rowid*/)
 {
     auto* ctx = static_cast<SqlContext*>(self);
-    ctx->markChanged(QString::fromUtf8(table));
-    Q_UNUSED(op);
+    const QString name = QString::fromUtf8(table);
+    if (op == SQLITE_DELETE) {
+        QSet<QString> reached{name};
+        addCascades(reached);
+        for (const QString& t : reached)
+            ctx->markChanged(t);
+    } else {
+        ctx->markChanged(name);
+    }
 }
 
 } // namespace
@@ -127,7 +134,6 @@ struct AppDatabaseWorker {
             return;
         QSet<QString> tables = std::move(context.pendingTables_);
         context.pendingTables_.clear();
-        addCascades(tables);
         notify(std::move(tables));
     }
 

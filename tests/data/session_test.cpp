@@ -1,0 +1,251 @@
+#include "data/database/companions.h"
+#include "data/session/database_file.h"
+#include "data/session/database_session.h"
+#include "support/await.h"
+#include "support/temp_dir.h"
+
+#include <QDirIterator>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+using namespace kladdora;
+
+namespace {
+
+const QByteArray kPlainHeader("SQLite format 3\0", 16);
+
+QByteArray head(const QString& file)
+{
+    QFile f(file);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+    return f.read(16);
+}
+
+void writeFile(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+bool isOpen(const DatabaseSession& s) { return s.state().hasData() && std::holds_alternative<DatabaseOpen>(s.state().value()); }
+bool isLocked(const DatabaseSession& s) { return s.state().hasData() && std::holds_alternative<DatabaseLocked>(s.state().value()); }
+bool isEncrypted(const DatabaseSession& s) { return std::get<DatabaseOpen>(s.state().value()).encrypted; }
+
+// A session on `dataDir`, started and settled.
+std::unique_ptr<DatabaseSession> started(const QString& dataDir)
+{
+    auto session = std::make_unique<DatabaseSession>(AppPaths{dataDir});
+    session->start();
+    EXPECT_TRUE(waitUntil([&] { return !session->state().isLoading(); }));
+    return session;
+}
+
+std::int64_t classCount(DatabaseSession& s)
+{
+    return await(s.database()->run([](SqlContext& ctx) {
+        auto st = ctx.prepare("SELECT count(*) FROM school_classes");
+        st.step();
+        return st.int64(0);
+    }));
+}
+
+void addClass(DatabaseSession& s, const QString& name)
+{
+    await(s.database()->write([name](SqlContext& ctx) {
+        insert(ctx, SchoolClassesCompanion{{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+    }));
+}
+
+// True when `needle` occurs in any file below `dir` (as UTF-8 or UTF-16).
+bool appearsOnDisk(const QString& dir, const QString& needle)
+{
+    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray content = f.readAll();
+        const QByteArray utf16(reinterpret_cast<const char*>(needle.utf16()), needle.size() * 2);
+        if (content.contains(needle.toUtf8()) || content.contains(utf16))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+TEST(DatabaseFile, QuoteKeyDoublesSingleQuotesOnly)
+{
+    EXPECT_EQ(quoteKey(""), "''");
+    EXPECT_EQ(quoteKey("abc"), "'abc'");
+    EXPECT_EQ(quoteKey("it's"), "'it''s'");
+    EXPECT_EQ(quoteKey("''"), "''''''");
+    EXPECT_EQ(quoteKey("a\"b\\c;--"), "'a\"b\\c;--'");
+}
+
+TEST(DatabaseFile, ReplacedDirCutsTheFraction)
+{
+    const AppPaths paths{"/data"};
+    EXPECT_EQ(paths.replacedDir(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 250))), "/data/replaced/2025-03-01T14-05-09");
+    EXPECT_EQ(paths.replacedDir(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 0))), "/data/replaced/2025-03-01T14-05-09");
+    EXPECT_EQ(paths.pictures(), "/data/pictures");
+}
+
+TEST(DatabaseSession, NewDirectoryAndEmptyFileOpenWithoutPassword)
+{
+    TempDir tmp;
+    const QString dataDir = tmp.file("nested/data");
+    auto session = started(dataDir);
+    ASSERT_TRUE(isOpen(*session));
+    EXPECT_FALSE(isEncrypted(*session));
+    EXPECT_TRUE(QFile::exists(dataDir + "/kladdora.sqlite"));
+    EXPECT_FALSE(session->checkPassword(""));
+    await(session->close());
+
+    // A 0-byte file counts as new.
+    TempDir other;
+    writeFile(other.file("kladdora.sqlite"), {});
+    auto second = started(other.path());
+    ASSERT_TRUE(isOpen(*second));
+    EXPECT_EQ(head(other.file("kladdora.sqlite")), kPlainHeader);
+    await(second->close());
+}
+
+TEST(DatabaseSession, ShortFileStaysLockedForEveryPassword)
+{
+    TempDir tmp;
+    writeFile(tmp.file("kladdora.sqlite"), "SQLite fo");
+    auto session = started(tmp.path());
+    ASSERT_TRUE(isLocked(*session));
+    for (const QString pw : {"", "x", "SQLite"})
+        EXPECT_FALSE(await(session->unlock(pw)));
+    EXPECT_TRUE(isLocked(*session));
+}
+
+TEST(DatabaseSession, PasswordLifecycleWithQuotes)
+{
+    TempDir tmp;
+    const QString file = tmp.file("kladdora.sqlite");
+    const QString first = "O'Brien's \"Schlüssel\"";
+    const QString second = "zweites'Passwort''";
+    {
+        auto session = started(tmp.path());
+        addClass(*session, "7b");
+        await(session->changePassword(first));
+        EXPECT_TRUE(isEncrypted(*session));
+        EXPECT_TRUE(session->checkPassword(first));
+        EXPECT_FALSE(session->checkPassword("o'brien's \"schlüssel\""));
+        await(session->close());
+    }
+    EXPECT_NE(head(file), kPlainHeader);
+    EXPECT_TRUE(isEncryptedDatabase(file));
+    EXPECT_FALSE(appearsOnDisk(tmp.path(), first));
+
+    auto session = started(tmp.path());
+    ASSERT_TRUE(isLocked(*session));
+    EXPECT_FALSE(await(session->unlock("")));
+    EXPECT_FALSE(await(session->unlock("O'Brien")));
+    EXPECT_TRUE(isLocked(*session));
+    ASSERT_TRUE(await(session->unlock(first)));
+    ASSERT_TRUE(isOpen(*session));
+    EXPECT_TRUE(isEncrypted(*session));
+    EXPECT_EQ(classCount(*session), 1);
+
+    // A change is checked against the new password, not the one used to unlock.
+    await(session->changePassword(second));
+    EXPECT_TRUE(session->checkPassword(second));
+    EXPECT_FALSE(session->checkPassword(first));
+    await(session->close());
+    EXPECT_FALSE(appearsOnDisk(tmp.path(), second));
+
+    session = started(tmp.path());
+    ASSERT_TRUE(await(session->unlock(second)));
+    // Removing the password brings back the plain file.
+    await(session->changePassword(std::nullopt));
+    EXPECT_FALSE(isEncrypted(*session));
+    EXPECT_FALSE(session->checkPassword(second));
+    EXPECT_FALSE(session->checkPassword(""));
+    await(session->close());
+    EXPECT_EQ(head(file), kPlainHeader);
+
+    session = started(tmp.path());
+    ASSERT_TRUE(isOpen(*session));
+    EXPECT_EQ(classCount(*session), 1);
+    await(session->close());
+    EXPECT_FALSE(appearsOnDisk(tmp.path(), first));
+    EXPECT_FALSE(appearsOnDisk(tmp.path(), second));
+}
+
+TEST(DatabaseSession, ChangePasswordNeedsAnOpenDatabase)
+{
+    TempDir tmp;
+    writeFile(tmp.file("kladdora.sqlite"), QByteArray(64, 'x'));
+    auto session = started(tmp.path());
+    ASSERT_TRUE(isLocked(*session));
+    try {
+        await(session->changePassword(QString("neu")));
+        FAIL() << "expected an error";
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Database is not open");
+    }
+}
+
+TEST(DatabaseSession, CorruptFileEndsInTheErrorState)
+{
+    TempDir tmp;
+    QByteArray bytes = kPlainHeader;
+    bytes.append(QByteArray(4096, '\x7f'));
+    writeFile(tmp.file("kladdora.sqlite"), bytes);
+    auto session = started(tmp.path());
+    ASSERT_TRUE(session->state().hasError());
+    EXPECT_FALSE(session->state().errorMessage().isEmpty());
+    EXPECT_EQ(session->database(), nullptr);
+}
+
+TEST(DatabaseSession, ReplaceDataReopensWhatIsOnDisk)
+{
+    // An encrypted file to install.
+    TempDir source;
+    {
+        auto other = started(source.path());
+        addClass(*other, "aus dem Backup");
+        await(other->changePassword(QString("geheim")));
+        await(other->close());
+    }
+
+    TempDir tmp;
+    auto session = started(tmp.path());
+    addClass(*session, "alt");
+    int afterOpenCalls = 0;
+    session->setAfterOpen([&](const AppPaths&, const std::shared_ptr<AppDatabase>&) { ++afterOpenCalls; });
+    const auto oldDatabase = session->database();
+
+    bool sawLoading = false;
+    QObject guard;
+    QObject::connect(session.get(), &DatabaseSession::stateChanged, &guard, [&] { sawLoading |= session->state().isLoading(); });
+    await(session->replaceData([&](const AppPaths& paths) {
+        QFile::remove(paths.databaseFile());
+        if (!QFile::copy(source.file("kladdora.sqlite"), paths.databaseFile()))
+            throw std::runtime_error("copy failed");
+    }));
+    EXPECT_TRUE(sawLoading);
+    EXPECT_TRUE(oldDatabase->isClosed());
+    ASSERT_TRUE(isLocked(*session));
+    ASSERT_TRUE(await(session->unlock("geheim")));
+    EXPECT_EQ(afterOpenCalls, 1);
+    EXPECT_EQ(classCount(*session), 1);
+
+    // A failing action: the data on disk is reopened, then the error is raised.
+    try {
+        await(session->replaceData([](const AppPaths&) { throw std::runtime_error("archive broken"); }));
+        FAIL() << "expected an error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "archive broken");
+    }
+    EXPECT_TRUE(isLocked(*session));
+    ASSERT_TRUE(await(session->unlock("geheim")));
+    EXPECT_EQ(classCount(*session), 1);
+    await(session->close());
+}
