@@ -1,0 +1,280 @@
+#include "data/checkpoints/class_snapshot.h"
+
+#include "data/database/avatar_seed.h"
+#include "data/database/bounds_converter.h"
+#include "data/database/date_time.h"
+#include "data/database/json_rows.h"
+#include "data/errors.h"
+
+#include <QSet>
+
+#include <string>
+
+namespace kladdora {
+
+namespace {
+
+template <typename Row>
+QList<Row> readAll(SqlContext& ctx, const std::string& sql, std::int64_t classId)
+{
+    Statement st = ctx.prepare(sql);
+    st.bind(1, classId);
+    QList<Row> rows;
+    while (st.step())
+        rows.append(Row::read(st));
+    return rows;
+}
+
+std::string selectFrom(const char* columns, const char* table, const char* where)
+{
+    return std::string("SELECT ") + columns + " FROM " + table + " WHERE " + where;
+}
+
+// The ids of the class's subjects, tracks and exams, as subqueries on ?1.
+constexpr const char* subjectIds = "SELECT id FROM subjects WHERE class_id = ?1";
+constexpr const char* trackIds =
+    "SELECT t.id FROM tracks t JOIN subjects s ON s.id = t.subject_id WHERE s.class_id = ?1";
+constexpr const char* examIds = "SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id"
+                                " JOIN subjects s ON s.id = t.subject_id WHERE s.class_id = ?1";
+
+std::string in(const char* column, const char* subquery) { return std::string(column) + " IN (" + subquery + ")"; }
+
+// --- decoding ---------------------------------------------------------------
+
+const Json& member(const Json& payload, const char* key)
+{
+    auto it = payload.find(key);
+    if (it == payload.end())
+        throw InvalidDataError(std::string("Invalid checkpoint payload: \"") + key + "\" is missing");
+    return *it;
+}
+
+template <typename Row, typename Read>
+QList<Row> readArray(const Json& payload, const char* key, Read read)
+{
+    const Json& array = member(payload, key);
+    if (!array.is_array())
+        throw InvalidDataError(std::string("Invalid checkpoint payload: \"") + key + "\" is not an array");
+    QList<Row> rows;
+    rows.reserve(static_cast<qsizetype>(array.size()));
+    for (const Json& element : array)
+        rows.append(read(element));
+    return rows;
+}
+
+// Brings a parsed payload to the current format, in place.
+void migrate(Json& payload)
+{
+    const Json& format = member(payload, "format");
+    if (!format.is_number_integer())
+        throw InvalidDataError("Invalid checkpoint payload: \"format\" is not an integer");
+    const std::int64_t version = format.get<std::int64_t>();
+    if (version > ClassSnapshot::currentFormat)
+        throw UnsupportedFormatError("Unknown checkpoint format " + std::to_string(version));
+    if (version < 1)
+        throw InvalidDataError("Unknown checkpoint format " + std::to_string(version));
+    if (version == 1) {
+        // Students had no avatar seed yet: every one gets a new seed.
+        auto students = payload.find("students");
+        if (students != payload.end() && students->is_array()) {
+            for (Json& student : *students) {
+                if (student.is_object())
+                    student["avatarSeed"] = newAvatarSeed().toStdString();
+            }
+        }
+    }
+    payload["format"] = ClassSnapshot::currentFormat;
+}
+
+[[noreturn]] void inconsistent(const std::string& what)
+{
+    throw InvalidDataError("Invalid checkpoint payload: " + what);
+}
+
+// Every row must hang from the class of the payload; otherwise a restore would
+// write rows into another class (or fail halfway on a foreign key).
+void checkConsistency(const ClassSnapshot& s)
+{
+    const std::int64_t classId = s.schoolClass.id;
+    QSet<std::int64_t> students, subjects, tracks, exams;
+    for (const Student& r : s.students) {
+        if (r.classId != classId)
+            inconsistent("student " + std::to_string(r.id) + " belongs to another class");
+        students.insert(r.id);
+    }
+    for (const Subject& r : s.subjects) {
+        if (r.classId != classId)
+            inconsistent("subject " + std::to_string(r.id) + " belongs to another class");
+        subjects.insert(r.id);
+    }
+    for (const Track& r : s.tracks) {
+        if (!subjects.contains(r.subjectId))
+            inconsistent("track " + std::to_string(r.id) + " has no subject in the payload");
+        tracks.insert(r.id);
+    }
+    for (const Exam& r : s.exams) {
+        if (!tracks.contains(r.trackId))
+            inconsistent("exam " + std::to_string(r.id) + " has no track in the payload");
+        exams.insert(r.id);
+    }
+    for (const GradeEntry& r : s.gradeEntries) {
+        if (!exams.contains(r.examId) || !students.contains(r.studentId))
+            inconsistent("grade entry of exam " + std::to_string(r.examId) + " and student " + std::to_string(r.studentId)
+                + " has no exam or student in the payload");
+    }
+    for (const TermGrade& r : s.termGrades) {
+        if (!subjects.contains(r.subjectId) || !students.contains(r.studentId))
+            inconsistent("term grade of student " + std::to_string(r.studentId) + " and subject " + std::to_string(r.subjectId)
+                + " has no student or subject in the payload");
+    }
+}
+
+// --- inserting --------------------------------------------------------------
+
+Statement prepareInsert(SqlContext& ctx, const char* table, const char* columns, int count)
+{
+    std::string params;
+    for (int i = 0; i < count; ++i)
+        params += i == 0 ? "?" : ", ?";
+    return ctx.prepare(std::string("INSERT INTO ") + table + " (" + columns + ") VALUES (" + params + ")");
+}
+
+std::optional<QString> boundsText(const std::optional<QList<double>>& bounds)
+{
+    return bounds ? std::optional(BoundsConverter::toSql(*bounds)) : std::nullopt;
+}
+
+std::optional<std::int64_t> optSeconds(const std::optional<QDateTime>& time)
+{
+    return time ? std::optional(toDbSeconds(*time)) : std::nullopt;
+}
+
+void bindRow(Statement& st, const SchoolClass& r)
+{
+    st.bind(1, r.id).bind(2, r.name).bind(3, r.startYear).bind(4, toDbSeconds(r.secondHalfStart)).bind(5, toDbSeconds(r.createdAt));
+}
+void bindRow(Statement& st, const Student& r)
+{
+    st.bind(1, r.id).bind(2, r.classId).bind(3, r.firstName).bind(4, r.lastName).bind(5, r.picture).bind(6, r.avatarSeed)
+        .bind(7, r.active ? 1 : 0).bind(8, optSeconds(r.deactivatedAt));
+}
+void bindRow(Statement& st, const Subject& r) { st.bind(1, r.id).bind(2, r.classId).bind(3, r.name).bind(4, r.position); }
+void bindRow(Statement& st, const Track& r)
+{
+    st.bind(1, r.id).bind(2, r.subjectId).bind(3, r.name).bind(4, r.weight).bind(5, r.position);
+}
+void bindRow(Statement& st, const Exam& r)
+{
+    st.bind(1, r.id).bind(2, r.trackId).bind(3, r.name).bind(4, toDbSeconds(r.date)).bind(5, toName(r.mode))
+        .bind(6, r.totalPoints).bind(7, boundsText(r.bounds)).bind(8, toDbSeconds(r.createdAt));
+}
+void bindRow(Statement& st, const GradeEntry& r)
+{
+    st.bind(1, r.examId).bind(2, r.studentId).bind(3, toName(r.state)).bind(4, r.grade).bind(5, r.tendency).bind(6, r.points);
+}
+void bindRow(Statement& st, const TermGrade& r)
+{
+    st.bind(1, r.studentId).bind(2, r.subjectId).bind(3, toName(r.term)).bind(4, r.grade);
+}
+
+// One prepared statement per table, reused for every row of the list.
+template <typename Row>
+void insertAll(SqlContext& ctx, const char* table, int columnCount, const QList<Row>& rows)
+{
+    if (rows.isEmpty())
+        return;
+    Statement st = prepareInsert(ctx, table, Row::columns, columnCount);
+    for (const Row& row : rows) {
+        st.reset();
+        bindRow(st, row);
+        st.run();
+    }
+}
+
+} // namespace
+
+ClassSnapshot ClassSnapshot::capture(SqlContext& ctx, std::int64_t classId)
+{
+    ClassSnapshot s;
+    {
+        Statement st = ctx.prepare(selectFrom(SchoolClass::columns, "school_classes", "id = ?1"));
+        st.bind(1, classId);
+        if (!st.step())
+            throw StateError("No class with id " + std::to_string(classId));
+        s.schoolClass = SchoolClass::read(st);
+    }
+    s.students = readAll<Student>(ctx, selectFrom(Student::columns, "students", "class_id = ?1"), classId);
+    s.subjects = readAll<Subject>(ctx, selectFrom(Subject::columns, "subjects", "class_id = ?1"), classId);
+    s.tracks = readAll<Track>(ctx, selectFrom(Track::columns, "tracks", in("subject_id", subjectIds).c_str()), classId);
+    s.exams = readAll<Exam>(ctx, selectFrom(Exam::columns, "exams", in("track_id", trackIds).c_str()), classId);
+    s.gradeEntries =
+        readAll<GradeEntry>(ctx, selectFrom(GradeEntry::columns, "grade_entries", in("exam_id", examIds).c_str()), classId);
+    s.termGrades =
+        readAll<TermGrade>(ctx, selectFrom(TermGrade::columns, "term_grades", in("subject_id", subjectIds).c_str()), classId);
+    return s;
+}
+
+QFuture<ClassSnapshot> ClassSnapshot::capture(AppDatabase& database, std::int64_t classId)
+{
+    return database.run([classId](SqlContext& ctx) { return capture(ctx, classId); });
+}
+
+QString ClassSnapshot::encode() const
+{
+    auto array = [](const auto& rows) {
+        Json out = Json::array();
+        for (const auto& row : rows)
+            out.push_back(toJson(row));
+        return out;
+    };
+    Json payload = Json::object();
+    payload["format"] = currentFormat;
+    payload["class"] = toJson(schoolClass);
+    payload["students"] = array(students);
+    payload["subjects"] = array(subjects);
+    payload["tracks"] = array(tracks);
+    payload["exams"] = array(exams);
+    payload["gradeEntries"] = array(gradeEntries);
+    payload["termGrades"] = array(termGrades);
+    return QString::fromStdString(payload.dump());
+}
+
+ClassSnapshot ClassSnapshot::decode(const QString& text)
+{
+    Json payload = Json::parse(text.toStdString(), nullptr, false);
+    if (payload.is_discarded() || !payload.is_object())
+        throw InvalidDataError("Invalid checkpoint payload: not a JSON object");
+    try {
+        migrate(payload);
+        ClassSnapshot s;
+        s.schoolClass = schoolClassFromJson(member(payload, "class"));
+        s.students = readArray<Student>(payload, "students", studentFromJson);
+        s.subjects = readArray<Subject>(payload, "subjects", subjectFromJson);
+        s.tracks = readArray<Track>(payload, "tracks", trackFromJson);
+        s.exams = readArray<Exam>(payload, "exams", examFromJson);
+        s.gradeEntries = readArray<GradeEntry>(payload, "gradeEntries", gradeEntryFromJson);
+        s.termGrades = readArray<TermGrade>(payload, "termGrades", termGradeFromJson);
+        checkConsistency(s);
+        return s;
+    } catch (const Json::exception& e) {
+        // The row readers check types; this only catches what slips past them.
+        throw InvalidDataError(std::string("Invalid checkpoint payload: ") + e.what());
+    }
+}
+
+void ClassSnapshot::insertInto(SqlContext& ctx) const
+{
+    {
+        Statement st = prepareInsert(ctx, "school_classes", SchoolClass::columns, 5);
+        bindRow(st, schoolClass);
+        st.run();
+    }
+    insertAll(ctx, "students", 8, students);
+    insertAll(ctx, "subjects", 4, subjects);
+    insertAll(ctx, "tracks", 5, tracks);
+    insertAll(ctx, "exams", 8, exams);
+    insertAll(ctx, "grade_entries", 6, gradeEntries);
+    insertAll(ctx, "term_grades", 4, termGrades);
+}
+
+} // namespace kladdora

@@ -1,0 +1,146 @@
+#include "data/repositories/class_repository.h"
+
+#include "data/database/companions.h"
+#include "data/errors.h"
+#include "data/repositories/row_lookup.h"
+
+#include <string>
+
+namespace kladdora {
+
+ClassRepository::ClassRepository(std::shared_ptr<AppDatabase> database, std::shared_ptr<ClassWriter> writer,
+    std::shared_ptr<CheckpointService> checkpoints)
+    : database_(std::move(database))
+    , writer_(std::move(writer))
+    , checkpoints_(std::move(checkpoints))
+{
+}
+
+QDateTime ClassRepository::defaultSecondHalfStart(std::int64_t startYear)
+{
+    return QDateTime(QDate(static_cast<int>(startYear + 1), 2, 1), QTime(0, 0), Qt::LocalTime);
+}
+
+QList<SchoolClass> ClassRepository::readAll(SqlContext& ctx)
+{
+    Statement st = ctx.prepare(std::string("SELECT ") + SchoolClass::columns
+        + " FROM school_classes ORDER BY start_year DESC, name ASC");
+    QList<SchoolClass> list;
+    while (st.step())
+        list.append(SchoolClass::read(st));
+    return list;
+}
+
+std::unique_ptr<LiveQuery<QList<SchoolClass>>> ClassRepository::watchAll(LiveQuery<QList<SchoolClass>>::Deliver deliver) const
+{
+    return std::make_unique<LiveQuery<QList<SchoolClass>>>(database_, QSet<QString>{QStringLiteral("school_classes")},
+        [](SqlContext& ctx) { return readAll(ctx); }, std::move(deliver));
+}
+
+std::optional<SchoolClass> ClassRepository::readOne(SqlContext& ctx, std::int64_t classId)
+{
+    Statement st = ctx.prepare(std::string("SELECT ") + SchoolClass::columns + " FROM school_classes WHERE id = ?1");
+    st.bind(1, classId);
+    if (!st.step())
+        return std::nullopt;
+    return SchoolClass::read(st);
+}
+
+std::unique_ptr<LiveQuery<std::optional<SchoolClass>>> ClassRepository::watch(std::int64_t classId,
+    LiveQuery<std::optional<SchoolClass>>::Deliver deliver) const
+{
+    return std::make_unique<LiveQuery<std::optional<SchoolClass>>>(database_, QSet<QString>{QStringLiteral("school_classes")},
+        [classId](SqlContext& ctx) { return readOne(ctx, classId); }, std::move(deliver));
+}
+
+QFuture<std::int64_t> ClassRepository::create(const QString& name, std::int64_t startYear)
+{
+    return writer_->writeNewClass([name, startYear](SqlContext& ctx) {
+        SchoolClassesCompanion row;
+        row.name = name;
+        row.startYear = startYear;
+        row.secondHalfStart = defaultSecondHalfStart(startYear);
+        return insert(ctx, row);
+    });
+}
+
+QFuture<void> ClassRepository::update(std::int64_t classId, const ClassFields& fields)
+{
+    return writer_->write(classId, [classId, fields](SqlContext& ctx) {
+        SchoolClassesCompanion values;
+        values.name = fields.name;
+        values.startYear = fields.startYear;
+        values.secondHalfStart = fields.secondHalfStart;
+        if (updateRows(ctx, SchoolClassesCompanion::table, values.columns(), "id = ?", {classId}) == 0)
+            throw StateError("No class with id " + std::to_string(classId));
+    });
+}
+
+QFuture<std::int64_t> ClassRepository::duplicate(std::int64_t sourceClassId, const QString& name, std::int64_t startYear)
+{
+    return writer_->writeNewClass([sourceClassId, name, startYear](SqlContext& ctx) {
+        readClass(ctx, sourceClassId); // the source must exist
+
+        SchoolClassesCompanion schoolClass;
+        schoolClass.name = name;
+        schoolClass.startYear = startYear;
+        schoolClass.secondHalfStart = defaultSecondHalfStart(startYear);
+        const std::int64_t newClassId = insert(ctx, schoolClass);
+
+        {
+            Statement st = ctx.prepare(std::string("SELECT ") + Student::columns + " FROM students WHERE class_id = ?1 AND active = 1");
+            st.bind(1, sourceClassId);
+            while (st.step()) {
+                const Student source = Student::read(st);
+                StudentsCompanion copy;
+                copy.classId = newClassId;
+                copy.firstName = source.firstName;
+                copy.lastName = source.lastName;
+                copy.picture = source.picture;
+                copy.avatarSeed = source.avatarSeed;
+                insert(ctx, copy);
+            }
+        }
+
+        QList<Subject> subjects;
+        {
+            Statement st = ctx.prepare(std::string("SELECT ") + Subject::columns + " FROM subjects WHERE class_id = ?1");
+            st.bind(1, sourceClassId);
+            while (st.step())
+                subjects.append(Subject::read(st));
+        }
+        Statement tracks = ctx.prepare(std::string("SELECT ") + Track::columns + " FROM tracks WHERE subject_id = ?1");
+        for (const Subject& source : subjects) {
+            SubjectsCompanion subject;
+            subject.classId = newClassId;
+            subject.name = source.name;
+            subject.position = source.position;
+            const std::int64_t newSubjectId = insert(ctx, subject);
+
+            tracks.reset();
+            tracks.bind(1, source.id);
+            while (tracks.step()) {
+                const Track sourceTrack = Track::read(tracks);
+                TracksCompanion track;
+                track.subjectId = newSubjectId;
+                track.name = sourceTrack.name;
+                track.weight = sourceTrack.weight;
+                track.position = sourceTrack.position;
+                insert(ctx, track);
+            }
+        }
+        return newClassId;
+    });
+}
+
+QFuture<void> ClassRepository::remove(std::int64_t classId)
+{
+    return database_->write([clock = checkpoints_->clock(), classId](SqlContext& ctx) {
+        CheckpointService::createWith(ctx, clock, classId, CheckpointKind::beforeDelete, std::nullopt);
+        Statement st = ctx.prepare("DELETE FROM school_classes WHERE id = ?1");
+        st.bind(1, classId);
+        st.run();
+    });
+}
+
+} // namespace kladdora
