@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include <QRegularExpression>
 
 using namespace kladdora::avatars;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include <cmath>
 #include <limits>
 #include <string>

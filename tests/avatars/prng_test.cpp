@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "qstring_printer.h"
+
 #include <cmath>
 
 using namespace kladdora::avatars;
