@@ -1,13 +1,19 @@
 #include "app/entry.h"
 
-#include <QLabel>
+#include "app/app_state.h"
+#include "app/kladdora_app.h"
+
 #include <QMainWindow>
 
 namespace kladdora {
 
 void startApplication(QMainWindow* window, const QStringList& /*arguments*/)
 {
-    window->setCentralWidget(new QLabel(QStringLiteral("Kladdora")));
+    // The preferences are loaded here, once; everything else reads them
+    // through the application state. The arguments are not interpreted.
+    auto* root = new KladdoraApp(AppState::createDefault());
+    window->setCentralWidget(root);
+    window->setWindowTitle(KladdoraApp::title());
 }
 
 } // namespace kladdora

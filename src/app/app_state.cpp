@@ -1,0 +1,31 @@
+#include "app/app_state.h"
+
+#include "app/average_format.h"
+#include "app/preferences.h"
+#include "data/session/database_session.h"
+
+namespace kladdora {
+
+AppState::AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QObject* parent)
+    : QObject(parent)
+    , preferences_(std::move(preferences))
+    , paths_(std::move(paths))
+    , averageDecimals_(std::make_unique<AverageDecimalsSetting>(preferences_))
+    , session_(std::make_unique<DatabaseSession>(paths_))
+{
+}
+
+// The session closes the open database in its destructor.
+AppState::~AppState() = default;
+
+std::unique_ptr<AppState> AppState::createDefault()
+{
+    return std::make_unique<AppState>(Preferences::loadDefault(), AppPaths::resolve());
+}
+
+void AppState::start()
+{
+    session_->start();
+}
+
+} // namespace kladdora

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "data/storage/app_paths.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace kladdora {
+
+class AverageDecimalsSetting;
+class DatabaseSession;
+class Preferences;
+
+// The application-wide state: everything that lives for the whole run and is
+// shared by the screens. It owns the loaded preferences and the one database
+// session; the services and live values built on the open database are added
+// here as well, each next to what it depends on.
+class AppState : public QObject {
+    Q_OBJECT
+public:
+    // `preferences`: the already loaded store; `paths`: where the data lives.
+    AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QObject* parent = nullptr);
+    ~AppState() override;
+
+    // The platform's preference store and data directory.
+    static std::unique_ptr<AppState> createDefault();
+
+    // Opens the data for the first time.
+    void start();
+
+    const std::shared_ptr<Preferences>& preferences() const { return preferences_; }
+    const AppPaths& paths() const { return paths_; }
+    DatabaseSession& session() const { return *session_; }
+    AverageDecimalsSetting& averageDecimals() const { return *averageDecimals_; }
+
+private:
+    std::shared_ptr<Preferences> preferences_;
+    AppPaths paths_;
+    std::unique_ptr<AverageDecimalsSetting> averageDecimals_;
+    // Declared last, destroyed first: the database is closed before the rest
+    // of the state goes away.
+    std::unique_ptr<DatabaseSession> session_;
+};
+
+} // namespace kladdora

@@ -1,0 +1,165 @@
+// Renders the views of the database gate offscreen at the window's size and
+// writes them as PNGs, for looking at the start-up screens without a display:
+//
+//   screenshot_gate [output directory]      (default: /work/shots)
+//
+// Everything runs against a temporary data directory and preferences file.
+
+#include "app/app_state.h"
+#include "app/database_gate.h"
+#include "app/kladdora_app.h"
+#include "app/preferences.h"
+#include "app/unlock_screen.h"
+#include "data/session/database_file.h"
+#include "data/session/database_session.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace kladdora;
+
+namespace {
+
+bool waitFor(const std::function<bool()>& done)
+{
+    QDeadlineTimer deadline(30000);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+template <typename T>
+T wait(QFuture<T> future)
+{
+    waitFor([&] { return future.isFinished(); });
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// The host's window with the root in it, over the data directory `data`.
+struct Window {
+    explicit Window(const QString& data, const QString& preferences)
+    {
+        auto state = std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths{data});
+        root = new KladdoraApp(std::move(state));
+        window.setCentralWidget(root);
+        window.setWindowTitle(KladdoraApp::title());
+        window.setGeometry(10, 10, 1280, 720);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        QCoreApplication::processEvents();
+    }
+
+    bool save(const QString& file)
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        const bool ok = window.grab().save(file);
+        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
+        return ok;
+    }
+
+    QMainWindow window;
+    KladdoraApp* root = nullptr;
+};
+
+void fill(const QString& file, const QByteArray& bytes)
+{
+    QFile out(file);
+    if (out.open(QIODevice::WriteOnly))
+        out.write(bytes);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
+    QApplication::setApplicationName(QStringLiteral("KladdoraScreenshots"));
+
+    const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shots");
+    QDir().mkpath(outDir);
+    const auto out = [&](const char* name) { return QDir(outDir).filePath(QString::fromLatin1(name)); };
+
+    QTemporaryDir temp;
+    const QString preferences = QDir(temp.path()).filePath(QStringLiteral("prefs.ini"));
+    bool ok = true;
+
+    // Loading: the first moment of a new data directory.
+    {
+        Window w(QDir(temp.path()).filePath(QStringLiteral("new")), preferences);
+        ok &= w.save(out("gate_loading.png"));
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Page; });
+        ok &= w.save(out("gate_page.png"));
+    }
+
+    // Locked: an encrypted database file.
+    {
+        const QString data = QDir(temp.path()).filePath(QStringLiteral("locked"));
+        QDir().mkpath(data);
+        auto database = wait(openDatabaseFile(AppPaths{data}.databaseFile(), std::nullopt));
+        wait(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
+        wait(database->close());
+
+        Window w(data, preferences);
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Locked; });
+        ok &= w.save(out("gate_unlock.png"));
+
+        UnlockScreen* screen = w.root->gate()->unlockScreen();
+        QTest::keyClicks(screen->passwordField(), QStringLiteral("falsch"));
+        ok &= w.save(out("gate_unlock_typed.png"));
+        QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+        ok &= waitFor([&] { return !screen->isBusy(); });
+        ok &= w.save(out("gate_unlock_wrong.png"));
+    }
+
+    // Error: a database file whose first page was overwritten.
+    {
+        const QString data = QDir(temp.path()).filePath(QStringLiteral("corrupt"));
+        QDir().mkpath(data);
+        const QString file = AppPaths{data}.databaseFile();
+        wait(wait(openDatabaseFile(file, std::nullopt))->close());
+        QFile f(file);
+        if (f.open(QIODevice::ReadWrite) && f.seek(100))
+            f.write(QByteArray(3996, '\x7F'));
+        f.close();
+
+        Window w(data, preferences);
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Error; });
+        ok &= w.save(out("gate_error.png"));
+    }
+
+    // Error: a plain header with nothing readable behind it.
+    {
+        const QString data = QDir(temp.path()).filePath(QStringLiteral("garbage"));
+        QDir().mkpath(data);
+        QByteArray bytes("SQLite format 3", 16);
+        while (bytes.size() < 4096)
+            bytes.append(char(0x5A ^ (bytes.size() * 31)));
+        fill(AppPaths{data}.databaseFile(), bytes);
+
+        Window w(data, preferences);
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Error; });
+        ok &= w.save(out("gate_error_garbage.png"));
+    }
+
+    return ok ? 0 : 1;
+}
