@@ -66,7 +66,7 @@ void AverageFormatScope::setContent(QWidget* content)
 {
     if (content == content_)
         return;
-    delete content_;
+    delete content_.data();
     content_ = content;
     if (content)
         layout()->addWidget(content);
@@ -96,7 +96,7 @@ int AverageFormatScope::watch(QWidget* asker, Rebuild rebuild)
     if (it == scope->watchers_.end()) {
         const auto onDestroyed = connect(asker, &QObject::destroyed, scope,
             [scope](QObject* gone) { scope->watchers_.remove(gone); });
-        it = scope->watchers_.insert(asker, Watcher{scope->nextOrder_++, asker, {}, onDestroyed});
+        it = scope->watchers_.insert(asker, Watcher{scope->nextOrder_++, {}, onDestroyed});
     }
     it->rebuild = std::move(rebuild);
     return scope->decimals_;
@@ -118,7 +118,7 @@ void AverageFormatScope::setDecimals(int decimals)
     std::sort(order.begin(), order.end());
     for (const auto& [position, key] : order) {
         const auto it = watchers_.constFind(key);
-        if (it == watchers_.cend() || it->order != position || !it->asker)
+        if (it == watchers_.cend() || it->order != position)
             continue;
         const Rebuild rebuild = it->rebuild; // the rebuild may replace itself
         rebuild(decimals);

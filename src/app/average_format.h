@@ -89,12 +89,11 @@ private:
 
     struct Watcher {
         quint64 order;
-        QPointer<QWidget> asker;
         Rebuild rebuild;
         QMetaObject::Connection onDestroyed;
     };
 
-    QWidget* content_ = nullptr;
+    QPointer<QWidget> content_;
     int decimals_ = 1;
     quint64 nextOrder_ = 0;
     QHash<const QObject*, Watcher> watchers_;
