@@ -337,56 +337,104 @@ double Resolver::colorAngle(const QString& palette)
     return rangeValue(palette + QStringLiteral("ColorAngle"), 0);
 }
 
-QStringList Resolver::color(const QString& palette)
+// What color() needs besides the palettes it refers to; computed outside the
+// recursive function so that long chains of palettes use little stack.
+struct Resolver::PalettePlan
 {
-    const QString key = palette + QStringLiteral("Color");
-    if (const Json* known = memoized(key))
-        return jsonTextList(*known);
+    const ColorDefinition* definition = nullptr;
+    QStringList source;
+    bool fixedOrder = false;
+    bool keepGiven = false;
+    double stopCount = 1;
+};
 
+Resolver::PalettePlan Resolver::planPalette(const QString& palette)
+{
+    PalettePlan plan;
+    const QString key = palette + QStringLiteral("Color");
     const std::optional<QStringList> given = m_options.contains(key)
         ? std::optional<QStringList>(m_options.textList(key))
         : std::nullopt;
-    const ColorDefinition* definition = m_style.colors().find(palette);
+    plan.definition = m_style.colors().find(palette);
 
-    QStringList source;
-    for (const QString& entry : given ? *given : definition ? definition->values : QStringList())
-        source << color_math::hexForm(entry);
+    for (const QString& entry : given ? *given : plan.definition ? plan.definition->values : QStringList())
+        plan.source << color_math::hexForm(entry);
 
     const QString order = m_options.text(palette + QStringLiteral("ColorOrder")).value_or(QStringLiteral("random"));
-    const bool fixedOrder = order == QStringLiteral("fixed");
-    const bool keepGiven = fixedOrder && given.has_value();
+    plan.fixedOrder = order == QStringLiteral("fixed");
+    plan.keepGiven = plan.fixedOrder && given.has_value();
 
-    const QString fill = colorFill(palette);
-    double stopCount = 1;
-    if (fill != QStringLiteral("solid")) {
+    if (colorFill(palette) != QStringLiteral("solid")) {
         const QString stopsKey = palette + QStringLiteral("ColorFillStops");
         if (const std::optional<Range> stops = m_options.range(stopsKey))
-            stopCount = m_prng.integer(stopsKey, *stops);
+            plan.stopCount = m_prng.integer(stopsKey, *stops);
         else
-            stopCount = keepGiven ? static_cast<double>(source.size()) : 2;
+            plan.stopCount = plan.keepGiven ? static_cast<double>(plan.source.size()) : 2;
     }
+    return plan;
+}
 
-    auto ordered = [&](const QStringList& list) -> QStringList {
-        if (keepGiven)
-            return list;
-        if (fixedOrder) {
-            QStringList unique;
-            QSet<QString> seen;
-            for (const QString& entry : list) {
-                if (!seen.contains(entry)) {
-                    seen.insert(entry);
-                    unique << entry;
-                }
+QStringList Resolver::orderedColors(const QString& palette, const PalettePlan& plan, const QStringList& list) const
+{
+    if (plan.keepGiven)
+        return list;
+    if (plan.fixedOrder) {
+        QStringList unique;
+        QSet<QString> seen;
+        for (const QString& entry : list) {
+            if (!seen.contains(entry)) {
+                seen.insert(entry);
+                unique << entry;
             }
-            std::stable_sort(unique.begin(), unique.end(), [](const QString& a, const QString& b) { return lessByCodeUnits(a, b); });
-            return unique;
         }
-        return m_prng.shuffle(key, list);
-    };
+        std::stable_sort(unique.begin(), unique.end(), [](const QString& a, const QString& b) { return lessByCodeUnits(a, b); });
+        return unique;
+    }
+    return m_prng.shuffle(palette + QStringLiteral("Color"), list);
+}
 
+namespace {
+
+// Highest contrast against the reference first; equal ratios keep their order.
+Q_NEVER_INLINE QStringList sortedByContrast(const QStringList& colors, const QString& reference)
+{
+    const double referenceLuminance = color_math::luminance(reference);
+    std::vector<std::pair<double, QString>> ranked;
+    for (const QString& entry : colors)
+        ranked.emplace_back(color_math::contrastRatio(color_math::luminance(entry), referenceLuminance), entry);
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    QStringList sorted;
+    for (const auto& entry : ranked)
+        sorted << entry.second;
+    return sorted;
+}
+
+// Drops colours whose "#rrggbb" part another palette uses, unless none
+// would remain.
+Q_NEVER_INLINE QStringList withoutColorsOf(const QStringList& colors, const QStringList& others)
+{
+    QSet<QString> taken;
+    for (const QString& entry : others)
+        taken.insert(entry.left(7));
+    QStringList kept;
+    for (const QString& entry : colors) {
+        if (!taken.contains(entry.left(7)))
+            kept << entry;
+    }
+    return kept.isEmpty() ? colors : kept;
+}
+
+} // namespace
+
+QStringList Resolver::color(const QString& palette)
+{
+    if (const Json* known = memoized(palette + QStringLiteral("Color")))
+        return jsonTextList(*known);
+
+    const PalettePlan plan = planPalette(palette);
     QStringList result;
-    if (!definition) {
-        result = firstN(ordered(source), stopCount);
+    if (!plan.definition) {
+        result = firstN(orderedColors(palette, plan, plan.source), plan.stopCount);
     } else {
         if (m_resolving.contains(palette))
             throw CircularColorReferenceError(m_resolving + QStringList{palette});
@@ -397,41 +445,26 @@ QStringList Resolver::color(const QString& palette)
             ~Pop() { stack.removeLast(); }
         } pop{m_resolving};
 
-        QStringList list = source;
-        if (definition->contrastTo && !definition->contrastTo->isEmpty() && !keepGiven) {
-            const QStringList reference = color(*definition->contrastTo);
-            if (!reference.isEmpty()) {
-                const double referenceLuminance = color_math::luminance(reference.front());
-                std::vector<std::pair<double, QString>> ranked;
-                for (const QString& entry : list)
-                    ranked.emplace_back(color_math::contrastRatio(color_math::luminance(entry), referenceLuminance), entry);
-                std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
-                list.clear();
-                for (const auto& entry : ranked)
-                    list << entry.second;
-            }
+        QStringList list = plan.source;
+        const std::optional<QString>& contrastTo = plan.definition->contrastTo;
+        if (contrastTo && !contrastTo->isEmpty() && !plan.keepGiven) {
+            const QStringList reference = color(*contrastTo);
+            if (!reference.isEmpty())
+                list = sortedByContrast(list, reference.front());
         }
-        if (!definition->notEqualTo.isEmpty()) {
-            QSet<QString> others;
-            for (const QString& other : definition->notEqualTo) {
-                for (const QString& entry : color(other))
-                    others.insert(entry.left(7));
-            }
-            QStringList kept;
-            for (const QString& entry : list) {
-                if (!others.contains(entry.left(7)))
-                    kept << entry;
-            }
-            if (!kept.isEmpty())
-                list = kept;
+        if (!plan.definition->notEqualTo.isEmpty()) {
+            QStringList others;
+            for (const QString& other : plan.definition->notEqualTo)
+                others += color(other);
+            list = withoutColorsOf(list, others);
         }
-        result = firstN(definition->contrastTo ? list : ordered(list), stopCount);
+        result = firstN(contrastTo ? list : orderedColors(palette, plan, list), plan.stopCount);
     }
 
     Json stored = Json::array();
     for (const QString& entry : result)
         stored.push_back(textJson(entry));
-    remember(key, std::move(stored));
+    remember(palette + QStringLiteral("Color"), std::move(stored));
     return result;
 }
 

@@ -72,6 +72,9 @@ private:
     double rangeValue(const QString& key, double fallback);
     double componentValue(const QString& key, const std::optional<Range>& range, double fallback);
     bool passesTagFilter(const Component& component, const ComponentVariant& variant) const;
+    struct PalettePlan;
+    Q_NEVER_INLINE PalettePlan planPalette(const QString& palette);
+    Q_NEVER_INLINE QStringList orderedColors(const QString& palette, const PalettePlan& plan, const QStringList& list) const;
 
     Style m_style;
     Options m_options;

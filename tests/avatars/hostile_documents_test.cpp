@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QThread>
+
 #include "qstring_printer.h"
 
 #include <cmath>
@@ -300,4 +302,33 @@ TEST(HostileDocuments, PaletteCyclesFailCleanly)
     } catch (const CircularColorReferenceError& error) {
         EXPECT_EQ(error.message(), QStringLiteral("Circular color reference: a \u2192 a"));
     }
+}
+
+TEST(HostileDocuments, DeepestDocumentsNeedLittleStack)
+{
+    // The deepest document the limit allows, validated, built and rendered,
+    // and a chain of 512 palettes resolved, on a thread with half the
+    // smallest main-thread stack we run on (1 MiB on Windows). In an
+    // optimised build a quarter is enough.
+    const int deepest = (kMaxJsonDepth - 2) / 2;
+    std::string palettes;
+    for (int i = 0; i < 512; ++i) {
+        palettes += "\"p" + std::to_string(i) + R"(": {"values": ["#123456", "#abcdef"])";
+        if (i > 0)
+            palettes += R"(, "notEqualTo": ["p)" + std::to_string(i - 1) + "\"]";
+        palettes += "},";
+    }
+    palettes.pop_back();
+    const std::string deep = R"({"canvas": {"width": 100, "height": 100, "elements": [)" + nestedGroups(deepest)
+        + R"(, {"type": "element", "name": "rect", "attributes": {"fill": {"type": "color", "name": "p511"}}}]}, "colors": {)"
+        + palettes + "}}";
+
+    QString svg;
+    QThread* thread = QThread::create([&] { svg = render(Style::parse(deep)); });
+    thread->setStackSize(512 * 1024);
+    thread->start();
+    ASSERT_TRUE(thread->wait());
+    delete thread;
+    EXPECT_EQ(svg.count(QStringLiteral("<g>")), deepest - 1);
+    EXPECT_TRUE(svg.contains(QStringLiteral("<rect fill=\"#")));
 }
