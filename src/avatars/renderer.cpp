@@ -109,7 +109,11 @@ QString Renderer::initials()
 
 QString Renderer::initialsOf(const QString& seed)
 {
-    static const QRegularExpression apostrophes(QStringLiteral("[\u0060\u00B4\u0027\u02BC]"));
+    auto removeApostrophes = [](QString& text) {
+        text.removeIf([](QChar c) {
+            return c == QChar(0x0060) || c == QChar(0x00B4) || c == QChar(0x0027) || c == QChar(0x02BC);
+        });
+    };
     QString text = seed;
     bool cut = false;
     if (const qsizetype at = text.indexOf(QLatin1Char('@')); at >= 0) {
@@ -117,7 +121,7 @@ QString Renderer::initialsOf(const QString& seed)
         cut = true;
     }
     for (;;) {
-        text.remove(apostrophes);
+        removeApostrophes(text);
         const QList<Word> words = wordsOf(text);
         if (words.isEmpty()) {
             if (!cut)
@@ -458,7 +462,7 @@ QString Renderer::colorReference(const QString& palette)
 
 QString Renderer::randomizeIds(const QString& svg, const QString& suffix)
 {
-    static const QRegularExpression declared(QStringLiteral("\\bid=\"([^\"]*)\""));
+    const QRegularExpression declared(QStringLiteral("\\bid=\"([^\"]*)\""));
     QStringList ids;
     QSet<QString> seen;
     for (auto it = declared.globalMatch(svg); it.hasNext();) {
