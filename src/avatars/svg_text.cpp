@@ -3,6 +3,7 @@
 #include "avatars/prng.h"
 #include "avatars/text_forms.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -39,6 +40,12 @@ QString svgNumberText(double value)
 
 QString xmlEscape(const QString& text)
 {
+    const auto special = [](QChar c) {
+        const char16_t u = c.unicode();
+        return u == '&' || u == '\'' || u == '"' || u == '<' || u == '>';
+    };
+    if (std::none_of(text.begin(), text.end(), special))
+        return text;
     QString out;
     out.reserve(text.size());
     for (QChar c : text) {

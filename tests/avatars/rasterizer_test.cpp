@@ -1,3 +1,4 @@
+#include "avatars/avatar.h"
 #include "avatars/avatar_images.h"
 #include "avatars/avatar_svg_cache.h"
 #include "avatars/svg_rasterizer.h"
@@ -73,4 +74,25 @@ TEST(StudentAvatarImage, BadRequestsGiveNullImages)
     EXPECT_TRUE(studentAvatarImage(QStringLiteral("a"), 0).isNull());
     EXPECT_TRUE(studentAvatarImage(QStringLiteral("a"), 4097).isNull());
     EXPECT_TRUE(studentAvatarImage(QString(1025, QLatin1Char('x')), 28).isNull());
+}
+
+TEST(SvgRasterizer, RandomizedIdsDrawTheSamePicture)
+{
+    // Every reference follows its renamed id: symbols, clip paths and
+    // gradients still resolve.
+    Json plain = Json::object();
+    plain["seed"] = "seed-3";
+    plain["backgroundColorFill"] = "linear";
+    plain["borderRadius"] = 30;
+    Json randomized = plain;
+    randomized["idRandomization"] = true;
+    const QString plainSvg = Avatar(builtInStyle(), plain).svg();
+    const QString randomizedSvg = Avatar(builtInStyle(), randomized).svg();
+    ASSERT_NE(plainSvg, randomizedSvg);
+    const QImage expected = svg_rasterizer::render(plainSvg, QSize(64, 64));
+    ASSERT_FALSE(expected.isNull());
+    EXPECT_EQ(svg_rasterizer::render(randomizedSvg, QSize(64, 64)), expected);
+    // The rounded clip leaves the corner empty, the gradient fills the rest.
+    EXPECT_EQ(expected.pixelColor(0, 0).alpha(), 0);
+    EXPECT_EQ(expected.pixelColor(32, 2).alpha(), 255);
 }
