@@ -3,6 +3,7 @@
 #include "app/average_format.h"
 #include "app/preferences.h"
 #include "data/session/database_session.h"
+#include "data/storage/picture_store.h"
 
 namespace kladdora {
 
@@ -13,6 +14,7 @@ AppState::AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QOb
     , averageDecimals_(std::make_unique<AverageDecimalsSetting>(preferences_))
     , session_(std::make_unique<DatabaseSession>(paths_))
 {
+    session_->setAfterOpen(startPictureCleanup);
 }
 
 // The session closes the open database in its destructor.
