@@ -132,10 +132,11 @@ QWidget* DatabaseGate::makeErrorView(const QString& message)
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
 
     // Centred by stretches on both sides rather than by alignment, so that
-    // the wrapped text gets the height of all its lines.
+    // the wrapped text gets the height of all its lines; the text takes the
+    // space first, up to its maximum width.
     auto* row = new QHBoxLayout;
     row->addStretch(1);
-    row->addWidget(label);
+    row->addWidget(label, 100);
     row->addStretch(1);
 
     auto* view = new QWidget;

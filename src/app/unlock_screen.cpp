@@ -58,7 +58,8 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     button_ = new QPushButton(QStringLiteral("Entsperren"), card);
     button_->setObjectName(QStringLiteral("unlockButton"));
     theme::setKind(button_, theme::ButtonKind::Primary);
-    button_->setIcon(theme::unlockIcon(theme::color::primaryText));
+    button_->setIcon(theme::withTextGap(theme::unlockIcon(theme::color::primaryText)));
+    button_->setIconSize(theme::buttonIconSize());
     button_->setCursor(Qt::PointingHandCursor);
     connect(button_, &QPushButton::clicked, this, &UnlockScreen::submit);
 

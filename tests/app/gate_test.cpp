@@ -72,9 +72,10 @@ protected:
     void makeDataDirectory() { ASSERT_TRUE(QDir().mkpath(paths().dataDirectory)); }
 
     // The real root over the test's data directory and preferences file.
-    std::unique_ptr<KladdoraApp> makeApp()
+    std::unique_ptr<KladdoraApp> makeApp() { return makeApp(paths()); }
+    std::unique_ptr<KladdoraApp> makeApp(const AppPaths& dataPaths)
     {
-        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
+        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), dataPaths);
         auto app = std::make_unique<KladdoraApp>(std::move(state));
         app->setPageFactory([this] {
             ++pagesMade;
@@ -187,16 +188,26 @@ TEST_F(GateTest, CorruptFilesShowTheError)
     }
 }
 
-TEST_F(GateTest, UnreadableDataDirectoryShowsTheError)
+TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
 {
     // A plain file where the data directory should be: it cannot be created.
-    writeFile(paths().dataDirectory, "kein Verzeichnis");
-    auto app = makeApp();
+    // Its long name makes the message wrap over several lines.
+    const AppPaths blocked{dir.file(QString(120, QLatin1Char('x')))};
+    writeFile(blocked.dataDirectory, "kein Verzeichnis");
+    auto app = makeApp(blocked);
     ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
     ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Error);
     auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
     ASSERT_NE(text, nullptr);
-    EXPECT_TRUE(text->text().startsWith(QStringLiteral("Die Daten konnten nicht geöffnet werden: ")));
+    EXPECT_EQ(text->text(), QStringLiteral("Die Daten konnten nicht geöffnet werden: ")
+                                + app->state().session().state().errorMessage());
+    EXPECT_TRUE(text->text().contains(blocked.dataDirectory));
+
+    // Every line is visible: the label is as tall as its wrapped text.
+    QCoreApplication::processEvents();
+    const int oneLine = text->fontMetrics().height();
+    EXPECT_GT(text->heightForWidth(text->width()), 2 * oneLine);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
 }
 
 TEST_F(GateTest, EncryptedFileShowsTheUnlockScreenUntilTheRightPassword)

@@ -11,13 +11,15 @@ namespace kladdora::theme {
 namespace {
 
 constexpr int kIconSize = 16;
+constexpr int kTextGap = 4;
+constexpr qreal kRatios[] = {1.0, 1.5, 2.0, 3.0};
 
 // Draws `paint` on a 24 × 24 design grid into pixmaps for the usual device
 // pixel ratios.
 QIcon drawnIcon(const QColor& color, const std::function<void(QPainter&)>& paint)
 {
     QIcon icon;
-    for (const qreal ratio : {1.0, 1.5, 2.0, 3.0}) {
+    for (const qreal ratio : kRatios) {
         const int side = qRound(kIconSize * ratio);
         QPixmap pixmap(side, side);
         pixmap.fill(Qt::transparent);
@@ -53,6 +55,30 @@ QIcon unlockIcon(const QColor& color)
         shackle.arcTo(QRectF(7, 2, 10, 10), 180, -168);
         painter.drawPath(shackle);
     });
+}
+
+QSize buttonIconSize()
+{
+    return QSize(kIconSize + kTextGap, kIconSize);
+}
+
+QIcon withTextGap(const QIcon& icon)
+{
+    QIcon padded;
+    for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
+        for (const qreal ratio : kRatios) {
+            const QSize size = buttonIconSize() * ratio;
+            QPixmap pixmap(size);
+            pixmap.setDevicePixelRatio(ratio); // paint in logical pixels
+            pixmap.fill(Qt::transparent);
+            {
+                QPainter painter(&pixmap);
+                painter.drawPixmap(0, 0, icon.pixmap(QSize(kIconSize, kIconSize), ratio, mode));
+            }
+            padded.addPixmap(pixmap, mode);
+        }
+    }
+    return padded;
 }
 
 } // namespace kladdora::theme

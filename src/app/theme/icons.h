@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QIcon>
+#include <QSize>
 
 namespace kladdora::theme {
 
@@ -11,5 +12,11 @@ namespace kladdora::theme {
 
 // An open padlock: the shackle lifted off on the right.
 QIcon unlockIcon(const QColor& color);
+
+// The same icon with room on its right, for a button whose text follows the
+// icon (the style itself leaves only a few pixels between them). Use with
+// `buttonIconSize()`.
+QIcon withTextGap(const QIcon& icon);
+QSize buttonIconSize();
 
 } // namespace kladdora::theme
