@@ -2,6 +2,7 @@
 
 #include "app/average_format.h"
 #include "app/preferences.h"
+#include "data/providers/data_providers.h"
 #include "data/session/database_session.h"
 #include "data/storage/picture_store.h"
 
@@ -15,10 +16,14 @@ AppState::AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QOb
     , session_(std::make_unique<DatabaseSession>(paths_))
 {
     session_->setAfterOpen(startPictureCleanup);
+    data_ = std::make_unique<DataProviders>(session_.get());
 }
 
-// The session closes the open database in its destructor.
-AppState::~AppState() = default;
+// The live values go first, then the session closes the open database.
+AppState::~AppState()
+{
+    data_.reset();
+}
 
 std::unique_ptr<AppState> AppState::createDefault()
 {

@@ -9,6 +9,7 @@
 namespace kladdora {
 
 class AverageDecimalsSetting;
+class DataProviders;
 class DatabaseSession;
 class Preferences;
 
@@ -33,6 +34,8 @@ public:
     const AppPaths& paths() const { return paths_; }
     DatabaseSession& session() const { return *session_; }
     AverageDecimalsSetting& averageDecimals() const { return *averageDecimals_; }
+    // The services of the open database and the live values screens watch.
+    DataProviders& data() const { return *data_; }
 
 private:
     std::shared_ptr<Preferences> preferences_;
@@ -41,6 +44,8 @@ private:
     // Declared last, destroyed first: the database is closed before the rest
     // of the state goes away.
     std::unique_ptr<DatabaseSession> session_;
+    // Built on the session; dropped before it.
+    std::unique_ptr<DataProviders> data_;
 };
 
 } // namespace kladdora

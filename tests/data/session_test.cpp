@@ -200,7 +200,9 @@ TEST(DatabaseSession, CorruptFileEndsInTheErrorState)
     writeFile(tmp.file("kladdora.sqlite"), bytes);
     auto session = started(tmp.path());
     ASSERT_TRUE(session->state().hasError());
-    EXPECT_FALSE(session->state().errorMessage().isEmpty());
+    // The engine's own words, not a password complaint: no password was asked.
+    EXPECT_TRUE(session->state().errorMessage().contains("not a database")) << session->state().errorMessage().toStdString();
+    EXPECT_FALSE(session->state().errorMessage().contains("Wrong password"));
     EXPECT_EQ(session->database(), nullptr);
 }
 

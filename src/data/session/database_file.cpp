@@ -43,14 +43,16 @@ QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, cons
     auto result = promise->future();
     promise->start();
     database->run([](SqlContext& ctx) { ctx.prepare("SELECT 1").run(); })
-        .then(QCoreApplication::instance(), [database, promise](QFuture<void> probe) mutable {
+        .then(QCoreApplication::instance(), [database, promise, hasPassword = password.has_value()](QFuture<void> probe) mutable {
             try {
                 probe.waitForFinished();
                 promise->addResult(database);
                 promise->finish();
                 return;
             } catch (const SqliteError& e) {
-                if (e.isNotADatabase())
+                // Without a key, "not a database" means a damaged file, and
+                // the engine's own message says so better than "Wrong password".
+                if (e.isNotADatabase() && hasPassword)
                     promise->setException(std::make_exception_ptr(WrongPasswordException()));
                 else
                     promise->setException(std::current_exception());

@@ -30,8 +30,9 @@ QString quoteKey(const QString& password);
 
 // Opens (or creates) the file on a new database worker. With a password the
 // key statement and a probe of the first page run before anything else on
-// the connection; then the schema migration runs. A wrong key fails with
-// WrongPasswordException; any other error is passed on unchanged. On failure
+// the connection; then the schema migration runs. With a password, a file the
+// key does not open fails with WrongPasswordException; any other error (and a
+// damaged file opened without a password) is passed on unchanged. On failure
 // the half-opened database is closed.
 QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, const std::optional<QString>& password);
 

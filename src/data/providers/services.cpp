@@ -1,0 +1,17 @@
+#include "data/providers/services.h"
+
+namespace kladdora {
+
+Services::Services(std::shared_ptr<AppDatabase> db)
+    : database(std::move(db))
+    , checkpointService(std::make_shared<CheckpointService>(database))
+    , classWriter(std::make_shared<ClassWriter>(database, checkpointService))
+    , classRepository(std::make_shared<ClassRepository>(database, classWriter, checkpointService))
+    , studentRepository(std::make_shared<StudentRepository>(database, classWriter))
+    , subjectRepository(std::make_shared<SubjectRepository>(database, classWriter))
+    , examRepository(std::make_shared<ExamRepository>(database, classWriter))
+    , checkpointRepository(std::make_shared<CheckpointRepository>(checkpointService, classWriter))
+{
+}
+
+} // namespace kladdora
