@@ -10,6 +10,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFutureWatcher>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -21,9 +23,19 @@ using namespace kladdora;
 
 namespace {
 
+// Waits for a future while the event loop runs: opening and closing the
+// database finish through continuations on this thread.
 template <typename T>
 T finish(QFuture<T> future)
 {
+    if (!future.isFinished()) {
+        QEventLoop loop;
+        QFutureWatcher<T> watcher;
+        QObject::connect(&watcher, &QFutureWatcherBase::finished, &loop, &QEventLoop::quit);
+        watcher.setFuture(future);
+        if (!future.isFinished())
+            loop.exec();
+    }
     future.waitForFinished();
     if constexpr (!std::is_void_v<T>)
         return future.result();
