@@ -136,3 +136,39 @@ TEST(Providers, NothingIsOpenWhileLocked)
     ASSERT_TRUE(classes->value().hasError());
     EXPECT_EQ(classes->value().errorMessage(), "Database is not open");
 }
+
+TEST_F(ProvidersTest, GradebookFollowsGradesAndIsSharedPerClass)
+{
+    const auto& s = providers->services();
+    const auto classId = await(s.classRepository->create("8c", 2024));
+    const auto studentId = await(s.studentRepository->create(classId, StudentFields{"Mia", "Wagner", "", std::nullopt}));
+    const auto subjectId = await(s.subjectRepository->createSubject(classId, "Englisch"));
+    const auto trackId = await(s.subjectRepository->createTrack(subjectId, "Schriftlich", 2.0));
+    const auto examId = await(s.examRepository->create(trackId, QDateTime(QDate(2024, 10, 1), QTime(0, 0)), "KA 1"));
+
+    auto* gradebook = providers->gradebook(classId);
+    EXPECT_EQ(providers->gradebook(classId), gradebook);
+    ASSERT_TRUE(waitUntil([&] { return gradebook->value().hasData() && gradebook->value().value(); }));
+    EXPECT_EQ(gradebook->value().value()->entry(examId, studentId), nullptr);
+
+    Watcher<GradebookPtr> watcher(gradebook);
+    await(s.examRepository->setGrade(examId, studentId, Grade(2, Tendency::minus)));
+    ASSERT_TRUE(waitUntil([&] {
+        const auto& v = gradebook->value();
+        return v.hasData() && v.value() && v.value()->entry(examId, studentId);
+    }));
+    const GradeEntry* entry = gradebook->value().value()->entry(examId, studentId);
+    EXPECT_EQ(entry->grade, std::optional<std::int64_t>(2));
+    EXPECT_EQ(entry->tendency, 1);
+
+    // A class that does not exist has no gradebook.
+    auto* missing = providers->gradebook(classId + 100);
+    ASSERT_TRUE(waitUntil([&] { return missing->value().hasData(); }));
+    EXPECT_EQ(missing->value().value(), nullptr);
+
+    // Presets are there from the start.
+    auto* presets = providers->presets();
+    ASSERT_TRUE(waitUntil([&] { return presets->value().hasData(); }));
+    ASSERT_EQ(presets->value().value().size(), 1);
+    EXPECT_EQ(presets->value().value().front().name, "Standard");
+}

@@ -7,6 +7,7 @@ namespace kladdora {
 DataProviders::DataProviders(DatabaseSession* session, QObject* parent)
     : QObject(parent)
     , session_(session)
+    , pictureStore_(session->paths().pictures())
 {
     connect(session_, &DatabaseSession::stateChanged, this, &DataProviders::onSessionState);
     onSessionState();
@@ -111,6 +112,25 @@ LiveValue<CheckpointService::InfoList>* DataProviders::deletedClasses()
             [](const Services& s, auto deliver) { return s.checkpointRepository->watchDeletedClasses(std::move(deliver)); });
     }
     return deletedClasses_;
+}
+
+} // namespace kladdora
+
+namespace kladdora {
+
+LiveValue<GradebookPtr>* DataProviders::gradebook(std::int64_t classId)
+{
+    return family<GradebookPtr>(gradebooks_, classId,
+        [classId](const Services& s, auto deliver) { return watchGradebook(s.database, classId, std::move(deliver)); });
+}
+
+LiveValue<QList<DistributionPreset>>* DataProviders::presets()
+{
+    if (!presets_) {
+        presets_ = make<QList<DistributionPreset>>(
+            [](const Services& s, auto deliver) { return s.presetRepository->watchAll(std::move(deliver)); });
+    }
+    return presets_;
 }
 
 } // namespace kladdora

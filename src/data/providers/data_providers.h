@@ -1,9 +1,11 @@
 #pragma once
 
 #include "data/checkpoints/checkpoint_info.h"
+#include "data/gradebook/gradebook.h"
 #include "data/providers/live_value.h"
 #include "data/providers/services.h"
 #include "data/session/database_session.h"
+#include "data/storage/picture_store.h"
 
 #include <QHash>
 #include <QObject>
@@ -35,6 +37,13 @@ public:
     LiveValue<QList<SubjectWithTracks>>* subjects(std::int64_t classId);
     LiveValue<CheckpointService::InfoList>* classCheckpoints(std::int64_t classId);
     LiveValue<CheckpointService::InfoList>* deletedClasses();
+    // The class's gradebook, rebuilt after every change of its data; empty
+    // when the class does not exist.
+    LiveValue<GradebookPtr>* gradebook(std::int64_t classId);
+    LiveValue<QList<DistributionPreset>>* presets();
+
+    // The pictures of the data directory; independent of the open database.
+    PictureStore& pictureStore() { return pictureStore_; }
 
 signals:
     // New services were built on a new database object (or dropped).
@@ -49,11 +58,14 @@ private:
         typename LiveValue<T>::Subscribe subscribe);
 
     DatabaseSession* session_;
+    PictureStore pictureStore_;
     std::unique_ptr<Services> services_;
     std::vector<LiveValueBase*> values_;
 
     LiveValue<QList<SchoolClass>>* classes_ = nullptr;
     LiveValue<CheckpointService::InfoList>* deletedClasses_ = nullptr;
+    LiveValue<QList<DistributionPreset>>* presets_ = nullptr;
+    QHash<std::int64_t, LiveValue<GradebookPtr>*> gradebooks_;
     QHash<std::int64_t, LiveValue<std::optional<SchoolClass>>*> schoolClass_;
     QHash<std::int64_t, LiveValue<QList<Student>>*> students_;
     QHash<std::int64_t, LiveValue<QList<SubjectWithTracks>>*> subjects_;

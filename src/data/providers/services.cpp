@@ -11,6 +11,7 @@ Services::Services(std::shared_ptr<AppDatabase> db)
     , subjectRepository(std::make_shared<SubjectRepository>(database, classWriter))
     , examRepository(std::make_shared<ExamRepository>(database, classWriter))
     , checkpointRepository(std::make_shared<CheckpointRepository>(checkpointService, classWriter))
+    , presetRepository(std::make_shared<PresetRepository>(database))
 {
 }
 

@@ -6,6 +6,7 @@
 #include "data/repositories/checkpoint_repository.h"
 #include "data/repositories/class_repository.h"
 #include "data/repositories/exam_repository.h"
+#include "data/repositories/preset_repository.h"
 #include "data/repositories/student_repository.h"
 #include "data/repositories/subject_repository.h"
 
@@ -27,6 +28,7 @@ struct Services {
     std::shared_ptr<SubjectRepository> subjectRepository;
     std::shared_ptr<ExamRepository> examRepository;
     std::shared_ptr<CheckpointRepository> checkpointRepository;
+    std::shared_ptr<PresetRepository> presetRepository;
 };
 
 } // namespace kladdora
