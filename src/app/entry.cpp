@@ -1,5 +1,6 @@
 #include "app/entry.h"
 
+#include "app/app_shell.h"
 #include "app/app_state.h"
 #include "app/kladdora_app.h"
 
@@ -12,6 +13,7 @@ void startApplication(QMainWindow* window, const QStringList& /*arguments*/)
     // The preferences are loaded here, once; everything else reads them
     // through the application state. The arguments are not interpreted.
     auto* root = new KladdoraApp(AppState::createDefault());
+    installAppShell(*root);
     window->setCentralWidget(root);
     window->setWindowTitle(KladdoraApp::title());
 }

@@ -1,0 +1,194 @@
+#include "features/classes/class_dialog.h"
+
+#include "app/theme/theme.h"
+#include "data/repositories/class_repository.h"
+#include "domain/date_format.h"
+#include "l10n/app_localizations.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+// The label above a field.
+QLabel* fieldLabel(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setWeight(QFont::Medium);
+    label->setFont(font);
+    label->setBuddy(buddy);
+    return label;
+}
+
+QDate secondHalfDefault(int startYear)
+{
+    return ClassRepository::defaultSecondHalfStart(startYear).date();
+}
+
+} // namespace
+
+ClassDialog::ClassDialog(const QDate& today, QWidget* parent)
+    : AppDialog(titleFor(Mode::NewClass, std::nullopt), parent)
+    , mode_(Mode::NewClass)
+{
+    const int year = defaultStartYear(today);
+    build(QString(), year, startYearOptions(year, year));
+}
+
+ClassDialog::ClassDialog(Mode mode, const SchoolClass& schoolClass, const QDate& today, QWidget* parent)
+    : AppDialog(titleFor(mode, schoolClass), parent)
+    , mode_(mode)
+    , class_(schoolClass)
+{
+    const int defaultYear = defaultStartYear(today);
+    const int ownYear = int(schoolClass.startYear);
+    if (mode_ == Mode::Edit) {
+        secondHalfStart_ = schoolClass.secondHalfStart.date();
+        build(schoolClass.name, ownYear, startYearOptions(defaultYear, ownYear));
+    } else {
+        // A copy goes into the next school year by default.
+        build(schoolClass.name, ownYear + 1, startYearOptions(defaultYear, ownYear + 1));
+    }
+}
+
+QString ClassDialog::titleFor(Mode mode, const std::optional<SchoolClass>& schoolClass)
+{
+    switch (mode) {
+    case Mode::NewClass:
+        break;
+    case Mode::Edit:
+        return QStringLiteral("Klasse bearbeiten");
+    case Mode::Copy:
+        return AppLocalizations::of().duplicateClassTitle(schoolClass ? schoolClass->name : QString());
+    }
+    return QStringLiteral("Neue Klasse");
+}
+
+void ClassDialog::build(const QString& initialName, int initialYear, const QList<int>& years)
+{
+    setObjectName(QStringLiteral("classDialog"));
+    const auto& l10n = AppLocalizations::of();
+
+    name_ = new QLineEdit(initialName);
+    name_->setObjectName(QStringLiteral("className"));
+    name_->setPlaceholderText(QStringLiteral("z. B. 7b"));
+    // The fields span the dialog's full width of 420 (less its margins), so
+    // the dialog does not shrink to its narrowest content.
+    name_->setMinimumWidth(kDefaultWidth - 2 * 24);
+
+    nameError_ = new QLabel(l10n.nameRequired());
+    nameError_->setObjectName(QStringLiteral("classNameError"));
+    theme::setTextStyle(nameError_, theme::TextStyle::Small);
+    theme::setDestructive(nameError_);
+    nameError_->setVisible(false);
+
+    year_ = new QComboBox;
+    year_->setObjectName(QStringLiteral("schoolYear"));
+    for (const int year : years)
+        year_->addItem(formatSchoolYear(year), year);
+    year_->setCurrentIndex(int(years.indexOf(initialYear)));
+    connect(year_, &QComboBox::currentIndexChanged, this, &ClassDialog::yearChanged);
+
+    // Label and field close together, the groups further apart.
+    QVBoxLayout* content = contentLayout();
+    content->setSpacing(0);
+    content->addSpacing(10);
+    content->addWidget(fieldLabel(QStringLiteral("Name"), name_));
+    content->addSpacing(6);
+    content->addWidget(name_);
+    content->addSpacing(4);
+    content->addWidget(nameError_);
+    content->addSpacing(12);
+    content->addWidget(fieldLabel(QStringLiteral("Schuljahr"), year_));
+    content->addSpacing(6);
+    content->addWidget(year_);
+
+    if (mode_ == Mode::Edit) {
+        secondHalf_ = new QDateEdit;
+        secondHalf_->setObjectName(QStringLiteral("secondHalfStart"));
+        secondHalf_->setCalendarPopup(true);
+        secondHalf_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        secondHalf_->setDate(secondHalfStart_);
+        // The picker always holds a day; it cannot be cleared.
+        connect(secondHalf_, &QDateEdit::dateChanged, this, [this](const QDate& date) { secondHalfStart_ = date; });
+        content->addSpacing(16);
+        content->addWidget(fieldLabel(QStringLiteral("Beginn 2. Halbjahr"), secondHalf_));
+        content->addSpacing(6);
+        content->addWidget(secondHalf_);
+    }
+
+    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
+    cancel_->setObjectName(QStringLiteral("cancelButton"));
+    // Enter in the name field (or anywhere else in the form) confirms.
+    confirm_ = addButton(mode_ == Mode::Edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"),
+        theme::ButtonKind::Primary, [this] { submit(); }, true);
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+}
+
+void ClassDialog::showEvent(QShowEvent* event)
+{
+    AppDialog::showEvent(event);
+    if (!event->spontaneous())
+        name_->setFocus(Qt::OtherFocusReason);
+}
+
+QList<int> ClassDialog::yearOptions() const
+{
+    QList<int> years;
+    for (int i = 0; i < year_->count(); ++i)
+        years.append(year_->itemData(i).toInt());
+    return years;
+}
+
+int ClassDialog::selectedYear() const
+{
+    return year_->currentData().toInt();
+}
+
+void ClassDialog::selectYear(int year)
+{
+    const int index = year_->findData(year);
+    if (index >= 0)
+        year_->setCurrentIndex(index);
+}
+
+bool ClassDialog::showsEmptyNameError() const
+{
+    return !nameError_->isHidden();
+}
+
+void ClassDialog::yearChanged()
+{
+    if (mode_ != Mode::Edit)
+        return;
+    // The second half-year follows the school year; a day picked by hand
+    // gives way as well.
+    const int year = selectedYear();
+    const QDate date = year == class_->startYear ? class_->secondHalfStart.date() : secondHalfDefault(year);
+    secondHalfStart_ = date;
+    secondHalf_->setDate(date);
+}
+
+void ClassDialog::submit()
+{
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        // Stays until the dialog closes.
+        nameError_->setVisible(true);
+        name_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    const int year = selectedYear();
+    result_ = ClassFormResult{name, year, secondHalfStart_.isValid() ? secondHalfStart_ : secondHalfDefault(year)};
+    accept();
+}
+
+} // namespace kladdora

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+
+namespace kladdora {
+
+class AppState;
+class Router;
+
+// What the page area shows at "/" when no class is open: a large icon, "Noch
+// keine Klassen vorhanden." once the list of classes has loaded empty, the
+// hint to choose or create a class, and the button for a new class.
+class StartScreen : public QWidget {
+    Q_OBJECT
+public:
+    StartScreen(AppState& state, Router& router, QWidget* parent = nullptr);
+
+    QLabel* emptyLine() const { return empty_; }
+    QLabel* hintLine() const { return hint_; }
+    QPushButton* newClassButton() const { return newClass_; }
+
+private:
+    void followClasses();
+
+    AppState& state_;
+    QLabel* empty_ = nullptr;
+    QLabel* hint_ = nullptr;
+    QPushButton* newClass_ = nullptr;
+};
+
+} // namespace kladdora

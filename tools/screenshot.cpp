@@ -1,0 +1,272 @@
+// Starts the application offscreen on a temporary data directory, goes to a
+// location and saves the window as a PNG:
+//
+//   screenshot [options] out.png
+//
+//   --location <path>   where to go once the data is open (default "/")
+//   --empty             no classes (else a handful of realistic ones)
+//   --collapsed         the sidebar in its narrow form
+//   --dialog <mode>     the class dialog open over the page:
+//                       create | edit | duplicate (edit and duplicate take
+//                       the class of the location, else the first class)
+//   --locked            encrypt the data first: the unlock screen
+//   --size <W>x<H>      window size in logical pixels (default 1280x720)
+//
+// Nothing outside the temporary directory is touched: data and preferences
+// live there and are removed when the tool ends.
+
+#include "app/app_shell.h"
+#include "app/app_state.h"
+#include "app/database_gate.h"
+#include "app/kladdora_app.h"
+#include "app/preferences.h"
+#include "app/router.h"
+#include "app/sidebar.h"
+#include "app/widgets/async_view.h"
+#include "data/providers/data_providers.h"
+#include "data/providers/services.h"
+#include "data/session/database_file.h"
+#include "features/classes/class_dialog.h"
+#include "features/classes/class_flows.h"
+#include "fixtures/class_fixture.h"
+
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+using namespace kladdora;
+
+namespace {
+
+struct Options {
+    QString location = QStringLiteral("/");
+    bool empty = false;
+    bool collapsed = false;
+    QString dialog;
+    bool locked = false;
+    QSize size{1280, 720};
+    QString output;
+};
+
+bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    return true;
+}
+
+template <typename T>
+T wait(QFuture<T> future)
+{
+    waitFor([&] { return future.isFinished(); }, 120000);
+    if constexpr (std::is_void_v<T>)
+        future.waitForFinished();
+    else
+        return future.result();
+}
+
+// Lets queued work (live queries, layouts, repaints) settle.
+void settle(int ms = 250)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+int usage(const char* message)
+{
+    std::fprintf(stderr, "screenshot: %s\n", message);
+    std::fprintf(stderr,
+        "usage: screenshot [--location <path>] [--empty] [--collapsed] [--dialog create|edit|duplicate]\n"
+        "                  [--locked] [--size WxH] out.png\n");
+    return 2;
+}
+
+// A few classes of different years and sizes, as a teacher would have them.
+void fillDatabase(const QString& dataDirectory, bool encrypt)
+{
+    QDir().mkpath(dataDirectory);
+    auto database = wait(openDatabaseFile(AppPaths{dataDirectory}.databaseFile(), std::nullopt));
+    {
+        Services services(database);
+        ClassFixtureBuilder builder(services.classWriter, services.checkpointService);
+        const struct {
+            const char* name;
+            int year;
+            bool full;
+        } classes[] = {
+            {"5a", 2025, false},
+            {"Physik-AG", 2025, false},
+            {"7b", 2024, true},
+            {"8c", 2024, false},
+            {"10a", 2024, false},
+            {"6d", 2023, false},
+        };
+        std::uint32_t seed = 1;
+        for (const auto& c : classes) {
+            ClassFixtureSize size = c.full ? ClassFixtureSize() : ClassFixtureSize::small();
+            size.name = QString::fromUtf8(c.name);
+            size.startYear = c.year;
+            size.seed = seed++;
+            builder.build(size);
+        }
+    }
+    if (encrypt)
+        wait(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
+    wait(database->close());
+}
+
+// The window's picture with `dialog` over it, as a modal dialog appears:
+// the page dimmed, the dialog centred with a soft shadow.
+QImage composeDialog(const QImage& window, QWidget* dialog, qreal scale)
+{
+    QImage out = window;
+    const QImage sheet = dialog->grab().toImage();
+    QPainter painter(&out);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QSizeF logical = QSizeF(out.size()) / scale;
+    painter.scale(scale, scale);
+    painter.fillRect(QRectF(QPointF(0, 0), logical), QColor(9, 9, 11, 90));
+
+    const QSizeF dialogSize = QSizeF(sheet.size()) / sheet.devicePixelRatio();
+    const QRectF box(QPointF((logical.width() - dialogSize.width()) / 2, (logical.height() - dialogSize.height()) / 2),
+        dialogSize);
+    for (int i = 12; i > 0; --i) {
+        QPainterPath shadow;
+        shadow.addRoundedRect(box.adjusted(-i, -i + 6, i, i + 6), 8 + i, 8 + i);
+        painter.fillPath(shadow, QColor(0, 0, 0, 4));
+    }
+    QPainterPath frame;
+    frame.addRoundedRect(box, 8, 8);
+    painter.setClipPath(frame);
+    painter.drawImage(box, sheet);
+    painter.setClipping(false);
+    painter.setPen(QPen(QColor(0xE4, 0xE4, 0xE7), 1));
+    painter.drawPath(frame);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
+    QApplication::setApplicationName(QStringLiteral("KladdoraScreenshots"));
+
+    Options options;
+    const QStringList args = QCoreApplication::arguments().mid(1);
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const auto next = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
+        if (arg == QLatin1String("--location")) {
+            options.location = next();
+        } else if (arg == QLatin1String("--empty")) {
+            options.empty = true;
+        } else if (arg == QLatin1String("--collapsed")) {
+            options.collapsed = true;
+        } else if (arg == QLatin1String("--dialog")) {
+            options.dialog = next();
+            if (options.dialog != QLatin1String("create") && options.dialog != QLatin1String("edit")
+                && options.dialog != QLatin1String("duplicate"))
+                return usage("--dialog takes create, edit or duplicate");
+        } else if (arg == QLatin1String("--locked")) {
+            options.locked = true;
+        } else if (arg == QLatin1String("--size")) {
+            const QStringList parts = next().split(QLatin1Char('x'));
+            if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
+                return usage("--size takes WxH");
+            options.size = QSize(parts[0].toInt(), parts[1].toInt());
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            return usage("unknown option");
+        } else {
+            options.output = arg;
+        }
+    }
+    if (options.output.isEmpty())
+        return usage("no output file");
+
+    QTemporaryDir temp;
+    const QString data = QDir(temp.path()).filePath(QStringLiteral("data"));
+    const QString preferences = QDir(temp.path()).filePath(QStringLiteral("prefs.ini"));
+    if (!options.empty || options.locked)
+        fillDatabase(data, options.locked);
+    if (options.collapsed) {
+        QSettings settings(preferences, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("sidebar.collapsed"), true);
+    }
+
+    QMainWindow window;
+    auto* root = new KladdoraApp(std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths{data}));
+    installAppShell(*root);
+    window.setCentralWidget(root);
+    window.setWindowTitle(KladdoraApp::title());
+    window.setGeometry(10, 10, options.size.width(), options.size.height());
+    window.show();
+    QApplication::setActiveWindow(&window);
+
+    const auto expected = options.locked ? DatabaseGate::View::Locked : DatabaseGate::View::Page;
+    if (!waitFor([&] { return root->gate()->view() == expected; })) {
+        std::fprintf(stderr, "screenshot: the data did not open\n");
+        return 1;
+    }
+
+    QWidget* dialog = nullptr;
+    if (auto* shell = qobject_cast<AppShell*>(root->gate()->page())) {
+        waitFor([&] { return shell->sidebar()->classView()->state() != AsyncView::State::Loading; });
+        shell->router().go(options.location);
+        settle();
+
+        if (!options.dialog.isEmpty()) {
+            QWidget* page = shell->routerView()->currentPage();
+            AppState& state = root->state();
+            if (options.dialog == QLatin1String("create")) {
+                dialog = createClass(page, state, shell->router());
+            } else {
+                const auto& classes = state.data().classes()->value();
+                if (!classes.hasData() || classes.value().isEmpty())
+                    return usage("--dialog edit and duplicate need a class (leave out --empty)");
+                SchoolClass chosen = classes.value().front();
+                const auto wanted = classIdFromPath(options.location);
+                for (const SchoolClass& c : classes.value()) {
+                    if (wanted && c.id == *wanted)
+                        chosen = c;
+                }
+                dialog = options.dialog == QLatin1String("edit")
+                    ? editClass(page, state, chosen)
+                    : duplicateClass(page, state, shell->router(), chosen);
+            }
+            settle();
+        }
+    } else {
+        settle();
+    }
+
+    const QPixmap shot = window.grab();
+    QImage image = shot.toImage();
+    if (dialog)
+        image = composeDialog(image, dialog, image.devicePixelRatio());
+
+    const bool ok = image.save(options.output);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(options.output));
+    return ok ? 0 : 1;
+}
