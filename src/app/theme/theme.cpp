@@ -1,5 +1,7 @@
 #include "app/theme/theme.h"
 
+#include "app/theme/kladdora_style.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QFrame>
 #include <QPalette>
 #include <QStyle>
-#include <QStyleFactory>
 
 namespace kladdora::theme {
 
@@ -33,12 +34,18 @@ const char* textStyleName(TextStyle style)
     switch (style) {
     case TextStyle::Body:
         return "";
+    case TextStyle::PageTitle:
+        return "pageTitle";
     case TextStyle::Title:
         return "title";
+    case TextStyle::Heading:
+        return "heading";
     case TextStyle::Small:
         return "small";
     case TextStyle::Muted:
         return "muted";
+    case TextStyle::SmallMuted:
+        return "smallMuted";
     }
     return "";
 }
@@ -98,9 +105,9 @@ void apply(QApplication& application)
     if (application.property("kladdoraTheme").toBool() && application.styleSheet() == sheet)
         return;
 
-    // Fusion draws the same on every platform and follows palette and style sheet closely.
-    if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion")))
-        QApplication::setStyle(fusion);
+    // Fusion draws the same on every platform and follows palette and style
+    // sheet closely; our proxy adds the small indicators in the theme's tones.
+    QApplication::setStyle(new KladdoraStyle);
     QApplication::setPalette(palette());
 
     // Noto Sans where it is installed, else the platform's sans-serif.

@@ -43,7 +43,14 @@ enum class ButtonKind { Primary, Outlined, Ghost, Destructive };
 void setKind(QAbstractButton* button, ButtonKind kind);
 
 // Text styles of labels: property "textStyle".
-enum class TextStyle { Body, Title, Small, Muted };
+//   PageTitle  the title of a page (24 px, semibold)
+//   Title      the title of a card or dialog (18 px, semibold)
+//   Heading    a section heading inside a page or card (15 px, semibold)
+//   Body       normal text
+//   Small      secondary lines, hints, error lines (12 px)
+//   Muted      descriptions and subtitles (muted colour)
+//   SmallMuted small and muted: captions, meta data
+enum class TextStyle { Body, PageTitle, Title, Heading, Small, Muted, SmallMuted };
 void setTextStyle(QWidget* label, TextStyle style);
 
 // Text in the destructive colour (errors): property "tone".

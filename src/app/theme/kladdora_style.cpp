@@ -1,0 +1,211 @@
+#include "app/theme/kladdora_style.h"
+
+#include "app/theme/theme.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QStyleFactory>
+#include <QStyleOption>
+
+#include <algorithm>
+
+namespace kladdora::theme {
+
+namespace {
+
+constexpr int kIndicatorSize = 16;
+
+// A chevron pointing in `direction`, centred in `rect`.
+void drawChevron(QPainter* painter, const QRectF& rect, Qt::ArrowType direction, const QColor& color)
+{
+    const qreal size = std::min<qreal>(8.0, std::min(rect.width(), rect.height()) - 2.0);
+    if (size <= 2.0)
+        return;
+    const qreal half = size / 2.0;
+    const qreal quarter = size / 4.0;
+    const QPointF c = rect.center();
+    QPainterPath path;
+    switch (direction) {
+    case Qt::DownArrow:
+        path.moveTo(c.x() - half, c.y() - quarter);
+        path.lineTo(c.x(), c.y() + quarter);
+        path.lineTo(c.x() + half, c.y() - quarter);
+        break;
+    case Qt::UpArrow:
+        path.moveTo(c.x() - half, c.y() + quarter);
+        path.lineTo(c.x(), c.y() - quarter);
+        path.lineTo(c.x() + half, c.y() + quarter);
+        break;
+    case Qt::LeftArrow:
+        path.moveTo(c.x() + quarter, c.y() - half);
+        path.lineTo(c.x() - quarter, c.y());
+        path.lineTo(c.x() + quarter, c.y() + half);
+        break;
+    case Qt::RightArrow:
+    default:
+        path.moveTo(c.x() - quarter, c.y() - half);
+        path.lineTo(c.x() + quarter, c.y());
+        path.lineTo(c.x() - quarter, c.y() + half);
+        break;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(color, 1.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPath(path);
+    painter->restore();
+}
+
+Qt::ArrowType arrowOf(QStyle::PrimitiveElement element)
+{
+    switch (element) {
+    case QStyle::PE_IndicatorArrowUp:
+    case QStyle::PE_IndicatorSpinUp:
+    case QStyle::PE_IndicatorSpinPlus:
+        return Qt::UpArrow;
+    case QStyle::PE_IndicatorArrowLeft:
+        return Qt::LeftArrow;
+    case QStyle::PE_IndicatorArrowRight:
+        return Qt::RightArrow;
+    default:
+        return Qt::DownArrow;
+    }
+}
+
+// The square (or circle) of a check box or radio button, centred in `rect`.
+QRectF indicatorRect(const QRect& rect)
+{
+    const qreal side = std::min({rect.width(), rect.height(), kIndicatorSize});
+    QRectF box(0, 0, side - 1, side - 1);
+    box.moveCenter(QRectF(rect).center());
+    return box;
+}
+
+void drawCheckBox(QPainter* painter, const QStyleOption* option)
+{
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool on = option->state & QStyle::State_On;
+    const bool partial = option->state & QStyle::State_NoChange;
+    const bool focus = option->state & QStyle::State_HasFocus;
+    const QRectF box = indicatorRect(option->rect);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    QColor fill = (on || partial) ? color::primary : color::background;
+    QColor border = (on || partial) ? color::primary : (focus ? color::focusRing : QColor(0xD4, 0xD4, 0xD8));
+    if (!enabled) {
+        fill = (on || partial) ? color::focusRing : color::muted;
+        border = (on || partial) ? color::focusRing : color::border;
+    }
+    painter->setPen(QPen(border, 1.0));
+    painter->setBrush(fill);
+    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+
+    painter->setPen(QPen(color::primaryText, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    const qreal s = box.width();
+    if (partial) {
+        painter->drawLine(QPointF(box.left() + s * 0.28, box.center().y()), QPointF(box.right() - s * 0.28, box.center().y()));
+    } else if (on) {
+        QPainterPath tick;
+        tick.moveTo(box.left() + s * 0.26, box.top() + s * 0.52);
+        tick.lineTo(box.left() + s * 0.43, box.top() + s * 0.69);
+        tick.lineTo(box.left() + s * 0.75, box.top() + s * 0.33);
+        painter->drawPath(tick);
+    }
+    painter->restore();
+}
+
+void drawRadioButton(QPainter* painter, const QStyleOption* option)
+{
+    const bool enabled = option->state & QStyle::State_Enabled;
+    const bool on = option->state & QStyle::State_On;
+    const bool focus = option->state & QStyle::State_HasFocus;
+    const QRectF box = indicatorRect(option->rect);
+
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    const QColor accent = enabled ? color::primary : color::focusRing;
+    const QColor border = on ? accent : (focus ? color::focusRing : QColor(0xD4, 0xD4, 0xD8));
+    painter->setPen(QPen(border, 1.0));
+    painter->setBrush(enabled ? color::background : color::muted);
+    painter->drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
+    if (on) {
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(accent);
+        const qreal r = box.width() * 0.25;
+        painter->drawEllipse(box.center(), r, r);
+    }
+    painter->restore();
+}
+
+} // namespace
+
+KladdoraStyle::KladdoraStyle()
+    : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion")))
+{
+    setObjectName(QStringLiteral("kladdora"));
+}
+
+void KladdoraStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+    const QWidget* widget) const
+{
+    switch (element) {
+    case PE_IndicatorArrowDown:
+    case PE_IndicatorArrowUp:
+    case PE_IndicatorArrowLeft:
+    case PE_IndicatorArrowRight:
+    case PE_IndicatorSpinDown:
+    case PE_IndicatorSpinUp:
+    case PE_IndicatorSpinMinus:
+    case PE_IndicatorSpinPlus: {
+        const bool enabled = option->state & State_Enabled;
+        drawChevron(painter, option->rect, arrowOf(element), enabled ? color::mutedText : color::focusRing);
+        return;
+    }
+    case PE_IndicatorCheckBox:
+    case PE_IndicatorItemViewItemCheck:
+        drawCheckBox(painter, option);
+        return;
+    case PE_IndicatorRadioButton:
+        drawRadioButton(painter, option);
+        return;
+    case PE_FrameFocusRect:
+        // Focus shows through borders (style sheet) instead of dotted frames.
+        return;
+    default:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+    }
+}
+
+int KladdoraStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
+{
+    switch (metric) {
+    case PM_IndicatorWidth:
+    case PM_IndicatorHeight:
+    case PM_ExclusiveIndicatorWidth:
+    case PM_ExclusiveIndicatorHeight:
+        return kIndicatorSize;
+    case PM_CheckBoxLabelSpacing:
+    case PM_RadioButtonLabelSpacing:
+        return 8;
+    default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+}
+
+int KladdoraStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+    QStyleHintReturn* returnData) const
+{
+    switch (hint) {
+    case SH_ComboBox_Popup:
+        // A plain list below the field instead of a menu over it.
+        return 0;
+    case SH_DialogButtonBox_ButtonsHaveIcons:
+        return 0;
+    default:
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+}
+
+} // namespace kladdora::theme

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QProxyStyle>
+
+namespace kladdora::theme {
+
+// Fusion with the program's own small indicators: thin chevron arrows
+// (combo boxes, spin boxes, date fields, scroll arrows), rounded check
+// boxes with a drawn tick, and round radio buttons. The style sheet covers
+// frames and colours; these parts would need image files there, so they are
+// drawn here, in the same zinc tones.
+class KladdoraStyle : public QProxyStyle {
+    Q_OBJECT
+public:
+    KladdoraStyle();
+
+    void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+        const QWidget* widget = nullptr) const override;
+    int pixelMetric(PixelMetric metric, const QStyleOption* option = nullptr,
+        const QWidget* widget = nullptr) const override;
+    int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
+        QStyleHintReturn* returnData = nullptr) const override;
+};
+
+} // namespace kladdora::theme
