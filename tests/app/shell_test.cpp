@@ -8,7 +8,10 @@
 #include "app/sidebar_layout.h"
 #include "app/sidebar_resize_handle.h"
 #include "app/widgets/async_view.h"
+#include "app/unlock_screen.h"
 #include "data/providers/data_providers.h"
+#include "data/providers/services.h"
+#include "data/session/database_file.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_placeholder_page.h"
 #include "features/classes/start_screen.h"
@@ -46,6 +49,13 @@ protected:
     // Starts the program and waits for the shell.
     void start()
     {
+        launch();
+        ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return sidebar()->classView()->state() == AsyncView::State::Data; }));
+    }
+
+    void launch()
+    {
         auto state = std::make_unique<AppState>(Preferences::loadFile(prefsFile()),
             AppPaths{dir.file(QStringLiteral("data"))});
         app = std::make_unique<KladdoraApp>(std::move(state));
@@ -54,8 +64,6 @@ protected:
             [this](const QString& key) { savedKeys.append(key); });
         app->resize(1280, 720);
         app->show();
-        ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
-        ASSERT_TRUE(waitUntil([&] { return sidebar()->classView()->state() == AsyncView::State::Data; }));
     }
 
     AppShell* shell() const { return app ? qobject_cast<AppShell*>(app->gate()->page()) : nullptr; }
@@ -138,6 +146,33 @@ TEST_F(ShellTest, FirstStartShowsTheExpandedSidebarAndTheStartScreen)
     createClass(QStringLiteral("7b"), 2024);
     EXPECT_TRUE(waitUntil([&] { return !startScreen->emptyLine()->isVisible(); }));
     EXPECT_TRUE(savedKeys.isEmpty()); // reading the layout writes nothing
+}
+
+TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
+{
+    // Encrypted data with one class in it.
+    const QString data = dir.file(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        auto database = await(openDatabaseFile(AppPaths{data}.databaseFile(), std::nullopt));
+        {
+            Services services(database);
+            await(services.classRepository->create(QStringLiteral("7b"), 2024));
+        }
+        await(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
+        await(database->close());
+    }
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return app->gate()->view() == DatabaseGate::View::Locked; }));
+    UnlockScreen* screen = app->gate()->unlockScreen();
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("geheim"));
+    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+    EXPECT_EQ(router().location(), QStringLiteral("/"));
+    EXPECT_NE(qobject_cast<StartScreen*>(shell()->routerView()->currentPage()), nullptr);
+    EXPECT_TRUE(showsClasses(1));
+    EXPECT_EQ(panelWidth(), 260);
 }
 
 TEST_F(ShellTest, StoredWidthIsShownClampedAndStaysStoredUntilTheNextSave)
