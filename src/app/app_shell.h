@@ -13,6 +13,7 @@ class Router;
 class RouterView;
 class Sidebar;
 class SidebarResizeHandle;
+struct RouteMatch;
 
 // The frame of every page once the data is open: the sidebar panel on the
 // left (60 units wide when collapsed, else the layout's width; muted, with a
@@ -43,7 +44,7 @@ protected:
 private:
     void applyLayout(const SidebarLayout& layout);
     void placeHandle();
-    QWidget* buildPage(const struct RouteMatch& route);
+    QWidget* buildPage(const RouteMatch& route);
 
     AppState& state_;
     Router& router_;
