@@ -2,10 +2,13 @@
 
 #include "app/theme/theme.h"
 
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QPainter>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QVariant>
 
 #include <algorithm>
 
@@ -14,6 +17,32 @@ namespace kladdora::theme {
 namespace {
 
 constexpr int kIndicatorSize = 16;
+constexpr int kFieldHeight = 36;     // the height of a one-line input
+constexpr int kFieldPaddingX = 10;
+constexpr int kFieldPaddingY = 7;
+constexpr int kButtonWidth = 30;     // the chevron area of a combo box
+constexpr int kSpinButtonWidth = 20; // the step buttons of a spin box
+
+// The frame and background of an input field, like the style sheet's for
+// QLineEdit: 6 px corners, the border darker under the pointer and with the
+// focus, a muted surface when disabled, red when marked destructive.
+void drawField(QPainter* painter, const QStyleOption* option, const QWidget* widget)
+{
+    const bool enabled = option->state & QStyle::State_Enabled;
+    QColor border = color::border;
+    if (enabled && (option->state & QStyle::State_HasFocus))
+        border = color::focusRing;
+    else if (enabled && (option->state & QStyle::State_MouseOver))
+        border = QColor(0xD4, 0xD4, 0xD8);
+    if (widget && widget->property("tone").toString() == QLatin1String("destructive"))
+        border = color::destructive;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(border, 1.0));
+    painter->setBrush(enabled ? color::background : color::muted);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter->restore();
+}
 
 // A chevron pointing in `direction`, centred in `rect`.
 void drawChevron(QPainter* painter, const QRectF& rect, Qt::ArrowType direction, const QColor& color)
@@ -176,6 +205,129 @@ void KladdoraStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
     }
+}
+
+void KladdoraStyle::polish(QWidget* widget)
+{
+    QProxyStyle::polish(widget);
+    // Fields drawn here change their border under the pointer.
+    if (qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget))
+        widget->setAttribute(Qt::WA_Hover);
+    // The style sheet layer computes a spin box's size without asking this
+    // style; it gets the height of a one-line input here.
+    if (qobject_cast<QAbstractSpinBox*>(widget) && widget->minimumHeight() < kFieldHeight)
+        widget->setMinimumHeight(kFieldHeight);
+}
+
+void KladdoraStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+    const QWidget* widget) const
+{
+    if (control == CC_ComboBox) {
+        if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
+            if (combo->subControls & SC_ComboBoxFrame)
+                drawField(painter, option, widget);
+            if (combo->subControls & SC_ComboBoxArrow) {
+                const QRect arrow = subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget);
+                drawChevron(painter, arrow, Qt::DownArrow,
+                    (option->state & State_Enabled) ? color::mutedText : color::focusRing);
+            }
+            return;
+        }
+    }
+    if (control == CC_SpinBox) {
+        if (const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option)) {
+            if (spin->frame && (spin->subControls & SC_SpinBoxFrame))
+                drawField(painter, option, widget);
+            if (spin->buttonSymbols == QAbstractSpinBox::NoButtons)
+                return;
+            const struct {
+                SubControl control;
+                Qt::ArrowType arrow;
+                QAbstractSpinBox::StepEnabledFlag step;
+            } buttons[] = {{SC_SpinBoxUp, Qt::UpArrow, QAbstractSpinBox::StepUpEnabled},
+                {SC_SpinBoxDown, Qt::DownArrow, QAbstractSpinBox::StepDownEnabled}};
+            for (const auto& button : buttons) {
+                if (!(spin->subControls & button.control))
+                    continue;
+                const QRect rect = subControlRect(CC_SpinBox, option, button.control, widget);
+                const bool enabled = (option->state & State_Enabled) && (spin->stepEnabled & button.step);
+                if (enabled && (spin->activeSubControls & button.control) && (option->state & (State_MouseOver | State_Sunken))) {
+                    painter->save();
+                    painter->setRenderHint(QPainter::Antialiasing);
+                    painter->setPen(Qt::NoPen);
+                    painter->setBrush((option->state & State_Sunken) ? color::border : color::muted);
+                    painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 4, 4);
+                    painter->restore();
+                }
+                QRectF chevron(rect);
+                chevron.setHeight(std::min<qreal>(rect.height(), 10));
+                chevron.moveCenter(QRectF(rect).center());
+                drawChevron(painter, chevron.adjusted(0, -1, 0, 1), button.arrow,
+                    enabled ? color::mutedText : color::focusRing);
+            }
+            return;
+        }
+    }
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+}
+
+QRect KladdoraStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
+    const QWidget* widget) const
+{
+    const QRect r = option->rect;
+    if (control == CC_ComboBox) {
+        switch (sub) {
+        case SC_ComboBoxFrame:
+            return r;
+        case SC_ComboBoxArrow:
+            return visualRect(option->direction, r, QRect(r.right() - kButtonWidth + 1, r.top(), kButtonWidth, r.height()));
+        case SC_ComboBoxEditField:
+            return visualRect(option->direction, r,
+                r.adjusted(kFieldPaddingX + 1, 1, -kButtonWidth, -1));
+        case SC_ComboBoxListBoxPopup:
+            return r;
+        default:
+            break;
+        }
+    }
+    if (control == CC_SpinBox) {
+        const auto* spin = qstyleoption_cast<const QStyleOptionSpinBox*>(option);
+        const bool buttons = !spin || spin->buttonSymbols != QAbstractSpinBox::NoButtons;
+        const int buttonWidth = buttons ? kSpinButtonWidth : 0;
+        const int half = r.height() / 2;
+        switch (sub) {
+        case SC_SpinBoxFrame:
+            return r;
+        case SC_SpinBoxUp:
+            return buttons ? visualRect(option->direction, r,
+                       QRect(r.right() - buttonWidth - 1, r.top() + 3, buttonWidth, half - 3))
+                           : QRect();
+        case SC_SpinBoxDown:
+            return buttons ? visualRect(option->direction, r,
+                       QRect(r.right() - buttonWidth - 1, r.top() + half, buttonWidth, r.height() - half - 3))
+                           : QRect();
+        case SC_SpinBoxEditField:
+            return visualRect(option->direction, r,
+                r.adjusted(kFieldPaddingX + 1, 1, -(buttonWidth + (buttons ? 4 : kFieldPaddingX + 1)), -1));
+        default:
+            break;
+        }
+    }
+    return QProxyStyle::subControlRect(control, option, sub, widget);
+}
+
+QSize KladdoraStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+    const QWidget* widget) const
+{
+    if (type == CT_ComboBox || type == CT_SpinBox) {
+        // As tall as a one-line input: text, 7 px padding and a 1 px border
+        // above and below.
+        const int height = std::max(contents.height(), option ? option->fontMetrics.height() : 0);
+        const int extra = type == CT_ComboBox ? kFieldPaddingX + 2 + kButtonWidth
+                                              : kFieldPaddingX + 2 + kSpinButtonWidth + 6;
+        return QSize(contents.width() + extra, std::max(kFieldHeight, height + 2 * (kFieldPaddingY + 1)));
+    }
+    return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
 
 int KladdoraStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const
