@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -12,7 +13,7 @@ AppDialog::AppDialog(const QString& title, QWidget* parent)
 {
     setObjectName(QStringLiteral("appDialog"));
     setWindowTitle(title);
-    setFixedWidth(kDefaultWidth);
+    setMaximumWidth(kDefaultWidth);
 
     title_ = new QLabel(title);
     title_->setObjectName(QStringLiteral("dialogTitle"));
@@ -37,6 +38,8 @@ AppDialog::AppDialog(const QString& title, QWidget* parent)
     layout->addLayout(content_);
     layout->addSpacing(24);
     layout->addLayout(buttons_);
+    // A strut keeps the dialog at its full width however short its texts.
+    layout->addItem(new QSpacerItem(kDefaultWidth - 48, 0, QSizePolicy::Fixed, QSizePolicy::Fixed));
     // The height follows the content (wrapped texts, lines that appear).
     layout->setSizeConstraint(QLayout::SetMinimumSize);
 }

@@ -31,6 +31,7 @@ namespace kladdora {
 class AppDialog : public QDialog {
     Q_OBJECT
 public:
+    // The width of every dialog of this kind.
     static constexpr int kDefaultWidth = 420;
 
     explicit AppDialog(const QString& title, QWidget* parent = nullptr);

@@ -3,9 +3,12 @@
 #include "app/theme/theme.h"
 #include "app/widgets/flow_layout.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kladdora {
 
@@ -15,6 +18,9 @@ constexpr int kPagePaddingX = 32;
 constexpr int kPagePaddingTop = 28;
 constexpr int kPagePaddingBottom = 24;
 constexpr int kHeaderGap = 24; // between the header and the body
+// The title block keeps this much width (or less for a short title) before
+// the actions start wrapping onto further rows.
+constexpr int kTitleMinWidth = 280;
 
 } // namespace
 
@@ -65,11 +71,34 @@ ScreenScaffold::ScreenScaffold(const QString& title, QWidget* parent)
     bodySlot_ = new QVBoxLayout;
     bodySlot_->setContentsMargins(0, 0, 0, 0);
     layout_->addLayout(bodySlot_, 1);
+    updateTitleWidth();
 }
 
 void ScreenScaffold::setTitle(const QString& title)
 {
     title_->setText(title);
+    updateTitleWidth();
+}
+
+void ScreenScaffold::updateTitleWidth()
+{
+    // Without a minimum the word-wrapped title would give way to the
+    // actions; with one, the actions wrap first.
+    int natural = 0;
+    for (QLabel* label : {title_, subtitle_}) {
+        if (label->text().isEmpty())
+            continue;
+        label->ensurePolished();
+        natural = std::max(natural, label->fontMetrics().horizontalAdvance(label->text()) + 2);
+    }
+    title_->setMinimumWidth(std::min(natural, kTitleMinWidth));
+}
+
+void ScreenScaffold::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::StyleChange || event->type() == QEvent::FontChange)
+        updateTitleWidth();
 }
 
 QString ScreenScaffold::title() const
@@ -81,6 +110,7 @@ void ScreenScaffold::setSubtitle(const QString& subtitle)
 {
     subtitle_->setText(subtitle);
     subtitle_->setVisible(!subtitle.isEmpty());
+    updateTitleWidth();
 }
 
 QString ScreenScaffold::subtitle() const

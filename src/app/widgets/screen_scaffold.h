@@ -53,7 +53,12 @@ public:
     QLabel* subtitleLabel() const { return subtitle_; }
     QWidget* actionArea() const { return actionArea_; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void updateTitleWidth();
+
     QLabel* title_ = nullptr;
     QLabel* subtitle_ = nullptr;
     QWidget* actionArea_ = nullptr;
