@@ -4,7 +4,9 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QTableView>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
@@ -17,6 +19,8 @@ namespace kladdora::theme {
 namespace {
 
 constexpr int kIndicatorSize = 16;
+const char* const kHoverRow = "kladdoraHoverRow"; // property of a table: the row under the pointer
+const QColor kRowHover{0xFA, 0xFA, 0xFA};
 constexpr int kFieldHeight = 36;     // the height of a one-line input
 constexpr int kFieldPaddingX = 10;
 constexpr int kFieldPaddingY = 7;
@@ -199,6 +203,16 @@ void KladdoraStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* 
     case PE_IndicatorRadioButton:
         drawRadioButton(painter, option);
         return;
+    case PE_PanelItemViewRow:
+        QProxyStyle::drawPrimitive(element, option, painter, widget);
+        // The whole row under the pointer, in every cell of a table.
+        if (const auto* table = qobject_cast<const QTableView*>(widget)) {
+            const QVariant hovered = table->property(kHoverRow);
+            if (hovered.isValid() && hovered.toInt() >= 0 && (option->state & State_Enabled)
+                && table->rowAt(option->rect.center().y()) == hovered.toInt())
+                painter->fillRect(option->rect, kRowHover);
+        }
+        return;
     case PE_FrameFocusRect:
         // Focus shows through borders (style sheet) instead of dotted frames.
         return;
@@ -213,10 +227,43 @@ void KladdoraStyle::polish(QWidget* widget)
     // Fields drawn here change their border under the pointer.
     if (qobject_cast<QComboBox*>(widget) || qobject_cast<QAbstractSpinBox*>(widget))
         widget->setAttribute(Qt::WA_Hover);
+    if (auto* table = qobject_cast<QTableView*>(widget)) {
+        table->viewport()->setMouseTracking(true);
+        table->viewport()->installEventFilter(this);
+    }
     // The style sheet layer computes a spin box's size without asking this
     // style; it gets the height of a one-line input here.
     if (qobject_cast<QAbstractSpinBox*>(widget) && widget->minimumHeight() < kFieldHeight)
         widget->setMinimumHeight(kFieldHeight);
+}
+
+void KladdoraStyle::unpolish(QWidget* widget)
+{
+    if (auto* table = qobject_cast<QTableView*>(widget)) {
+        table->viewport()->removeEventFilter(this);
+        table->setProperty(kHoverRow, QVariant());
+    }
+    QProxyStyle::unpolish(widget);
+}
+
+bool KladdoraStyle::eventFilter(QObject* watched, QEvent* event)
+{
+    const auto type = event->type();
+    if (type == QEvent::MouseMove || type == QEvent::Leave || type == QEvent::HoverLeave) {
+        auto* viewport = qobject_cast<QWidget*>(watched);
+        auto* table = viewport ? qobject_cast<QTableView*>(viewport->parentWidget()) : nullptr;
+        if (table && table->viewport() == viewport) {
+            int row = -1;
+            if (type == QEvent::MouseMove)
+                row = table->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
+            const QVariant old = table->property(kHoverRow);
+            if (!old.isValid() || old.toInt() != row) {
+                table->setProperty(kHoverRow, row);
+                viewport->update();
+            }
+        }
+    }
+    return QProxyStyle::eventFilter(watched, event);
 }
 
 void KladdoraStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,

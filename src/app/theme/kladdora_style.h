@@ -17,7 +17,9 @@ public:
     void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
         const QWidget* widget = nullptr) const override;
     using QProxyStyle::polish;
+    using QProxyStyle::unpolish;
     void polish(QWidget* widget) override;
+    void unpolish(QWidget* widget) override;
     // Combo boxes, date fields and spin boxes look like the style sheet's
     // one-line inputs, with chevrons instead of bevelled buttons.
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
@@ -30,6 +32,11 @@ public:
         const QWidget* widget = nullptr) const override;
     int styleHint(StyleHint hint, const QStyleOption* option = nullptr, const QWidget* widget = nullptr,
         QStyleHintReturn* returnData = nullptr) const override;
+
+protected:
+    // Tracks the row under the pointer in tables, which get a whole-row
+    // hover background.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
 
 } // namespace kladdora::theme
