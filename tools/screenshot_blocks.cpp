@@ -167,7 +167,10 @@ QWidget* tabs()
     const char* rows[][4] = {{"Anna Berg", "2,3", "1,7", "2"}, {"Ben Clausen", "3,0", "2,7", "3"},
         {"Clara Dietz", "1,3", "1,0", "1"}, {"David Engel", "4,0", "3,3", "4+"}, {"Eva Fischer", "2,0", "2,3", "2"},
         {"Finn Graf", "2,7", "3,0", "3+"}, {"Greta Hahn", "1,7", "2,0", "2+"}, {"Hannes Illner", "3,3", "3,7", "3-"},
-        {"Ida Jansen", "2,3", "2,0", "2"}, {"Jonas Kraus", "5,0", "4,3", "5+"}};
+        {"Ida Jansen", "2,3", "2,0", "2"}, {"Jonas Kraus", "5,0", "4,3", "5+"}, {"Kim Lorenz", "2,0", "1,7", "2+"},
+        {"Lena Meier", "3,0", "3,3", "3"}, {"Mats Neumann", "1,3", "2,0", "1-"}, {"Nora Otto", "2,7", "2,3", "2-"},
+        {"Ole Peters", "3,7", "4,0", "4+"}, {"Paula Quast", "1,0", "1,3", "1"}, {"Quentin Roth", "2,3", "2,7", "2-"},
+        {"Rita Schulz", "4,3", "3,7", "4"}};
     for (const auto& row : rows) {
         QList<QStandardItem*> items;
         for (const char* cell : row)
@@ -183,8 +186,11 @@ QWidget* tabs()
     table->verticalHeader()->hide();
     table->setShowGrid(false);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     table->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    for (int column = 1; column < 4; ++column)
+        model->setHeaderData(column, Qt::Horizontal, int(Qt::AlignRight | Qt::AlignVCenter), Qt::TextAlignmentRole);
     table->verticalHeader()->setDefaultSectionSize(36);
     table->selectRow(2);
     table->setMouseTracking(true);
@@ -310,7 +316,7 @@ int main(int argc, char** argv)
             auto* frame = card();
             auto* inner = new QVBoxLayout(frame);
             inner->addWidget(view);
-            row->addWidget(frame);
+            row->addWidget(frame, 1);
         }
         states.show();
         ok &= save(&states, out + QStringLiteral("/blocks_async.png"));

@@ -388,6 +388,10 @@ int KladdoraStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
     case PM_CheckBoxLabelSpacing:
     case PM_RadioButtonLabelSpacing:
         return 8;
+    case PM_HeaderMargin:
+        // Header sections sized to their contents leave room for the style
+        // sheet's padding, so their texts are not cut off.
+        return 8;
     default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
