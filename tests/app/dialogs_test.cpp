@@ -99,6 +99,22 @@ TEST_F(DialogTest, ConfirmGivesFalseForEveryOtherWayOut)
     }
 }
 
+// Desktop habits: Tab moves between the buttons, and Enter presses the
+// button that has the focus.
+TEST_F(DialogTest, ConfirmFollowsTheKeyboard)
+{
+    auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
+    auto* dialog = openDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(await(answer));
+}
+
 TEST_F(DialogTest, ClosedDialogsAreDeleted)
 {
     auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));

@@ -4,6 +4,7 @@
 
 #include <QAbstractSpinBox>
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTableView>
@@ -21,11 +22,19 @@ namespace {
 constexpr int kIndicatorSize = 16;
 const char* const kHoverRow = "kladdoraHoverRow"; // property of a table: the row under the pointer
 const QColor kRowHover{0xFA, 0xFA, 0xFA};
-constexpr int kFieldHeight = 36;     // the height of a one-line input
+constexpr int kFieldHeight = 36;     // the least height of a one-line input
 constexpr int kFieldPaddingX = 10;
 constexpr int kFieldPaddingY = 7;
 constexpr int kButtonWidth = 30;     // the chevron area of a combo box
 constexpr int kSpinButtonWidth = 20; // the step buttons of a spin box
+
+// The height of a one-line input as the style sheet makes it for QLineEdit:
+// a text line with its 1 px margins, 7 px padding and a 1 px border above
+// and below, at least kFieldHeight.
+int fieldHeight(const QFontMetrics& metrics)
+{
+    return std::max(kFieldHeight, metrics.height() + 2 + 2 * kFieldPaddingY + 2);
+}
 
 // The frame and background of an input field, like the style sheet's for
 // QLineEdit: 6 px corners, the border darker under the pointer and with the
@@ -233,8 +242,8 @@ void KladdoraStyle::polish(QWidget* widget)
     }
     // The style sheet layer computes a spin box's size without asking this
     // style; it gets the height of a one-line input here.
-    if (qobject_cast<QAbstractSpinBox*>(widget) && widget->minimumHeight() < kFieldHeight)
-        widget->setMinimumHeight(kFieldHeight);
+    if (qobject_cast<QAbstractSpinBox*>(widget) && widget->minimumHeight() < fieldHeight(widget->fontMetrics()))
+        widget->setMinimumHeight(fieldHeight(widget->fontMetrics()));
 }
 
 void KladdoraStyle::unpolish(QWidget* widget)
@@ -367,12 +376,11 @@ QSize KladdoraStyle::sizeFromContents(ContentsType type, const QStyleOption* opt
     const QWidget* widget) const
 {
     if (type == CT_ComboBox || type == CT_SpinBox) {
-        // As tall as a one-line input: text, 7 px padding and a 1 px border
-        // above and below.
-        const int height = std::max(contents.height(), option ? option->fontMetrics.height() : 0);
+        // As tall as a one-line input.
+        const QFontMetrics metrics = option ? option->fontMetrics : QFontMetrics(QFont());
         const int extra = type == CT_ComboBox ? kFieldPaddingX + 2 + kButtonWidth
                                               : kFieldPaddingX + 2 + kSpinButtonWidth + 6;
-        return QSize(contents.width() + extra, std::max(kFieldHeight, height + 2 * (kFieldPaddingY + 1)));
+        return QSize(contents.width() + extra, fieldHeight(metrics));
     }
     return QProxyStyle::sizeFromContents(type, option, contents, widget);
 }
