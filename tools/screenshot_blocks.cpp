@@ -6,7 +6,8 @@
 //
 // Writes blocks_page.png (a page with buttons of every kind, inputs, tabs,
 // a table and notices), blocks_narrow.png (the same page narrow, actions
-// wrapped), blocks_confirm.png, blocks_prompt.png and blocks_async.png.
+// wrapped), blocks_confirm.png, blocks_prompt.png, blocks_menu.png and
+// blocks_async.png.
 
 #include "app/theme/theme.h"
 #include "app/widgets/async_view.h"
@@ -29,6 +30,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -298,6 +300,18 @@ int main(int argc, char** argv)
         ok &= dialog && save(dialog, out + QStringLiteral("/blocks_prompt.png"));
         if (dialog)
             dialog->reject();
+    }
+    {
+        QMenu menu;
+        menu.addAction(QStringLiteral("Umbenennen"));
+        menu.addAction(QStringLiteral("Für das nächste Schuljahr kopieren"));
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Deaktiviert"))->setEnabled(false);
+        menu.addAction(QStringLiteral("Löschen"));
+        menu.setActiveAction(menu.actions().first());
+        menu.ensurePolished();
+        menu.adjustSize();
+        ok &= save(&menu, out + QStringLiteral("/blocks_menu.png"));
     }
     {
         QWidget states;
