@@ -581,3 +581,27 @@ TEST_F(GradebookTest, AFailedLoadIsDeliveredAsAnError)
     EXPECT_TRUE(got.last().hasError());
     EXPECT_FALSE(got.last().errorMessage().isEmpty());
 }
+
+TEST_F(GradebookTest, AnUnknownEntryStateFailsTheLoadWithItsName)
+{
+    const auto anna = addStudent("Anna", "Arndt");
+    const auto ben = addStudent("Ben", "Bode");
+    const auto subject = addSubject("Mathematik");
+    const auto track = addTrack(subject, "Schriftlich", 1);
+    const auto exam = addExam(track, day(2024, 10, 1), "1");
+    grade(exam, anna, "2");
+    await(env.exams->setAbsent(exam, ben, true));
+
+    Deliveries got;
+    const auto live = watchGradebook(env.db, classId, got.sink());
+    ASSERT_TRUE(waitUntil([&] { return got.latest() != nullptr; }));
+    EXPECT_EQ(got.latest()->entry(exam, ben)->state, GradeState::absent);
+    EXPECT_EQ(got.latest()->entry(exam, anna)->state, GradeState::graded);
+
+    // Names are case-sensitive: "Graded" is not a state.
+    exec(env.database(), "UPDATE grade_entries SET state = 'Graded' WHERE student_id = " + std::to_string(anna));
+    live->reload();
+    ASSERT_TRUE(waitUntil([&] { return got.last().hasError(); }));
+    EXPECT_THAT(text(got.last().errorMessage()), ::testing::HasSubstr("Graded"));
+    EXPECT_THROW(env.capture(classId), std::invalid_argument);
+}

@@ -7,7 +7,6 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
-#include <numeric>
 #include <string>
 #include <utility>
 #include <vector>
@@ -56,11 +55,6 @@ const Row* byId(const QHash<std::int64_t, qsizetype>& index, const QList<Row>& r
     return it == index.cend() ? nullptr : &rows[*it];
 }
 
-std::optional<std::int64_t> msecs(const std::optional<QDateTime>& time)
-{
-    return time ? std::optional(time->toMSecsSinceEpoch()) : std::nullopt;
-}
-
 } // namespace
 
 Gradebook::Gradebook(ClassSnapshot snapshot)
@@ -94,35 +88,22 @@ Gradebook::Gradebook(ClassSnapshot snapshot)
             order.push_back(k.index);
         students_ = permuted(snapshot.students, order);
     }
-    deactivatedMs_.reserve(students_.size());
-    for (const Student& s : students_)
-        deactivatedMs_.append(msecs(s.deactivatedAt));
 
     subjects_ = std::move(snapshot.subjects);
     sortByPosition(subjects_);
     tracks_ = std::move(snapshot.tracks);
     sortByPosition(tracks_);
 
-    // Exams by date, then id, on the dates' epoch milliseconds.
-    std::vector<std::int64_t> dateMs;
-    {
-        const auto& exams = snapshot.exams;
-        std::vector<std::int64_t> unsortedDates;
-        unsortedDates.reserve(static_cast<std::size_t>(exams.size()));
-        for (const Exam& e : exams)
-            unsortedDates.push_back(e.date.toMSecsSinceEpoch());
-        std::vector<qsizetype> order(static_cast<std::size_t>(exams.size()));
-        std::iota(order.begin(), order.end(), qsizetype(0));
-        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
-            const auto da = unsortedDates[static_cast<std::size_t>(a)];
-            const auto db = unsortedDates[static_cast<std::size_t>(b)];
-            return da != db ? da < db : exams[a].id < exams[b].id;
-        });
-        dateMs.reserve(order.size());
-        for (const qsizetype i : order)
-            dateMs.push_back(unsortedDates[static_cast<std::size_t>(i)]);
-        exams_ = permuted(snapshot.exams, order);
-    }
+    // Exams by date, then id. Comparing two local date-times is cheap; turning
+    // one into epoch time is not (it consults the time zone), so none is.
+    exams_ = std::move(snapshot.exams);
+    std::sort(exams_.begin(), exams_.end(), [](const Exam& a, const Exam& b) {
+        if (a.date < b.date)
+            return true;
+        if (b.date < a.date)
+            return false;
+        return a.id < b.id;
+    });
 
     studentIndex_ = indexById(students_);
     subjectIndex_ = indexById(subjects_);
@@ -133,13 +114,12 @@ Gradebook::Gradebook(ClassSnapshot snapshot)
     tracksBySubject_.reserve(subjects_.size());
     for (const Track& t : tracks_)
         tracksBySubject_[t.subjectId].append(t);
-    const std::int64_t secondHalfMs = schoolClass_.secondHalfStart.toMSecsSinceEpoch();
+    const QDateTime& secondHalf = schoolClass_.secondHalfStart;
     examsByTrack_.reserve(tracks_.size());
-    for (qsizetype i = 0; i < exams_.size(); ++i) {
-        const Exam& e = exams_[i];
+    for (const Exam& e : exams_) {
         TrackExams& group = examsByTrack_[e.trackId];
         group.all.append(e);
-        if (dateMs[static_cast<std::size_t>(i)] < secondHalfMs)
+        if (e.date < secondHalf)
             group.midterm.append(e);
     }
 
@@ -204,29 +184,22 @@ const QList<Exam>& Gradebook::termExams(const Track& track, Term term) const
     return term == Term::midterm ? it->midterm : it->all;
 }
 
-bool Gradebook::participatesAt(std::int64_t studentId, std::optional<std::int64_t> deactivatedMs, std::int64_t examId,
-    std::int64_t examCreatedMs) const
-{
-    if (!deactivatedMs)
-        return true;
-    if (examCreatedMs < *deactivatedMs)
-        return true;
-    return entries_.contains(EntryKey{examId, studentId});
-}
-
 bool Gradebook::participates(const Student& student, const Exam& exam) const
 {
-    return participatesAt(student.id, msecs(student.deactivatedAt), exam.id, exam.createdAt.toMSecsSinceEpoch());
+    if (!student.deactivatedAt)
+        return true;
+    if (exam.createdAt < *student.deactivatedAt)
+        return true;
+    return entries_.contains(EntryKey{exam.id, student.id});
 }
 
 QList<Student> Gradebook::participants(const Exam& exam) const
 {
-    const std::int64_t createdMs = exam.createdAt.toMSecsSinceEpoch();
     QList<Student> out;
     out.reserve(students_.size());
-    for (qsizetype i = 0; i < students_.size(); ++i) {
-        if (participatesAt(students_[i].id, deactivatedMs_[i], exam.id, createdMs))
-            out.append(students_[i]);
+    for (const Student& s : students_) {
+        if (participates(s, exam))
+            out.append(s);
     }
     return out;
 }
@@ -294,15 +267,14 @@ bool Gradebook::isOverridden(const Student& student, const Subject& subject, Ter
 
 ExamStats Gradebook::examStats(const Exam& exam) const
 {
-    const std::int64_t createdMs = exam.createdAt.toMSecsSinceEpoch();
     std::vector<Grade> grades;
     grades.reserve(static_cast<std::size_t>(students_.size()));
     int absent = 0;
     int notGraded = 0;
-    for (qsizetype i = 0; i < students_.size(); ++i) {
-        if (!participatesAt(students_[i].id, deactivatedMs_[i], exam.id, createdMs))
+    for (const Student& s : students_) {
+        if (!participates(s, exam))
             continue;
-        const GradeEntry* e = entry(exam.id, students_[i].id);
+        const GradeEntry* e = entry(exam.id, s.id);
         if (e && e->state == GradeState::absent)
             ++absent;
         else if (const auto grade = gradeOf(e))

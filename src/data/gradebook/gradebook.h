@@ -151,9 +151,6 @@ private:
         QList<Exam> midterm;
     };
 
-    bool participatesAt(std::int64_t studentId, std::optional<std::int64_t> deactivatedMs, std::int64_t examId,
-        std::int64_t examCreatedMs) const;
-
     SchoolClass schoolClass_;
     QList<Student> students_;
     QList<Subject> subjects_;
@@ -170,10 +167,6 @@ private:
     // answer for any subject or track id, also one without its parent row).
     QHash<std::int64_t, QList<Track>> tracksBySubject_;
     QHash<std::int64_t, TrackExams> examsByTrack_;
-
-    // The deactivation moments as milliseconds since the epoch, parallel to
-    // students_: converting a local date-time is too slow for inner loops.
-    QList<std::optional<std::int64_t>> deactivatedMs_;
 
     QHash<EntryKey, GradeEntry> entries_;
     QHash<TermKey, TermGrade> termGrades_;
