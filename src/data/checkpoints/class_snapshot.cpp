@@ -6,6 +6,7 @@
 #include "data/database/json_rows.h"
 #include "data/errors.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <string>
@@ -23,6 +24,60 @@ QList<Row> readAll(SqlContext& ctx, const std::string& sql, std::int64_t classId
     while (st.step())
         rows.append(Row::read(st));
     return rows;
+}
+
+// What reading the exams of one capture converts only once per distinct
+// stored value. Turning a stored time into a local date-time consults the
+// time zone (on Linux without TZ set, a file-system call each time), and
+// grading keys are JSON text: together most of a capture's cost. Exams share
+// dates, creation seconds and, above all, grading keys.
+class ExamValues {
+public:
+    QDateTime time(std::int64_t seconds)
+    {
+        const auto it = times_.constFind(seconds);
+        if (it != times_.cend())
+            return *it;
+        return *times_.insert(seconds, fromDbSeconds(seconds));
+    }
+    QList<double> bounds(const QString& text)
+    {
+        const auto it = bounds_.constFind(text);
+        if (it != bounds_.cend())
+            return *it;
+        return *bounds_.insert(text, BoundsConverter::fromSql(text));
+    }
+
+private:
+    QHash<std::int64_t, QDateTime> times_;
+    QHash<QString, QList<double>> bounds_;
+};
+
+// Exam::read, converting through `values`.
+Exam readExam(const Statement& st, ExamValues& values)
+{
+    const auto boundsText = st.optText(6);
+    return Exam{st.requireInt64(0), st.requireInt64(1), st.requireText(2), values.time(st.requireInt64(3)),
+        gradingModeFromName(st.requireText(4)), st.optReal(5),
+        boundsText ? std::optional(values.bounds(*boundsText)) : std::nullopt, values.time(st.requireInt64(7))};
+}
+
+// The grade entry columns with the state also as a number (0 graded,
+// 1 absent, NULL for any other text), so the common rows need no text at all;
+// the state text itself comes last for the rare row that needs it.
+constexpr const char* gradeEntryColumns = R"("exam_id", "student_id", )"
+                                          R"(CASE "state" WHEN 'graded' THEN 0 WHEN 'absent' THEN 1 END, )"
+                                          R"("grade", "tendency", "points", "state")";
+
+// GradeEntry::read on those columns.
+GradeEntry readGradeEntry(const Statement& st)
+{
+    GradeState state = GradeState::graded;
+    if (const auto code = st.optInt64(2))
+        state = *code == 0 ? GradeState::graded : GradeState::absent;
+    else
+        state = gradeStateFromName(st.requireText(6)); // throws for a name that is not a state
+    return GradeEntry{st.requireInt64(0), st.requireInt64(1), state, st.optInt64(3), st.requireInt64(4), st.optReal(5)};
 }
 
 std::string selectFrom(const char* columns, const char* table, const char* where)
@@ -206,9 +261,21 @@ ClassSnapshot ClassSnapshot::capture(SqlContext& ctx, std::int64_t classId)
     s.students = readAll<Student>(ctx, selectFrom(Student::columns, "students", "class_id = ?1"), classId);
     s.subjects = readAll<Subject>(ctx, selectFrom(Subject::columns, "subjects", "class_id = ?1"), classId);
     s.tracks = readAll<Track>(ctx, selectFrom(Track::columns, "tracks", in("subject_id", subjectIds).c_str()), classId);
-    s.exams = readAll<Exam>(ctx, selectFrom(Exam::columns, "exams", in("track_id", trackIds).c_str()), classId);
-    s.gradeEntries =
-        readAll<GradeEntry>(ctx, selectFrom(GradeEntry::columns, "grade_entries", in("exam_id", examIds).c_str()), classId);
+    {
+        Statement st = ctx.prepare(selectFrom(Exam::columns, "exams", in("track_id", trackIds).c_str()));
+        st.bind(1, classId);
+        ExamValues values;
+        while (st.step())
+            s.exams.append(readExam(st, values));
+    }
+    {
+        // Sized from the exams and students just read: about one entry per pair.
+        s.gradeEntries.reserve(s.exams.size() * s.students.size());
+        Statement st = ctx.prepare(selectFrom(gradeEntryColumns, "grade_entries", in("exam_id", examIds).c_str()));
+        st.bind(1, classId);
+        while (st.step())
+            s.gradeEntries.append(readGradeEntry(st));
+    }
     s.termGrades =
         readAll<TermGrade>(ctx, selectFrom(TermGrade::columns, "term_grades", in("subject_id", subjectIds).c_str()), classId);
     return s;
