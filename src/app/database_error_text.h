@@ -1,5 +1,7 @@
 #pragma once
 
+#include "l10n/app_localizations.h"
+
 #include <QString>
 
 namespace kladdora {
@@ -8,7 +10,7 @@ namespace kladdora {
 // error's own (developer) message.
 inline QString databaseErrorText(const QString& error)
 {
-    return QStringLiteral("Die Daten konnten nicht geöffnet werden: %1").arg(error);
+    return AppLocalizations::of().databaseError(error);
 }
 
 } // namespace kladdora
