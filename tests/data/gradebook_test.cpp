@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 
 using namespace kladdora;
 using namespace kladdora::test_env;
@@ -255,6 +256,8 @@ TEST_F(GradebookTest, DeactivatedStudentsTakePartInExamsCreatedBeforeTheDeactiva
     const auto sameSecond = addExam(track, day(2024, 9, 2), "gleichzeitig angelegt");
     const auto later = addExam(track, day(2024, 9, 2), "danach angelegt");
     const auto laterWithEntry = addExam(track, day(2024, 9, 2), "danach angelegt, mit Eintrag");
+    const auto monthBefore = addExam(track, day(2024, 9, 2), "einen Monat vorher angelegt");
+    const auto monthAfter = addExam(track, day(2024, 9, 2), "einen Monat danach angelegt");
     await(env.students->setActive(leaver, false));
     grade(laterWithEntry, leaver, "3");
 
@@ -271,6 +274,8 @@ TEST_F(GradebookTest, DeactivatedStudentsTakePartInExamsCreatedBeforeTheDeactiva
     setCreated(sameSecond, t);
     setCreated(later, t + 60);
     setCreated(laterWithEntry, t + 60);
+    setCreated(monthBefore, t - 31 * 86400);
+    setCreated(monthAfter, t + 31 * 86400);
 
     const auto book = gradebook();
     const Student& a = *book->student(active);
@@ -280,7 +285,7 @@ TEST_F(GradebookTest, DeactivatedStudentsTakePartInExamsCreatedBeforeTheDeactiva
         bool leaverTakesPart;
     };
     for (const Case& c : {Case{yesterday, true}, Case{nextWeek, true}, Case{sameSecond, false}, Case{later, false},
-             Case{laterWithEntry, true}}) {
+             Case{laterWithEntry, true}, Case{monthBefore, true}, Case{monthAfter, false}}) {
         const Exam& exam = *book->exam(c.exam);
         SCOPED_TRACE(text(exam.name));
         EXPECT_TRUE(book->participates(a, exam));
@@ -604,4 +609,73 @@ TEST_F(GradebookTest, AnUnknownEntryStateFailsTheLoadWithItsName)
     ASSERT_TRUE(waitUntil([&] { return got.last().hasError(); }));
     EXPECT_THAT(text(got.last().errorMessage()), ::testing::HasSubstr("Graded"));
     EXPECT_THROW(env.capture(classId), std::invalid_argument);
+}
+
+namespace {
+
+// Runs the local time of this process in another time zone until destroyed.
+class LocalTimeZone {
+public:
+    explicit LocalTimeZone(const char* zone)
+        : previous_(qgetenv("TZ"))
+        , hadPrevious_(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalTimeZone()
+    {
+        if (hadPrevious_)
+            qputenv("TZ", previous_);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray previous_;
+    bool hadPrevious_;
+};
+
+QDateTime utc(int y, int m, int d, int h, int min)
+{
+    return QDateTime(QDate(y, m, d), QTime(h, min), Qt::UTC).toLocalTime();
+}
+
+} // namespace
+
+TEST_F(GradebookTest, MomentsAreComparedAsMomentsAcrossDaylightSavingChanges)
+{
+    // In Berlin the clocks go back from 03:00 summer time to 02:00 winter
+    // time on 27 October 2024, so 02:30 summer time comes before 02:15 winter
+    // time, although its wall-clock time is later.
+    LocalTimeZone berlin("Europe/Berlin");
+    const auto subject = addSubject("Mathematik");
+    const auto track = addTrack(subject, "Schriftlich", 1);
+    const auto leaver = addStudent("Ben", "Bode");
+    const auto winter0215 = addExam(track, utc(2024, 10, 27, 1, 15), "02:15 Winterzeit");
+    const auto march = addExam(track, utc(2025, 3, 10, 23, 0), "März");
+    const auto summer0230 = addExam(track, utc(2024, 10, 27, 0, 30), "02:30 Sommerzeit");
+    addExam(track, utc(2024, 8, 31, 22, 0), "September");
+    addExam(track, utc(2024, 10, 26, 23, 45), "01:45 Sommerzeit");
+    ASSERT_EQ(utc(2024, 10, 27, 0, 30).time(), QTime(2, 30));
+    ASSERT_EQ(utc(2024, 10, 27, 1, 15).time(), QTime(2, 15));
+
+    // Deactivated at 02:20 winter time: the exam created at 02:30 summer time
+    // was created before, the one at 02:15 winter time too, March's after.
+    await(env.students->setActive(leaver, false));
+    const auto seconds = [](const QDateTime& t) { return std::to_string(t.toSecsSinceEpoch()); };
+    exec(env.database(), "UPDATE students SET deactivated_at = " + seconds(utc(2024, 10, 27, 1, 20)));
+    exec(env.database(), "UPDATE exams SET created_at = date");
+
+    const auto book = gradebook();
+    EXPECT_THAT(rowNames(book->exams()),
+        ElementsAre("September", "01:45 Sommerzeit", "02:30 Sommerzeit", "02:15 Winterzeit", s("März").toStdString()));
+    // The second half starts on 1 February (winter time): summer exams before.
+    EXPECT_THAT(rowNames(book->termExams(*book->track(track), Term::midterm)),
+        ElementsAre("September", "01:45 Sommerzeit", "02:30 Sommerzeit", "02:15 Winterzeit"));
+    const Student& b = *book->student(leaver);
+    EXPECT_TRUE(book->participates(b, *book->exam(summer0230)));
+    EXPECT_TRUE(book->participates(b, *book->exam(winter0215)));
+    EXPECT_FALSE(book->participates(b, *book->exam(march)));
 }

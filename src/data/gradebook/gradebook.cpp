@@ -55,6 +55,29 @@ const Row* byId(const QHash<std::int64_t, qsizetype>& index, const QList<Row>& r
     return it == index.cend() ? nullptr : &rows[*it];
 }
 
+// Whether the moment `a` lies before the moment `b`.
+//
+// QDateTime compares two local date-times of the same daylight-saving period
+// cheaply, but across periods it turns both into epoch time, and every such
+// conversion consults the time zone (a file-system call on Linux without TZ
+// set): sorting a year of exams that way takes milliseconds. Wall-clock times
+// more than two days apart are in the order of their moments, because no
+// time zone sets its clock back by that much (and offsets differ by at most
+// 28 hours), so only close pairs need the exact comparison.
+bool earlier(const QDateTime& a, const QDateTime& b)
+{
+    if (a.isValid() && b.isValid()) {
+        constexpr qint64 msPerDay = 86'400'000;
+        const qint64 wallA = a.date().toJulianDay() * msPerDay + a.time().msecsSinceStartOfDay();
+        const qint64 wallB = b.date().toJulianDay() * msPerDay + b.time().msecsSinceStartOfDay();
+        if (wallA < wallB - 2 * msPerDay)
+            return true;
+        if (wallB < wallA - 2 * msPerDay)
+            return false;
+    }
+    return a < b;
+}
+
 } // namespace
 
 Gradebook::Gradebook(ClassSnapshot snapshot)
@@ -94,13 +117,12 @@ Gradebook::Gradebook(ClassSnapshot snapshot)
     tracks_ = std::move(snapshot.tracks);
     sortByPosition(tracks_);
 
-    // Exams by date, then id. Comparing two local date-times is cheap; turning
-    // one into epoch time is not (it consults the time zone), so none is.
+    // Exams by date, then id.
     exams_ = std::move(snapshot.exams);
     std::sort(exams_.begin(), exams_.end(), [](const Exam& a, const Exam& b) {
-        if (a.date < b.date)
+        if (earlier(a.date, b.date))
             return true;
-        if (b.date < a.date)
+        if (earlier(b.date, a.date))
             return false;
         return a.id < b.id;
     });
@@ -119,7 +141,7 @@ Gradebook::Gradebook(ClassSnapshot snapshot)
     for (const Exam& e : exams_) {
         TrackExams& group = examsByTrack_[e.trackId];
         group.all.append(e);
-        if (e.date < secondHalf)
+        if (earlier(e.date, secondHalf))
             group.midterm.append(e);
     }
 
@@ -188,7 +210,7 @@ bool Gradebook::participates(const Student& student, const Exam& exam) const
 {
     if (!student.deactivatedAt)
         return true;
-    if (exam.createdAt < *student.deactivatedAt)
+    if (earlier(exam.createdAt, *student.deactivatedAt))
         return true;
     return entries_.contains(EntryKey{exam.id, student.id});
 }
