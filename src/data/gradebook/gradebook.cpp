@@ -19,7 +19,8 @@ const QList<Track> noTracks;
 const QList<Exam> noExams;
 
 // Reorders `rows` by the permutation `order` (new position -> old position),
-// moving the rows; the list is unshared, so nothing is copied twice.
+// moving the rows out of `rows` (a list still shared with its snapshot is
+// copied once first).
 template <typename Row>
 QList<Row> permuted(QList<Row>& rows, const std::vector<qsizetype>& order)
 {
