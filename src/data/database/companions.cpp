@@ -18,6 +18,16 @@ bool hasColumn(const ColumnValues& values, const char* column)
 
 std::string quoted(const char* identifier) { return std::string("\"") + identifier + "\""; }
 
+// An empty value for a column that cannot be NULL is refused before any SQL runs.
+void rejectEmptyNotNull(const TableInfo& table, const ColumnValues& values)
+{
+    for (const auto& [column, value] : values) {
+        if (std::holds_alternative<std::nullptr_t>(value)
+            && std::any_of(table.notNull.begin(), table.notNull.end(), [&](const char* c) { return std::strcmp(c, column) == 0; }))
+            throw InvalidDataError(std::string("Column ") + table.name + "." + column + " cannot be empty");
+    }
+}
+
 } // namespace
 
 SqlValue toSqlValue(std::int64_t v) { return v; }
@@ -37,11 +47,7 @@ std::int64_t insertRow(SqlContext& ctx, const TableInfo& table, const ColumnValu
         if (!hasColumn(values, column))
             throw InvalidDataError(std::string("Missing required column ") + table.name + "." + column);
     }
-    for (const auto& [column, value] : values) {
-        if (std::holds_alternative<std::nullptr_t>(value)
-            && std::any_of(table.notNull.begin(), table.notNull.end(), [&](const char* c) { return std::strcmp(c, column) == 0; }))
-            throw InvalidDataError(std::string("Column ") + table.name + "." + column + " cannot be empty");
-    }
+    rejectEmptyNotNull(table, values);
 
     std::string sql = "INSERT INTO " + quoted(table.name);
     if (values.empty()) {
@@ -80,11 +86,7 @@ int updateRows(SqlContext& ctx, const TableInfo& table, const ColumnValues& valu
 {
     if (values.empty())
         return 0;
-    for (const auto& [column, value] : values) {
-        if (std::holds_alternative<std::nullptr_t>(value)
-            && std::any_of(table.notNull.begin(), table.notNull.end(), [&](const char* c) { return std::strcmp(c, column) == 0; }))
-            throw InvalidDataError(std::string("Column ") + table.name + "." + column + " cannot be empty");
-    }
+    rejectEmptyNotNull(table, values);
     std::string sql = "UPDATE " + quoted(table.name) + " SET ";
     bool first = true;
     for (const auto& [column, value] : values) {
