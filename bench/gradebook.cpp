@@ -13,7 +13,7 @@
 #include "data/gradebook/gradebook.h"
 #include "data/repositories/exam_repository.h"
 #include "data/session/database_file.h"
-#include "fixtures/class_fixture.h"
+#include "testkit/class_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -6,7 +6,7 @@
 #include "data/checkpoints/class_snapshot.h"
 #include "data/checkpoints/class_writer.h"
 #include "data/session/database_file.h"
-#include "fixtures/class_fixture.h"
+#include "testkit/class_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

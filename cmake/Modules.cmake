@@ -1,41 +1,33 @@
-# Each source directory below src/ becomes one object library; the shared
-# `app` module is the union of them. Tests and benchmarks link just the object
-# libraries they need, so a module can be built and tested on its own.
+# The application module is built from layers. Each layer is an object library
+# that links only the layers below it, and sees only their headers: every
+# layer gets an include directory of its own in the build tree that holds
+# links to just its own folders (and files). A header of a higher layer is
+# therefore not found, and an include that points upwards fails to compile.
 set(KLADDORA_WARNINGS -Wall -Wextra)
 
-function(kladdora_module name)
-  cmake_parse_arguments(M "" "" "DIRS;DEPS" ${ARGN})
-  set(_srcs)
-  foreach(d IN LISTS M_DIRS)
-    file(GLOB_RECURSE _found CONFIGURE_DEPENDS
-      "${PROJECT_SOURCE_DIR}/src/${d}/*.cpp" "${PROJECT_SOURCE_DIR}/src/${d}/*.h"
-      "${PROJECT_SOURCE_DIR}/src/${d}/*.qrc")
-    list(APPEND _srcs ${_found})
+# kladdora_layer(<name> EXPOSE <paths below src/> DEPS <targets>)
+# Creates the object library <name>; its folders add their sources with
+# target_sources. EXPOSE lists the folders and files whose headers the layer
+# and the layers above it may include.
+function(kladdora_layer name)
+  cmake_parse_arguments(L "" "" "EXPOSE;DEPS" ${ARGN})
+  set(_root "${CMAKE_BINARY_DIR}/layers/${name}")
+  foreach(p IN LISTS L_EXPOSE)
+    get_filename_component(_parent "${_root}/${p}" DIRECTORY)
+    file(MAKE_DIRECTORY "${_parent}")
+    if(NOT EXISTS "${_root}/${p}")
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/src/${p}" "${_root}/${p}" SYMBOLIC COPY_ON_ERROR)
+    endif()
   endforeach()
-  if(NOT _srcs)
-    set(_srcs "${PROJECT_SOURCE_DIR}/cmake/empty.cpp")
-  endif()
-  add_library(${name} OBJECT ${_srcs})
-  target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
+  add_library(${name} OBJECT)
+  target_include_directories(${name} PUBLIC "${_root}")
   target_compile_options(${name} PRIVATE ${KLADDORA_WARNINGS})
-  target_link_libraries(${name} PUBLIC ${M_DEPS})
+  target_link_libraries(${name} PUBLIC ${L_DEPS})
+  set_property(GLOBAL APPEND PROPERTY KLADDORA_LAYERS ${name})
 endfunction()
 
-# A test executable from every *.cpp in tests/<dir>; `LIBS` lists what it links.
-function(kladdora_test name)
-  cmake_parse_arguments(T "" "" "DIRS;LIBS" ${ARGN})
-  set(_srcs)
-  foreach(d IN LISTS T_DIRS)
-    file(GLOB_RECURSE _found CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/tests/${d}/*.cpp" "${PROJECT_SOURCE_DIR}/tests/${d}/*.h")
-    list(APPEND _srcs ${_found})
-  endforeach()
-  if(NOT _srcs)
-    return()
-  endif()
-  add_executable(${name} ${_srcs})
-  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests" "${PROJECT_SOURCE_DIR}/src")
-  target_compile_options(${name} PRIVATE ${KLADDORA_WARNINGS})
-  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock)
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8" TIMEOUT 300)
+# Adds the listed files of the calling folder to a layer.
+function(kladdora_sources layer)
+  list(TRANSFORM ARGN PREPEND "${CMAKE_CURRENT_SOURCE_DIR}/")
+  target_sources(${layer} PRIVATE ${ARGN})
 endfunction()

@@ -15,20 +15,20 @@
 // Nothing outside the temporary directory is touched: data and preferences
 // live there and are removed when the tool ends.
 
-#include "app/app_shell.h"
-#include "app/app_state.h"
-#include "app/database_gate.h"
-#include "app/kladdora_app.h"
-#include "app/preferences.h"
-#include "app/router.h"
-#include "app/sidebar.h"
-#include "app/widgets/async_view.h"
+#include "app/shell/app_shell.h"
+#include "data/providers/app_state.h"
+#include "app/gate/database_gate.h"
+#include "app/root_widget.h"
+#include "data/storage/preferences.h"
+#include "ui/router.h"
+#include "app/shell/sidebar.h"
+#include "ui/widgets/async_view.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/services.h"
 #include "data/session/database_file.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
-#include "fixtures/class_fixture.h"
+#include "testkit/class_fixture.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -216,10 +216,10 @@ int main(int argc, char** argv)
     }
 
     QMainWindow window;
-    auto* root = new KladdoraApp(std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths{data}));
+    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths{data}));
     installAppShell(*root);
     window.setCentralWidget(root);
-    window.setWindowTitle(KladdoraApp::title());
+    window.setWindowTitle(RootWidget::title());
     window.setGeometry(10, 10, options.size.width(), options.size.height());
     window.show();
     QApplication::setActiveWindow(&window);

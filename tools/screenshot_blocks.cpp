@@ -9,12 +9,12 @@
 // wrapped), blocks_confirm.png, blocks_prompt.png, blocks_menu.png and
 // blocks_async.png.
 
-#include "app/theme/theme.h"
-#include "app/widgets/async_view.h"
-#include "app/widgets/confirm_dialog.h"
-#include "app/widgets/prompt_text_dialog.h"
-#include "app/widgets/screen_scaffold.h"
-#include "app/widgets/toast.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/async_view.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/prompt_text_dialog.h"
+#include "ui/widgets/screen_scaffold.h"
+#include "ui/widgets/toast.h"
 #include "l10n/app_localizations.h"
 
 #include <QApplication>

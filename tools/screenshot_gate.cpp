@@ -5,11 +5,11 @@
 //
 // Everything runs against a temporary data directory and preferences file.
 
-#include "app/app_state.h"
-#include "app/database_gate.h"
-#include "app/kladdora_app.h"
-#include "app/preferences.h"
-#include "app/unlock_screen.h"
+#include "data/providers/app_state.h"
+#include "app/gate/database_gate.h"
+#include "app/root_widget.h"
+#include "data/storage/preferences.h"
+#include "app/gate/unlock_screen.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 
@@ -56,9 +56,9 @@ struct Window {
     explicit Window(const QString& data, const QString& preferences)
     {
         auto state = std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths{data});
-        root = new KladdoraApp(std::move(state));
+        root = new RootWidget(std::move(state));
         window.setCentralWidget(root);
-        window.setWindowTitle(KladdoraApp::title());
+        window.setWindowTitle(RootWidget::title());
         window.setGeometry(10, 10, 1280, 720);
         window.show();
         QApplication::setActiveWindow(&window);
@@ -75,7 +75,7 @@ struct Window {
     }
 
     QMainWindow window;
-    KladdoraApp* root = nullptr;
+    RootWidget* root = nullptr;
 };
 
 void fill(const QString& file, const QByteArray& bytes)

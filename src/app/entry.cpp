@@ -1,8 +1,8 @@
 #include "app/entry.h"
 
-#include "app/app_shell.h"
-#include "app/app_state.h"
-#include "app/kladdora_app.h"
+#include "app/shell/app_shell.h"
+#include "data/providers/app_state.h"
+#include "app/root_widget.h"
 
 #include <QMainWindow>
 
@@ -12,10 +12,10 @@ void startApplication(QMainWindow* window, const QStringList& /*arguments*/)
 {
     // The preferences are loaded here, once; everything else reads them
     // through the application state. The arguments are not interpreted.
-    auto* root = new KladdoraApp(AppState::createDefault());
+    auto* root = new RootWidget(AppState::createDefault());
     installAppShell(*root);
     window->setCentralWidget(root);
-    window->setWindowTitle(KladdoraApp::title());
+    window->setWindowTitle(RootWidget::title());
 }
 
 } // namespace kladdora

@@ -12,7 +12,7 @@
 
 #include <QThread>
 
-#include "qstring_printer.h"
+#include "testkit/qstring_printer.h"
 
 #include <cmath>
 #include <limits>

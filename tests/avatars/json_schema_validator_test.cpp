@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qstring_printer.h"
+#include "testkit/qstring_printer.h"
 
 #include <stdexcept>
 

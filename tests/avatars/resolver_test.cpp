@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qstring_printer.h"
+#include "testkit/qstring_printer.h"
 
 #include <QSet>
 

@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "qstring_printer.h"
+#include "testkit/qstring_printer.h"
 
 #include <cmath>
 #include <limits>

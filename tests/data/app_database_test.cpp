@@ -2,8 +2,8 @@
 #include "data/database/companions.h"
 #include "data/database/live_query.h"
 #include "data/session/database_file.h"
-#include "support/await.h"
-#include "support/temp_dir.h"
+#include "testkit/await.h"
+#include "testkit/temp_dir.h"
 
 
 #include <gtest/gtest.h>

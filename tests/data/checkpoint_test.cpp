@@ -1,7 +1,7 @@
-#include "class_data_env.h"
+#include "testkit/class_data_env.h"
 #include "data/database/json_rows.h"
 #include "data/errors.h"
-#include "fixtures/class_fixture.h"
+#include "testkit/class_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "class_data_env.h"
+#include "testkit/class_data_env.h"
 #include "data/errors.h"
 
 #include <gmock/gmock.h>

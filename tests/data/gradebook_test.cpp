@@ -1,7 +1,7 @@
-#include "class_data_env.h"
+#include "testkit/class_data_env.h"
 #include "data/errors.h"
 #include "data/gradebook/gradebook.h"
-#include "fixtures/class_fixture.h"
+#include "testkit/class_fixture.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
-#include "class_data_env.h"
+#include "testkit/class_data_env.h"
 #include "data/session/database_session.h"
+#include "data/checkpoints/picture_cleanup.h"
 #include "data/storage/picture_store.h"
 
 #include <QBuffer>
@@ -185,7 +186,7 @@ protected:
     int collect()
     {
         database();
-        return await(store.collectGarbage(db));
+        return await(collectUnreferencedPictures(store, db));
     }
 
     // Plain files standing in for pictures (the clean-up goes by name only).
@@ -492,7 +493,7 @@ TEST_F(PictureStoreTest, WhenTheReferencesCannotBeReadNothingIsDeleted)
             bad.payload = c.payload;
             insert(ctx, bad);
         }));
-        const std::string failure = failureOf(store.collectGarbage(db));
+        const std::string failure = failureOf(collectUnreferencedPictures(store, db));
         EXPECT_FALSE(failure.empty()) << c.what;
         if (c.message) {
             EXPECT_EQ(failure, c.message);
@@ -502,7 +503,7 @@ TEST_F(PictureStoreTest, WhenTheReferencesCannotBeReadNothingIsDeleted)
 
     // A database that is closed already: nothing can be read, nothing goes.
     await(db->close());
-    EXPECT_EQ(failureOf(store.collectGarbage(db)), "Database is closed");
+    EXPECT_EQ(failureOf(collectUnreferencedPictures(store, db)), "Database is closed");
     EXPECT_THAT(entries(pictures), UnorderedElementsAre("orphan.jpg", "student.jpg"));
 }
 
@@ -523,7 +524,7 @@ TEST_F(PictureStoreTest, APictureImportedWhileACleanUpRunsIsKept)
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
     });
-    QFuture<int> cleanup = store.collectGarbage(db);
+    QFuture<int> cleanup = collectUnreferencedPictures(store, db);
     // The student dialog has its own store object on the same directory.
     const QString name = await(PictureStore(pictures).import(encoded(solid(80, 60), "PNG")));
     EXPECT_FALSE(cleanup.isFinished());
@@ -556,7 +557,7 @@ TEST_F(PictureStoreTest, CleanUpKeepsTheTemporaryFileOfAnImportAndProtectsOnlyIt
     const QString otherPictures = other.file("pictures");
     ASSERT_TRUE(QDir().mkpath(otherPictures));
     ASSERT_TRUE(QFile::copy(store.file(name), QDir(otherPictures).filePath(name)));
-    EXPECT_EQ(await(PictureStore(otherPictures).collectGarbage(db)), 1);
+    EXPECT_EQ(await(collectUnreferencedPictures(PictureStore(otherPictures), db)), 1);
     EXPECT_TRUE(entries(otherPictures).isEmpty());
 }
 

@@ -1,6 +1,6 @@
 #include "data/providers/data_providers.h"
-#include "support/await.h"
-#include "support/temp_dir.h"
+#include "testkit/await.h"
+#include "testkit/temp_dir.h"
 
 #include <QFile>
 

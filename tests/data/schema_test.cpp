@@ -3,8 +3,8 @@
 #include "data/database/rows.h"
 #include "data/errors.h"
 #include "data/session/database_file.h"
-#include "support/await.h"
-#include "support/temp_dir.h"
+#include "testkit/await.h"
+#include "testkit/temp_dir.h"
 
 #include <QRegularExpression>
 

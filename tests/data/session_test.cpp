@@ -1,8 +1,8 @@
 #include "data/database/companions.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
-#include "support/await.h"
-#include "support/temp_dir.h"
+#include "testkit/await.h"
+#include "testkit/temp_dir.h"
 
 #include <QDirIterator>
 #include <QFile>

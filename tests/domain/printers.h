@@ -5,15 +5,9 @@
 
 #include "domain/distribution.h"
 #include "domain/grade.h"
-
-#include <QString>
+#include "testkit/qstring_printer.h"
 
 #include <ostream>
-
-inline void PrintTo(const QString& text, std::ostream* os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace kladdora {
 

@@ -1,6 +1,6 @@
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_de.h"
-#include "l10n/qstring_printer.h"
+#include "testkit/qstring_printer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,5 @@
 #include "data/storage/picture_store.h"
 
-#include "data/checkpoints/class_snapshot.h"
-
 #include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
@@ -227,7 +225,7 @@ int deleteUnreferenced(const QString& directory, const QSet<QString>& referenced
 // the end is read at the end; a name that a checkpoint holds at the end is
 // read with that checkpoint. Names that appear later are copied from those,
 // or imported, which protects them.
-int collect(const QString& directory, AppDatabase& database)
+int collect(const QString& directory, AppDatabase& database, const PictureStore::PayloadPictures& picturesOf)
 {
     if (!QFileInfo(directory).isDir())
         return 0;
@@ -258,13 +256,8 @@ int collect(const QString& directory, AppDatabase& database)
         CleanupStep step = future.result();
         if (step.payloads.empty())
             return step.deleted;
-        for (const QString& payload : step.payloads) {
-            const ClassSnapshot snapshot = ClassSnapshot::decode(payload);
-            for (const Student& student : snapshot.students) {
-                if (student.picture)
-                    referenced.insert(*student.picture);
-            }
-        }
+        for (const QString& payload : step.payloads)
+            referenced.unite(picturesOf(payload));
         lastId = step.lastId;
     }
 }
@@ -357,26 +350,21 @@ QFuture<QString> PictureStore::import(QByteArray bytes) const
     });
 }
 
-QFuture<int> PictureStore::collectGarbage(std::shared_ptr<AppDatabase> database) const
+QFuture<int> PictureStore::collectGarbage(std::shared_ptr<AppDatabase> database, PayloadPictures picturesOf) const
 {
     if (!database)
         throw std::invalid_argument("collectGarbage needs an open database");
+    if (!picturesOf)
+        throw std::invalid_argument("collectGarbage needs a reader for checkpoint payloads");
     return QtConcurrent::run(cleanupPool(),
-        [directory = directory_, database = AppThreadRef(std::move(database))](QPromise<int>& promise) {
+        [directory = directory_, database = AppThreadRef(std::move(database)),
+            picturesOf = std::move(picturesOf)](QPromise<int>& promise) {
             try {
-                promise.addResult(collect(directory, *database));
+                promise.addResult(collect(directory, *database, picturesOf));
             } catch (...) {
                 promise.setException(std::current_exception());
             }
         });
-}
-
-void startPictureCleanup(const AppPaths& paths, const std::shared_ptr<AppDatabase>& database)
-{
-    if (!database)
-        return;
-    // Not waited for; a failure only means the files stay until the next open.
-    PictureStore(paths.pictures()).collectGarbage(database);
 }
 
 } // namespace kladdora

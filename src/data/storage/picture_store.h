@@ -21,8 +21,10 @@
 
 #include <QByteArray>
 #include <QFuture>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 namespace kladdora {
@@ -58,13 +60,19 @@ public:
     // from stored data can never point outside the directory.
     QString file(const QString& name) const;
 
+    // The picture names a checkpoint's payload refers to. Throws when the
+    // payload cannot be read; the clean-up then deletes nothing.
+    using PayloadPictures = std::function<QSet<QString>(const QString& payload)>;
+
     // Deletes every regular file directly in the pictures directory that no
     // student and no checkpoint refers to and that this process has not
-    // imported; answers how many were deleted. Subdirectories, symbolic links
-    // and referenced files stay. When anything fails while the references are
-    // collected (an undecodable checkpoint, a closed database), nothing is
-    // deleted; an error while deleting stops at that file.
-    QFuture<int> collectGarbage(std::shared_ptr<AppDatabase> database) const;
+    // imported; answers how many were deleted. `picturesOf` reads the names a
+    // checkpoint refers to (the store does not know the payload's format).
+    // Subdirectories, symbolic links and referenced files stay. When anything
+    // fails while the references are collected (an undecodable checkpoint, a
+    // closed database), nothing is deleted; an error while deleting stops at
+    // that file.
+    QFuture<int> collectGarbage(std::shared_ptr<AppDatabase> database, PayloadPictures picturesOf) const;
 
     // True for a plain file name that stays inside a directory.
     static bool isPlainName(const QString& name);
@@ -79,10 +87,5 @@ public:
 private:
     QString directory_;
 };
-
-// Starts the clean-up of unreferenced pictures of the data directory and lets
-// it run; its result and errors are ignored. Meant for the session's
-// after-open hook.
-void startPictureCleanup(const AppPaths& paths, const std::shared_ptr<AppDatabase>& database);
 
 } // namespace kladdora

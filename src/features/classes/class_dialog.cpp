@@ -1,6 +1,6 @@
 #include "features/classes/class_dialog.h"
 
-#include "app/theme/theme.h"
+#include "ui/theme/theme.h"
 #include "data/repositories/class_repository.h"
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"

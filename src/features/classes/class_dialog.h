@@ -3,7 +3,7 @@
 #include "data/database/rows.h"
 #include "features/classes/class_form.h"
 
-#include "app/widgets/app_dialog.h"
+#include "ui/widgets/app_dialog.h"
 
 #include <QDate>
 

@@ -1,9 +1,9 @@
 #include "features/classes/class_flows.h"
 
-#include "app/app_state.h"
-#include "app/router.h"
-#include "app/widgets/modal_result.h"
-#include "app/widgets/run_guarded.h"
+#include "data/providers/app_state.h"
+#include "ui/router.h"
+#include "ui/modal_result.h"
+#include "ui/run_guarded.h"
 #include "data/providers/data_providers.h"
 #include "features/classes/class_dialog.h"
 

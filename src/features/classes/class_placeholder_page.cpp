@@ -1,6 +1,6 @@
 #include "features/classes/class_placeholder_page.h"
 
-#include "app/app_state.h"
+#include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"

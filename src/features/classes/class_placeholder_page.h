@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/router.h"
-#include "app/widgets/screen_scaffold.h"
+#include "ui/router.h"
+#include "ui/widgets/screen_scaffold.h"
 
 #include <QMetaObject>
 

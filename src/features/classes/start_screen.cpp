@@ -1,9 +1,9 @@
 #include "features/classes/start_screen.h"
 
-#include "app/app_state.h"
-#include "app/sidebar_icons.h"
-#include "app/theme/icons.h"
-#include "app/theme/theme.h"
+#include "data/providers/app_state.h"
+#include "ui/sidebar_icons.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 #include "data/providers/data_providers.h"
 #include "features/classes/class_flows.h"
 

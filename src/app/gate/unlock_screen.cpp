@@ -1,0 +1,169 @@
+#include "app/gate/unlock_screen.h"
+
+#include "app/gate/database_error_text.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "data/async_value.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QFutureWatcher>
+#include <QPromise>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kCardWidth = 360;
+
+} // namespace
+
+UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
+    : QWidget(parent)
+    , unlock_(std::move(unlock))
+{
+    setObjectName(QStringLiteral("unlockScreen"));
+
+    auto* card = new QFrame(this);
+    card->setObjectName(QStringLiteral("unlockCard"));
+    theme::makeCard(card);
+    card->setFixedWidth(kCardWidth);
+
+    auto* title = new QLabel(QStringLiteral("Kladdora ist gesperrt"), card);
+    theme::setTextStyle(title, theme::TextStyle::Title);
+
+    auto* description = new QLabel(QStringLiteral("Die Daten sind mit einem Passwort verschlüsselt."), card);
+    theme::setTextStyle(description, theme::TextStyle::Muted);
+    description->setWordWrap(true);
+
+    field_ = new QLineEdit(card);
+    field_->setObjectName(QStringLiteral("passwordField"));
+    field_->setPlaceholderText(QStringLiteral("Passwort"));
+    field_->setEchoMode(QLineEdit::Password);
+    // Keep the password out of input-method prediction and history.
+    field_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);
+    connect(field_, &QLineEdit::returnPressed, this, &UnlockScreen::submit);
+
+    errorLine_ = new QLabel(card);
+    errorLine_->setObjectName(QStringLiteral("unlockError"));
+    theme::setTextStyle(errorLine_, theme::TextStyle::Small);
+    theme::setDestructive(errorLine_);
+    errorLine_->setWordWrap(true);
+    errorLine_->setVisible(false);
+
+    button_ = new QPushButton(QStringLiteral("Entsperren"), card);
+    button_->setObjectName(QStringLiteral("unlockButton"));
+    theme::setKind(button_, theme::ButtonKind::Primary);
+    button_->setIcon(theme::withTextGap(theme::unlockIcon(theme::color::primaryText)));
+    button_->setIconSize(theme::buttonIconSize());
+    button_->setCursor(Qt::PointingHandCursor);
+    connect(button_, &QPushButton::clicked, this, &UnlockScreen::submit);
+
+    auto* cardLayout = new QVBoxLayout(card);
+    cardLayout->setContentsMargins(24, 24, 24, 24);
+    cardLayout->setSpacing(0);
+    cardLayout->addWidget(title);
+    cardLayout->addSpacing(6);
+    cardLayout->addWidget(description);
+    cardLayout->addSpacing(20);
+    cardLayout->addWidget(field_);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(errorLine_);
+    cardLayout->addSpacing(8);
+    cardLayout->addWidget(button_);
+
+    // The card keeps its natural height and sits in the middle.
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->addStretch(1);
+    layout->addWidget(card, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+}
+
+void UnlockScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!event->spontaneous())
+        field_->setFocus(Qt::OtherFocusReason);
+}
+
+void UnlockScreen::submit()
+{
+    if (busy_)
+        return;
+    setBusy(true);
+
+    QFuture<bool> outcome;
+    try {
+        outcome = unlock_(field_->text());
+    } catch (...) {
+        QPromise<bool> failed;
+        failed.start();
+        failed.setException(std::current_exception());
+        failed.finish();
+        outcome = failed.future();
+    }
+
+    // The watcher belongs to this screen: when the gate replaces the screen
+    // before the attempt ends (after a successful unlock), nothing runs.
+    auto* watcher = new QFutureWatcher<bool>(this);
+    connect(watcher, &QFutureWatcher<bool>::finished, this, [this, watcher] {
+        finish(watcher->future());
+        watcher->deleteLater();
+    });
+    watcher->setFuture(outcome);
+}
+
+void UnlockScreen::finish(QFuture<bool> outcome)
+{
+    bool opened = false;
+    QString failure;
+    try {
+        outcome.waitForFinished(); // rethrows the error of the attempt
+        if (outcome.resultCount() > 0)
+            opened = outcome.result();
+        else
+            failure = QStringLiteral("Unlocking was cancelled");
+    } catch (...) {
+        failure = errorMessage(std::current_exception());
+    }
+
+    setBusy(false);
+    if (failure.isEmpty()) {
+        wrongPassword_ = !opened;
+        failure_.clear();
+        if (!opened) {
+            field_->clear();
+            field_->setFocus(Qt::OtherFocusReason);
+        }
+    } else {
+        // Not a wrong password (for example the data could not be prepared
+        // after the right one): say so in the error line and let the user
+        // try again; the typed text stays.
+        wrongPassword_ = false;
+        failure_ = databaseErrorText(failure);
+        field_->setFocus(Qt::OtherFocusReason);
+    }
+    updateErrorLine();
+}
+
+void UnlockScreen::setBusy(bool busy)
+{
+    busy_ = busy;
+    button_->setEnabled(!busy);
+}
+
+void UnlockScreen::updateErrorLine()
+{
+    if (wrongPassword_)
+        errorLine_->setText(QStringLiteral("Falsches Passwort."));
+    else
+        errorLine_->setText(failure_);
+    errorLine_->setVisible(wrongPassword_ || !failure_.isEmpty());
+}
+
+} // namespace kladdora

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "app/gate/database_gate.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QTranslator;
+
+namespace kladdora {
+
+class AppState;
+class AverageFormatScope;
+
+// The root of the program's window. It fixes language and look, owns the
+// application state and wraps the page in the average-format scope and the
+// database gate:
+//
+//   RootWidget ─ AverageFormatScope ─ DatabaseGate ─ page
+//
+// Creating it starts the database session.
+class RootWidget : public QWidget {
+    Q_OBJECT
+public:
+    explicit RootWidget(std::unique_ptr<AppState> state, QWidget* parent = nullptr);
+    ~RootWidget() override;
+
+    // The window title.
+    static QString title();
+
+    AppState& state() const { return *state_; }
+    AverageFormatScope* averageFormatScope() const { return scope_; }
+    DatabaseGate* gate() const { return gate_; }
+
+    // What the gate shows while the data is open; by default a plain page.
+    void setPageFactory(DatabaseGate::PageFactory factory);
+
+private:
+    void installLanguage();
+
+    std::unique_ptr<AppState> state_;
+    QTranslator* qtTranslator_ = nullptr;
+    AverageFormatScope* scope_ = nullptr;
+    DatabaseGate* gate_ = nullptr;
+};
+
+} // namespace kladdora

@@ -1,0 +1,149 @@
+#include "app/shell/app_shell.h"
+
+#include "data/providers/app_state.h"
+#include "app/root_widget.h"
+#include "ui/router.h"
+#include "app/shell/sidebar.h"
+#include "app/shell/sidebar_resize_handle.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/screen_scaffold.h"
+#include "features/classes/class_flows.h"
+#include "features/classes/class_placeholder_page.h"
+#include "features/classes/start_screen.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+
+#include <memory>
+
+namespace kladdora {
+
+namespace {
+
+// The muted panel behind the sidebar, with its border line on the right.
+class SidebarPanel : public QWidget {
+public:
+    using QWidget::QWidget;
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), theme::color::muted);
+        painter.fillRect(QRect(width() - 1, 0, 1, height()), theme::color::border);
+    }
+};
+
+// The page of a screen that is not built yet: its frame with the title.
+QWidget* makeTitledPage(const QString& title, const QString& objectName)
+{
+    auto* page = new ScreenScaffold(title);
+    page->setObjectName(objectName);
+    return page;
+}
+
+} // namespace
+
+AppShell::AppShell(AppState& state, Router& router, SidebarLayoutNotifier& layout, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+    , router_(router)
+    , layout_(layout)
+{
+    setObjectName(QStringLiteral("appShell"));
+
+    panel_ = new SidebarPanel;
+    panel_->setObjectName(QStringLiteral("sidebarPanel"));
+    sidebar_ = new Sidebar(state_, router_, layout_, [this] { createClass(sidebar_, state_, router_); });
+    auto* panelLayout = new QVBoxLayout(panel_);
+    // Keep the sidebar off the border line.
+    panelLayout->setContentsMargins(0, 0, 1, 0);
+    panelLayout->addWidget(sidebar_);
+
+    view_ = new RouterView(router_, [this](const RouteMatch& route) { return buildPage(route); });
+
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    row->addWidget(panel_);
+    row->addWidget(view_, 1);
+
+    // Over the panel, not in the row: the strip takes no width of its own.
+    handle_ = new SidebarResizeHandle(layout_, this);
+
+    connect(&layout_, &SidebarLayoutNotifier::layoutChanged, this, &AppShell::applyLayout);
+    applyLayout(layout_.layout());
+}
+
+AppShell* AppShell::of(const QWidget* widget)
+{
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* shell = qobject_cast<AppShell*>(const_cast<QWidget*>(w)))
+            return shell;
+    }
+    return nullptr;
+}
+
+void AppShell::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    placeHandle();
+}
+
+void AppShell::applyLayout(const SidebarLayout& layout)
+{
+    panel_->setFixedWidth(qRound(layout.shownWidth()));
+    handle_->setVisible(!layout.collapsed);
+    // The layout places the panel on the next pass; the strip follows the
+    // width it will have.
+    placeHandle();
+}
+
+void AppShell::placeHandle()
+{
+    const int right = qRound(layout_.layout().shownWidth());
+    handle_->setGeometry(right - SidebarLayout::kResizeStripWidth, 0, SidebarLayout::kResizeStripWidth, height());
+    handle_->raise();
+}
+
+QWidget* AppShell::buildPage(const RouteMatch& route)
+{
+    switch (route.pattern) {
+    case RoutePattern::Start:
+        return new StartScreen(state_, router_);
+    case RoutePattern::SchoolClass:
+        return new ClassPlaceholderPage(state_, *route.classId());
+    case RoutePattern::DeletedClasses:
+        return makeTitledPage(QStringLiteral("Gelöschte Klassen"), QStringLiteral("deletedClassesPage"));
+    case RoutePattern::Settings:
+        return makeTitledPage(QStringLiteral("Einstellungen"), QStringLiteral("settingsPage"));
+    case RoutePattern::Checkpoints:
+        return makeTitledPage(QStringLiteral("Sicherungspunkte"), QStringLiteral("checkpointsPage"));
+    case RoutePattern::Subject:
+        return makeTitledPage(QStringLiteral("Fach"), QStringLiteral("subjectPage"));
+    case RoutePattern::Student:
+        return makeTitledPage(QStringLiteral("Schüler"), QStringLiteral("studentPage"));
+    case RoutePattern::Exam:
+        return makeTitledPage(QStringLiteral("Prüfung"), QStringLiteral("examPage"));
+    case RoutePattern::Unknown:
+        break;
+    }
+    return nullptr;
+}
+
+void installAppShell(RootWidget& app)
+{
+    auto* router = new Router(&app);
+    // Made with the first shell, then kept for the run.
+    auto layout = std::make_shared<QPointer<SidebarLayoutNotifier>>();
+    RootWidget* root = &app;
+    app.setPageFactory([root, router, layout]() -> QWidget* {
+        if (!*layout)
+            *layout = new SidebarLayoutNotifier(root->state().preferences(), root);
+        return new AppShell(root->state(), *router, **layout);
+    });
+}
+
+} // namespace kladdora

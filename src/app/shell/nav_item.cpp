@@ -1,0 +1,204 @@
+#include "app/shell/nav_item.h"
+
+#include "ui/theme/theme.h"
+
+#include <QEnterEvent>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kPaddingX = 10;
+constexpr int kGap = 8;
+constexpr qreal kRadius = 6;
+constexpr int kShortLabelLength = 3;
+constexpr qreal kHoverOpacity = 0.6;
+
+QFont labelFont(const QFont& base, bool selected)
+{
+    QFont font = base;
+    font.setWeight(selected ? QFont::DemiBold : QFont::Normal);
+    return font;
+}
+
+QFont detailFont(const QFont& base)
+{
+    QFont font = base;
+    font.setPixelSize(12);
+    font.setWeight(QFont::Normal);
+    return font;
+}
+
+} // namespace
+
+NavItem::NavItem(const QString& label, QWidget* parent)
+    : QAbstractButton(parent)
+{
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    // Keyboard users reach the entries with Tab; a click does not leave a
+    // focus ring behind.
+    setFocusPolicy(Qt::TabFocus);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setAttribute(Qt::WA_Hover);
+    setLabel(label);
+}
+
+void NavItem::setLabel(const QString& label)
+{
+    label_ = label;
+    setAccessibleName(label_);
+    refresh();
+}
+
+void NavItem::setDetail(const QString& detail)
+{
+    detail_ = detail;
+    refresh();
+}
+
+void NavItem::setIcon(const QIcon& icon)
+{
+    icon_ = icon;
+    refresh();
+}
+
+void NavItem::setSelected(bool selected)
+{
+    setChecked(selected);
+    update();
+}
+
+void NavItem::setCollapsed(bool collapsed)
+{
+    if (collapsed_ == collapsed)
+        return;
+    collapsed_ = collapsed;
+    refresh();
+}
+
+QString NavItem::shortLabel(const QString& label)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, label);
+    qsizetype end = 0;
+    for (int i = 0; i < kShortLabelLength; ++i) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next < 0)
+            break;
+        end = next;
+    }
+    return label.left(end);
+}
+
+QString NavItem::collapsedToolTip() const
+{
+    if (detail_.isEmpty())
+        return label_;
+    return label_ + QStringLiteral(" (") + detail_ + QLatin1Char(')');
+}
+
+void NavItem::refresh()
+{
+    // Expanded, the label is cut with an ellipsis only when it does not fit;
+    // the full text is then still reachable as the tooltip.
+    setToolTip(collapsed_ ? collapsedToolTip() : QString());
+    updateGeometry();
+    update();
+}
+
+QSize NavItem::sizeHint() const
+{
+    const QFontMetrics metrics(labelFont(font(), true));
+    int width = 2 * kPaddingX + metrics.horizontalAdvance(collapsed_ ? shortLabel(label_) : label_);
+    if (!icon_.isNull())
+        width += kIconSize + kGap;
+    return {width, kHeight};
+}
+
+QSize NavItem::minimumSizeHint() const
+{
+    return {kIconSize + kPaddingX, kHeight};
+}
+
+void NavItem::nextCheckState()
+{
+    // The location decides what is selected, not the click.
+}
+
+void NavItem::enterEvent(QEnterEvent* event)
+{
+    hovered_ = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void NavItem::leaveEvent(QEvent* event)
+{
+    hovered_ = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void NavItem::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const bool selected = isSelected();
+
+    if (selected || hovered_ || isDown()) {
+        painter.save();
+        if (!selected)
+            painter.setOpacity(isDown() ? 1.0 : kHoverOpacity);
+        painter.setPen(selected ? QPen(theme::color::border, 1) : Qt::NoPen);
+        painter.setBrush(theme::color::background);
+        painter.drawRoundedRect(box, kRadius, kRadius);
+        painter.restore();
+    }
+    if (hasFocus()) {
+        painter.setPen(QPen(theme::color::focusRing, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(box, kRadius, kRadius);
+    }
+
+    const QFont font = labelFont(this->font(), selected);
+    painter.setFont(font);
+    painter.setPen(theme::color::text);
+
+    if (collapsed_) {
+        if (!icon_.isNull()) {
+            const QRect iconRect(QPoint(0, 0), QSize(kIconSize, kIconSize));
+            icon_.paint(&painter, iconRect.translated(rect().center() - iconRect.center()));
+        } else {
+            // Cut without an ellipsis: the clip takes what does not fit.
+            painter.setClipRect(rect().adjusted(2, 0, -2, 0));
+            painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine, shortLabel(label_));
+        }
+        return;
+    }
+
+    QRect content = rect().adjusted(kPaddingX, 0, -kPaddingX, 0);
+    if (!icon_.isNull()) {
+        const QRect iconRect(content.left(), (height() - kIconSize) / 2, kIconSize, kIconSize);
+        icon_.paint(&painter, iconRect);
+        content.setLeft(iconRect.right() + 1 + kGap);
+    }
+    if (!detail_.isEmpty()) {
+        const QFont small = detailFont(this->font());
+        const int detailWidth = QFontMetrics(small).horizontalAdvance(detail_);
+        painter.save();
+        painter.setFont(small);
+        painter.setPen(theme::color::mutedText);
+        painter.drawText(content, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, detail_);
+        painter.restore();
+        content.setRight(content.right() - detailWidth - kGap);
+    }
+    const QString shown = QFontMetrics(font).elidedText(label_, Qt::ElideRight, content.width());
+    painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);
+}
+
+} // namespace kladdora

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ui/theme/theme.h"
+
+#include <QDialog>
+
+#include <functional>
+
+class QHBoxLayout;
+class QLabel;
+class QPushButton;
+class QVBoxLayout;
+
+namespace kladdora {
+
+// The common frame of the program's dialogs:
+//
+//   Title (dialog-title style)
+//   content …
+//                                     [Abbrechen] [Confirm]
+//
+// Desktop habits: Enter presses the default button (the one added with
+// `isDefault`), Escape rejects, Tab moves through content and buttons.
+// Subclasses (or callers) fill `contentLayout()` and add the buttons from
+// left to right:
+//
+//   auto* dialog = new AppDialog(QStringLiteral("Neue Klasse"), parent);
+//   dialog->contentLayout()->addWidget(nameField);
+//   dialog->addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
+//   dialog->addButton(QStringLiteral("Anlegen"), theme::ButtonKind::Primary, [=] { submit(); }, true);
+class AppDialog : public QDialog {
+    Q_OBJECT
+public:
+    // The width of every dialog of this kind.
+    static constexpr int kDefaultWidth = 420;
+
+    explicit AppDialog(const QString& title, QWidget* parent = nullptr);
+
+    void setTitle(const QString& title);
+    QString title() const;
+    QLabel* titleLabel() const { return title_; }
+
+    // Where the content goes, below the title (8 px between items).
+    QVBoxLayout* contentLayout() const { return content_; }
+
+    // A button in the row at the bottom right. `onClick` is called on a
+    // click (for example `&QDialog::reject`, or a lambda). `isDefault`
+    // makes it the button that Enter presses.
+    QPushButton* addButton(const QString& text, theme::ButtonKind kind, std::function<void()> onClick,
+        bool isDefault = false);
+    QPushButton* addButton(const QString& text, theme::ButtonKind kind, void (QDialog::*slot)(), bool isDefault = false);
+
+private:
+    QLabel* title_ = nullptr;
+    QVBoxLayout* content_ = nullptr;
+    QHBoxLayout* buttons_ = nullptr;
+};
+
+} // namespace kladdora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "ui/widgets/app_dialog.h"
+#include "l10n/app_localizations.h"
+
+#include <QFuture>
+
+class QLabel;
+class QPushButton;
+
+namespace kladdora {
+
+// Asks before something happens that cannot be undone. Modal over the
+// window of `context`; the future finishes with true when the confirm
+// button was pressed, with false for "Abbrechen", Escape, closing the window
+// or any other way out.
+//
+//   confirm(this, l10n.deleteClassTitle(name), QStringLiteral("Alle Noten gehen verloren."),
+//           l10n.deleteAction(), true)
+//       .then(this, [this](bool yes) { if (yes) deleteClass(); });
+//
+// `destructive` gives the confirm button the destructive (red) look, else
+// the primary one. Enter presses the confirm button.
+QFuture<bool> confirm(QWidget* context, const QString& title, const QString& description,
+    const QString& confirmLabel = AppLocalizations::of().deleteAction(), bool destructive = false);
+
+// The dialog behind `confirm`.
+class ConfirmDialog : public AppDialog {
+    Q_OBJECT
+public:
+    ConfirmDialog(const QString& title, const QString& description, const QString& confirmLabel, bool destructive,
+        QWidget* parent = nullptr);
+
+    QLabel* descriptionLabel() const { return description_; }
+    QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* confirmButton() const { return confirm_; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QLabel* description_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QPushButton* confirm_ = nullptr;
+};
+
+} // namespace kladdora

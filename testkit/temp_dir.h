@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <stdexcept>
+
+// A fresh directory below the system temp dir, removed with the object.
+class TempDir {
+public:
+    TempDir()
+    {
+        if (!dir_.isValid())
+            throw std::runtime_error("cannot create a temporary directory: " + dir_.errorString().toStdString());
+    }
+    QString path() const { return dir_.path(); }
+    QString file(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+};

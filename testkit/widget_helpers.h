@@ -1,0 +1,72 @@
+#pragma once
+
+#include "ui/theme/theme.h"
+#include "ui/widgets/toast.h"
+#include "data/async_value.h"
+#include "data/providers/live_value.h"
+#include "testkit/qstring_printer.h"
+
+#include <QApplication>
+#include <QPromise>
+#include <QStringList>
+#include <QWidget>
+
+#include <memory>
+#include <stdexcept>
+
+namespace kladdora::testing {
+
+// A shown main window for the building blocks to live in.
+inline std::unique_ptr<QWidget> makeWindow()
+{
+    theme::apply(*qApp);
+    auto window = std::make_unique<QWidget>();
+    window->resize(1000, 700);
+    window->show();
+    return window;
+}
+
+// The texts of the notices on `window` (also those fading out).
+inline QStringList toastTexts(QWidget* window)
+{
+    QStringList texts;
+    if (ToastHost* host = ToastHost::find(window))
+        for (Toast* toast : host->toasts())
+            texts << toast->text();
+    return texts;
+}
+
+inline QList<Toast*> toasts(QWidget* window)
+{
+    ToastHost* host = ToastHost::find(window);
+    return host ? host->toasts() : QList<Toast*>{};
+}
+
+// A value the test sets by hand, watched like a live value.
+template <typename T>
+class ManualValue : public LiveValueBase {
+public:
+    void resubscribe(const Services*) override {}
+    const AsyncValue<T>& value() const { return value_; }
+    void set(AsyncValue<T> value)
+    {
+        value_ = std::move(value);
+        emit changed();
+    }
+
+private:
+    AsyncValue<T> value_ = AsyncValue<T>::loading();
+};
+
+// A finished future that failed with `error`.
+template <typename T, typename E>
+QFuture<T> failedWith(E error)
+{
+    QPromise<T> promise;
+    promise.start();
+    promise.setException(std::make_exception_ptr(std::move(error)));
+    promise.finish();
+    return promise.future();
+}
+
+} // namespace kladdora::testing

@@ -1,0 +1,314 @@
+#include "data/providers/app_state.h"
+#include "ui/average_format.h"
+#include "app/gate/database_gate.h"
+#include "app/root_widget.h"
+#include "data/storage/preferences.h"
+#include "app/gate/unlock_screen.h"
+#include "data/session/database_file.h"
+#include "data/session/database_session.h"
+#include "testkit/await.h"
+#include "testkit/temp_dir.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLibraryInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kladdora {
+namespace {
+
+// A database file as the program writes it, then closed again.
+void makePlainDatabase(const QString& file)
+{
+    auto database = await(openDatabaseFile(file, std::nullopt));
+    await(database->close());
+}
+
+// A database file encrypted with `password`.
+void makeEncryptedDatabase(const QString& file, const QString& password)
+{
+    auto database = await(openDatabaseFile(file, std::nullopt));
+    const std::string rekey = "PRAGMA rekey = " + quoteKey(password).toStdString();
+    await(database->run([rekey](SqlContext& ctx) { ctx.exec(rekey.c_str()); }));
+    await(database->close());
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Deletes the views the gate has let go of.
+void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// The gate has exactly one view, the current one, and it is shown.
+void expectOneView(const DatabaseGate& gate)
+{
+    flushDeletes();
+    const auto children = gate.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), 1);
+    EXPECT_EQ(children.front(), gate.currentView());
+    EXPECT_TRUE(gate.currentView()->isVisible());
+}
+
+class GateTest : public ::testing::Test {
+protected:
+    AppPaths paths() const { return AppPaths{dir.file(QStringLiteral("data"))}; }
+    QString databaseFile() const { return paths().databaseFile(); }
+    void makeDataDirectory() { ASSERT_TRUE(QDir().mkpath(paths().dataDirectory)); }
+
+    // The real root over the test's data directory and preferences file.
+    std::unique_ptr<RootWidget> makeApp() { return makeApp(paths()); }
+    std::unique_ptr<RootWidget> makeApp(const AppPaths& dataPaths)
+    {
+        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), dataPaths);
+        auto app = std::make_unique<RootWidget>(std::move(state));
+        app->setPageFactory([this] {
+            ++pagesMade;
+            auto* page = new QLabel(QStringLiteral("Seite"));
+            page->setObjectName(QStringLiteral("testPage"));
+            return page;
+        });
+        app->resize(1280, 720);
+        app->show();
+        return app;
+    }
+
+    static bool shows(const RootWidget& app, DatabaseGate::View view) { return app.gate()->view() == view; }
+
+    TempDir dir;
+    int pagesMade = 0;
+};
+
+TEST_F(GateTest, NewDataPassesThroughLoadingToThePage)
+{
+    auto app = makeApp();
+
+    // Opening runs on the database worker; until its result arrives the gate
+    // shows the indeterminate progress bar, 160 wide, in the middle.
+    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Loading);
+    auto* bar = app->gate()->findChild<QProgressBar*>(QStringLiteral("loadingBar"));
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_EQ(bar->width(), 160);
+    const QPoint barCentre = bar->mapTo(app.get(), bar->rect().center());
+    EXPECT_NEAR(barCentre.x(), 640, 2);
+    EXPECT_NEAR(barCentre.y(), 360, 8);
+    expectOneView(*app->gate());
+
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    EXPECT_EQ(app->gate()->page()->objectName(), QStringLiteral("testPage"));
+    EXPECT_EQ(pagesMade, 1);
+    expectOneView(*app->gate());
+    EXPECT_TRUE(QFile::exists(databaseFile()));
+    const auto& open = std::get<DatabaseOpen>(app->state().session().state().value());
+    EXPECT_FALSE(open.encrypted);
+}
+
+TEST_F(GateTest, PlainFileOpensWithoutAskingForAPassword)
+{
+    makeDataDirectory();
+    makePlainDatabase(databaseFile());
+    auto app = makeApp();
+    bool everLocked = false;
+    QObject::connect(&app->state().session(), &DatabaseSession::stateChanged, [&] {
+        everLocked = everLocked || shows(*app, DatabaseGate::View::Locked);
+    });
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    EXPECT_FALSE(everLocked);
+    EXPECT_EQ(pagesMade, 1);
+}
+
+TEST_F(GateTest, PageSitsBelowTheAverageFormatScope)
+{
+    auto app = makeApp();
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    EXPECT_EQ(AverageFormatScope::of(app->gate()->page()), app->averageFormatScope());
+    EXPECT_EQ(app->averageFormatScope()->content(), app->gate());
+}
+
+TEST_F(GateTest, DefaultPageIsShownWithoutAFactory)
+{
+    auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
+    RootWidget app(std::move(state));
+    ASSERT_TRUE(waitUntil([&] { return shows(app, DatabaseGate::View::Page); }));
+    ASSERT_NE(app.gate()->page(), nullptr);
+    EXPECT_EQ(app.gate()->page()->objectName(), QStringLiteral("plainPage"));
+}
+
+TEST_F(GateTest, CorruptFilesShowTheError)
+{
+    // A file with the plain header and nothing readable behind it, and a real
+    // database whose first page (the schema) was overwritten.
+    QByteArray headerAndGarbage("SQLite format 3", 16);
+    for (int i = 0; headerAndGarbage.size() < 4096; ++i)
+        headerAndGarbage.append(char(0x5A ^ (i * 31)));
+
+    const std::function<void(const QString&)> corruptions[] = {
+        [&headerAndGarbage](const QString& file) { writeFile(file, headerAndGarbage); },
+        [](const QString& file) {
+            makePlainDatabase(file);
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.seek(100));
+            ASSERT_EQ(f.write(QByteArray(3996, '\x7F')), 3996);
+        },
+    };
+    for (const auto& corrupt : corruptions) {
+        QDir(paths().dataDirectory).removeRecursively();
+        makeDataDirectory();
+        corrupt(databaseFile());
+
+        auto app = makeApp();
+        ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
+        ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Error);
+        const QString error = app->state().session().state().errorMessage();
+        EXPECT_FALSE(error.isEmpty());
+        auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + error);
+        EXPECT_TRUE(text->isVisible());
+        EXPECT_EQ(pagesMade, 0);
+        expectOneView(*app->gate());
+    }
+}
+
+TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
+{
+    // A plain file where the data directory should be: it cannot be created.
+    // Its long name makes the message wrap over several lines.
+    const AppPaths blocked{dir.file(QString(120, QLatin1Char('x')))};
+    writeFile(blocked.dataDirectory, "kein Verzeichnis");
+    auto app = makeApp(blocked);
+    ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
+    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Error);
+    auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), QStringLiteral("Die Daten konnten nicht geöffnet werden: ")
+                                + app->state().session().state().errorMessage());
+    EXPECT_TRUE(text->text().contains(blocked.dataDirectory));
+
+    // Every line is visible: the label is as tall as its wrapped text.
+    QCoreApplication::processEvents();
+    const int oneLine = text->fontMetrics().height();
+    EXPECT_GT(text->heightForWidth(text->width()), 2 * oneLine);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+}
+
+TEST_F(GateTest, EncryptedFileShowsTheUnlockScreenUntilTheRightPassword)
+{
+    makeDataDirectory();
+    makeEncryptedDatabase(databaseFile(), QStringLiteral("geheim"));
+    auto app = makeApp();
+    ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
+    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Locked);
+    UnlockScreen* screen = app->gate()->unlockScreen();
+    ASSERT_NE(screen, nullptr);
+    expectOneView(*app->gate());
+    EXPECT_EQ(pagesMade, 0);
+
+    // A wrong password keeps the screen (the same one, showing the error).
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("falsch"));
+    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
+    EXPECT_EQ(app->gate()->unlockScreen(), screen);
+    EXPECT_TRUE(screen->isWrongPassword());
+
+    QPointer<UnlockScreen> unlock(screen);
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("geheim"));
+    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    EXPECT_EQ(pagesMade, 1);
+    expectOneView(*app->gate());
+    EXPECT_TRUE(unlock.isNull());
+    EXPECT_TRUE(std::get<DatabaseOpen>(app->state().session().state().value()).encrypted);
+}
+
+TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
+{
+    auto app = makeApp();
+    DatabaseSession& session = app->state().session();
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    QPointer<QWidget> firstPage = app->gate()->page();
+
+    // A password change keeps the database object, and so the page.
+    await(session.changePassword(QStringLiteral("neu")));
+    EXPECT_EQ(app->gate()->page(), firstPage.data());
+    await(session.changePassword(std::nullopt));
+    EXPECT_EQ(app->gate()->page(), firstPage.data());
+    EXPECT_EQ(pagesMade, 1);
+
+    // Installing data that is not encrypted: loading, then a new page.
+    auto replaced = session.replaceData([](const AppPaths&) {});
+    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::Loading);
+    expectOneView(*app->gate());
+    EXPECT_TRUE(firstPage.isNull());
+    await(replaced);
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    EXPECT_EQ(pagesMade, 2);
+
+    // Installing encrypted data: loading, then the unlock screen.
+    const QString encrypted = dir.file(QStringLiteral("encrypted.sqlite"));
+    makeEncryptedDatabase(encrypted, QStringLiteral("pw"));
+    replaced = session.replaceData([encrypted](const AppPaths& target) {
+        QFile::remove(target.databaseFile());
+        if (!QFile::copy(encrypted, target.databaseFile()))
+            throw std::runtime_error("copy failed");
+    });
+    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::Loading);
+    EXPECT_NE(app->gate()->findChild<QProgressBar*>(QStringLiteral("loadingBar")), nullptr);
+    await(replaced);
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Locked); }));
+    expectOneView(*app->gate());
+
+    UnlockScreen* screen = app->gate()->unlockScreen();
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("pw"));
+    QTest::keyClick(screen->passwordField(), Qt::Key_Enter);
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    EXPECT_EQ(pagesMade, 3);
+}
+
+TEST_F(GateTest, NewPageFactoryRebuildsTheOpenPage)
+{
+    auto app = makeApp();
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    QPointer<QWidget> before = app->gate()->page();
+    app->setPageFactory([] {
+        auto* shell = new QWidget;
+        shell->setObjectName(QStringLiteral("shell"));
+        return shell;
+    });
+    EXPECT_EQ(app->gate()->page()->objectName(), QStringLiteral("shell"));
+    expectOneView(*app->gate());
+    EXPECT_TRUE(before.isNull());
+}
+
+TEST_F(GateTest, RootSetsTitleAndGermanLocale)
+{
+    auto app = makeApp();
+    EXPECT_EQ(app->windowTitle(), QStringLiteral("Kladdora"));
+    EXPECT_EQ(QLocale().language(), QLocale::German);
+    EXPECT_EQ(QLocale().toString(1.5, 'f', 1), QStringLiteral("1,5"));
+    // The toolkit's own texts are German when Qt's translations are installed.
+    if (QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qtbase_de.qm"))) {
+        EXPECT_EQ(QCoreApplication::translate("QPlatformTheme", "Cancel"), QStringLiteral("Abbrechen"));
+    }
+}
+
+} // namespace
+} // namespace kladdora

@@ -1,0 +1,492 @@
+#include "app/shell/app_shell.h"
+#include "data/providers/app_state.h"
+#include "app/root_widget.h"
+#include "app/shell/nav_item.h"
+#include "data/storage/preferences.h"
+#include "ui/router.h"
+#include "app/shell/sidebar.h"
+#include "app/shell/sidebar_layout.h"
+#include "app/shell/sidebar_resize_handle.h"
+#include "ui/widgets/async_view.h"
+#include "app/gate/unlock_screen.h"
+#include "data/providers/data_providers.h"
+#include "data/providers/services.h"
+#include "data/session/database_file.h"
+#include "features/classes/class_dialog.h"
+#include "features/classes/class_placeholder_page.h"
+#include "features/classes/start_screen.h"
+#include "testkit/await.h"
+#include "testkit/temp_dir.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kladdora {
+namespace {
+
+// The real root with the shell installed, over a temporary data directory
+// and preferences file.
+class ShellTest : public ::testing::Test {
+protected:
+    QString prefsFile() const { return dir.file(QStringLiteral("prefs.ini")); }
+
+    void storePreference(const QString& key, const QVariant& value)
+    {
+        QSettings settings(prefsFile(), QSettings::IniFormat);
+        settings.setValue(key, value);
+    }
+
+    // Starts the program and waits for the shell.
+    void start()
+    {
+        launch();
+        ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+        ASSERT_TRUE(waitUntil([&] { return sidebar()->classView()->state() == AsyncView::State::Data; }));
+    }
+
+    void launch()
+    {
+        auto state = std::make_unique<AppState>(Preferences::loadFile(prefsFile()),
+            AppPaths{dir.file(QStringLiteral("data"))});
+        app = std::make_unique<RootWidget>(std::move(state));
+        installAppShell(*app);
+        QObject::connect(app->state().preferences().get(), &Preferences::changed,
+            [this](const QString& key) { savedKeys.append(key); });
+        app->resize(1280, 720);
+        app->show();
+    }
+
+    AppShell* shell() const { return app ? qobject_cast<AppShell*>(app->gate()->page()) : nullptr; }
+    Sidebar* sidebar() const { return shell()->sidebar(); }
+    Router& router() const { return shell()->router(); }
+    SidebarLayoutNotifier& layout() const { return shell()->sidebarLayout(); }
+    int panelWidth() const
+    {
+        QCoreApplication::processEvents();
+        return shell()->sidebarPanel()->width();
+    }
+
+    std::int64_t createClass(const QString& name, int startYear)
+    {
+        return await(app->state().data().services().classRepository->create(name, startYear));
+    }
+
+    // Waits until the sidebar lists `count` classes.
+    bool showsClasses(qsizetype count) const
+    {
+        return waitUntil([&] { return sidebar()->classItems().size() == count; });
+    }
+
+    NavItem* classItem(const QString& name) const
+    {
+        for (NavItem* item : sidebar()->classItems()) {
+            if (item->label() == name)
+                return item;
+        }
+        return nullptr;
+    }
+
+    qsizetype widthSaves() const { return savedKeys.count(QStringLiteral("sidebar.width")); }
+    double storedWidth() const { return app->state().preferences()->getDouble(QStringLiteral("sidebar.width"), -1); }
+
+    // Mouse events on the resize strip in global coordinates, with the left
+    // button held during moves, as a real drag delivers them.
+    void mouse(QEvent::Type type, int globalX, Qt::MouseButton button, Qt::MouseButtons buttons)
+    {
+        SidebarResizeHandle* handle = shell()->resizeHandle();
+        const QPoint local(handle->width() / 2, 100);
+        const QPoint global(globalX, handle->mapToGlobal(local).y());
+        QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(handle, &event);
+    }
+    void drag(int dx)
+    {
+        const int x = shell()->resizeHandle()->mapToGlobal(QPoint(3, 0)).x();
+        mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
+        // Several steps: the width follows every movement.
+        for (int step = 1; step <= 4; ++step)
+            mouse(QEvent::MouseMove, x + dx * step / 4, Qt::NoButton, Qt::LeftButton);
+        mouse(QEvent::MouseButtonRelease, x + dx, Qt::LeftButton, Qt::NoButton);
+    }
+
+    TempDir dir;
+    std::unique_ptr<RootWidget> app;
+    QStringList savedKeys;
+};
+
+TEST_F(ShellTest, FirstStartShowsTheExpandedSidebarAndTheStartScreen)
+{
+    start();
+    EXPECT_EQ(router().location(), QStringLiteral("/"));
+    EXPECT_FALSE(layout().layout().collapsed);
+    EXPECT_EQ(panelWidth(), 260);
+    EXPECT_TRUE(shell()->resizeHandle()->isVisible());
+    EXPECT_TRUE(sidebar()->productName()->isVisible());
+    EXPECT_TRUE(sidebar()->classesHeading()->isVisible());
+    EXPECT_TRUE(sidebar()->newClassButton()->isVisible());
+    EXPECT_FALSE(sidebar()->newClassIconButton()->isVisible());
+
+    auto* startScreen = qobject_cast<StartScreen*>(shell()->routerView()->currentPage());
+    ASSERT_NE(startScreen, nullptr);
+    // The list has loaded and is empty.
+    EXPECT_TRUE(waitUntil([&] { return startScreen->emptyLine()->isVisible(); }));
+    EXPECT_EQ(startScreen->emptyLine()->text(), QStringLiteral("Noch keine Klassen vorhanden."));
+    EXPECT_TRUE(startScreen->hintLine()->isVisible());
+
+    createClass(QStringLiteral("7b"), 2024);
+    EXPECT_TRUE(waitUntil([&] { return !startScreen->emptyLine()->isVisible(); }));
+    EXPECT_TRUE(savedKeys.isEmpty()); // reading the layout writes nothing
+}
+
+TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
+{
+    // Encrypted data with one class in it.
+    const QString data = dir.file(QStringLiteral("data"));
+    ASSERT_TRUE(QDir().mkpath(data));
+    {
+        auto database = await(openDatabaseFile(AppPaths{data}.databaseFile(), std::nullopt));
+        {
+            Services services(database);
+            await(services.classRepository->create(QStringLiteral("7b"), 2024));
+        }
+        await(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
+        await(database->close());
+    }
+    launch();
+    ASSERT_TRUE(waitUntil([&] { return app->gate()->view() == DatabaseGate::View::Locked; }));
+    UnlockScreen* screen = app->gate()->unlockScreen();
+    QTest::keyClicks(screen->passwordField(), QStringLiteral("geheim"));
+    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+
+    ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+    EXPECT_EQ(router().location(), QStringLiteral("/"));
+    EXPECT_NE(qobject_cast<StartScreen*>(shell()->routerView()->currentPage()), nullptr);
+    EXPECT_TRUE(showsClasses(1));
+    EXPECT_EQ(panelWidth(), 260);
+}
+
+TEST_F(ShellTest, StoredWidthIsShownClampedAndStaysStoredUntilTheNextSave)
+{
+    const struct {
+        QVariant stored;
+        int shown;
+    } cases[] = {
+        {150.0, 200},
+        {199.5, 200},
+        {333.0, 333},
+        {420.0, 420},
+        {999.0, 420},
+        {QStringLiteral("breit"), 260},
+    };
+    for (const auto& c : cases) {
+        TempDir prefs;
+        const QString file = prefs.file(QStringLiteral("prefs.ini"));
+        {
+            QSettings settings(file, QSettings::IniFormat);
+            settings.setValue(QStringLiteral("sidebar.width"), c.stored);
+        }
+        SidebarLayoutNotifier notifier(Preferences::loadFile(file));
+        EXPECT_EQ(notifier.layout().width, c.shown) << qPrintable(c.stored.toString());
+        EXPECT_FALSE(notifier.layout().collapsed);
+        QSettings settings(file, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("sidebar.width")), c.stored);
+    }
+}
+
+TEST_F(ShellTest, DraggingStopsAtTheLimitsAndStoresTheWidthOnceAtTheEnd)
+{
+    start();
+    QList<double> widths;
+    QObject::connect(&layout(), &SidebarLayoutNotifier::layoutChanged,
+        [&](const SidebarLayout& l) { widths.append(l.width); });
+
+    // The width follows every movement; the store is written once, at the end.
+    drag(-40);
+    EXPECT_EQ(widths, (QList<double>{250, 240, 230, 220}));
+    EXPECT_EQ(panelWidth(), 220);
+    EXPECT_EQ(widthSaves(), 1);
+    EXPECT_EQ(storedWidth(), 220);
+
+    // Far to the left: stops at 200.
+    drag(-500);
+    EXPECT_EQ(panelWidth(), 200);
+    EXPECT_EQ(layout().layout().width, 200);
+    EXPECT_EQ(widthSaves(), 2);
+    EXPECT_EQ(storedWidth(), 200);
+
+    // Far to the right: stops at 420.
+    drag(+900);
+    EXPECT_EQ(panelWidth(), 420);
+    EXPECT_EQ(widthSaves(), 3);
+    EXPECT_EQ(storedWidth(), 420);
+
+    // In between: the exact distance; the strip moves with the edge.
+    drag(-95);
+    EXPECT_EQ(panelWidth(), 325);
+    EXPECT_EQ(storedWidth(), 325);
+    EXPECT_EQ(widthSaves(), 4);
+    const QRect strip = shell()->resizeHandle()->geometry();
+    EXPECT_EQ(strip.right() + 1, 325);
+    EXPECT_EQ(strip.width(), 6);
+    EXPECT_EQ(strip.height(), shell()->height());
+
+    // A click without movement is no drag and stores nothing.
+    const int x = shell()->resizeHandle()->mapToGlobal(QPoint(3, 0)).x();
+    mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
+    EXPECT_EQ(widthSaves(), 4);
+
+    // The dragged width is what the next run starts with.
+    app.reset();
+    SidebarLayoutNotifier next(Preferences::loadFile(prefsFile()));
+    EXPECT_EQ(next.layout().width, 325);
+}
+
+TEST_F(ShellTest, DoubleClickResetsTheWidthAndStoresIt)
+{
+    storePreference(QStringLiteral("sidebar.width"), 380.0);
+    start();
+    EXPECT_EQ(panelWidth(), 380);
+
+    const int x = shell()->resizeHandle()->mapToGlobal(QPoint(3, 0)).x();
+    mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonDblClick, x, Qt::LeftButton, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
+
+    EXPECT_EQ(panelWidth(), 260);
+    EXPECT_EQ(storedWidth(), 260);
+    EXPECT_EQ(widthSaves(), 1);
+}
+
+TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
+{
+    storePreference(QStringLiteral("sidebar.width"), 300.0);
+    start();
+    createClass(QStringLiteral("7b"), 2024);
+    createClass(QStringLiteral("Physik-AG"), 2025);
+    // "é" written as e + combining acute accent counts as one character.
+    createClass(QStringLiteral("e\u0301tude"), 2025);
+    ASSERT_TRUE(showsClasses(3));
+
+    sidebar()->collapseButton()->click();
+    EXPECT_TRUE(layout().layout().collapsed);
+    EXPECT_EQ(app->state().preferences()->getBool(QStringLiteral("sidebar.collapsed"), false), true);
+    EXPECT_EQ(panelWidth(), 60);
+    EXPECT_FALSE(shell()->resizeHandle()->isVisible());
+    EXPECT_FALSE(sidebar()->classesHeading()->isVisible());
+    EXPECT_FALSE(sidebar()->productName()->isVisible());
+    EXPECT_FALSE(sidebar()->collapseButton()->isVisible());
+    EXPECT_TRUE(sidebar()->expandButton()->isVisible());
+    EXPECT_FALSE(sidebar()->newClassButton()->isVisible());
+    EXPECT_TRUE(sidebar()->newClassIconButton()->isVisible());
+    EXPECT_EQ(sidebar()->newClassIconButton()->toolTip(), QStringLiteral("Neue Klasse"));
+    EXPECT_EQ(sidebar()->expandButton()->toolTip(), QStringLiteral("Seitenleiste ausklappen"));
+
+    const struct {
+        QString name;
+        QString shortLabel;
+        QString tooltip;
+    } cases[] = {
+        {QStringLiteral("7b"), QStringLiteral("7b"), QStringLiteral("7b (24/25)")},
+        {QStringLiteral("Physik-AG"), QStringLiteral("Phy"), QStringLiteral("Physik-AG (25/26)")},
+        {QStringLiteral("e\u0301tude"), QStringLiteral("e\u0301tu"), QStringLiteral("e\u0301tude (25/26)")},
+    };
+    for (const auto& c : cases) {
+        NavItem* item = classItem(c.name);
+        ASSERT_NE(item, nullptr) << qPrintable(c.name);
+        EXPECT_TRUE(item->isCollapsed());
+        EXPECT_EQ(NavItem::shortLabel(item->label()), c.shortLabel);
+        EXPECT_EQ(item->toolTip(), c.tooltip);
+        EXPECT_EQ(item->accessibleName(), c.name);
+    }
+    // Entries with an icon show only the icon; their tooltip is the label.
+    EXPECT_EQ(sidebar()->settingsItem()->toolTip(), QStringLiteral("Einstellungen"));
+
+    // A class added while collapsed comes collapsed.
+    createClass(QStringLiteral("5a"), 2025);
+    ASSERT_TRUE(showsClasses(4));
+    EXPECT_TRUE(classItem(QStringLiteral("5a"))->isCollapsed());
+
+    // Expanding brings back the previous width, the heading and the strip.
+    sidebar()->expandButton()->click();
+    EXPECT_EQ(panelWidth(), 300);
+    EXPECT_TRUE(shell()->resizeHandle()->isVisible());
+    EXPECT_TRUE(sidebar()->classesHeading()->isVisible());
+    EXPECT_TRUE(sidebar()->productName()->isVisible());
+    EXPECT_FALSE(classItem(QStringLiteral("7b"))->isCollapsed());
+    EXPECT_EQ(classItem(QStringLiteral("7b"))->detail(), QStringLiteral("24/25"));
+    EXPECT_EQ(app->state().preferences()->getBool(QStringLiteral("sidebar.collapsed"), true), false);
+    EXPECT_EQ(widthSaves(), 0);
+}
+
+TEST_F(ShellTest, CollapsedFormIsReadFromThePreferences)
+{
+    storePreference(QStringLiteral("sidebar.collapsed"), true);
+    start();
+    EXPECT_EQ(panelWidth(), 60);
+    EXPECT_FALSE(shell()->resizeHandle()->isVisible());
+}
+
+TEST_F(ShellTest, LocationMarksTheSelectedEntry)
+{
+    start();
+    const std::int64_t a = createClass(QStringLiteral("7a"), 2024);
+    const std::int64_t b = createClass(QStringLiteral("8c"), 2024);
+    ASSERT_TRUE(showsClasses(2));
+    NavItem* itemA = classItem(QStringLiteral("7a"));
+    NavItem* itemB = classItem(QStringLiteral("8c"));
+
+    const struct {
+        QString location;
+        bool a, b, deleted, settings;
+    } cases[] = {
+        {QStringLiteral("/"), false, false, false, false},
+        {Routes::student(b, 12), false, true, false, false},
+        {Routes::schoolClass(a), true, false, false, false},
+        {Routes::exam(a, 3), true, false, false, false},
+        {QStringLiteral("/settings"), false, false, false, true},
+        {QStringLiteral("/deleted-classes"), false, false, true, false},
+    };
+    for (const auto& c : cases) {
+        router().go(c.location);
+        EXPECT_EQ(itemA->isSelected(), c.a) << qPrintable(c.location);
+        EXPECT_EQ(itemB->isSelected(), c.b) << qPrintable(c.location);
+        EXPECT_EQ(sidebar()->deletedClassesItem()->isSelected(), c.deleted) << qPrintable(c.location);
+        EXPECT_EQ(sidebar()->settingsItem()->isSelected(), c.settings) << qPrintable(c.location);
+    }
+
+    // The selection is what assistive technology reads as the checked state.
+    router().go(Routes::schoolClass(a));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(itemA);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("7a"));
+
+    // Clicking entries navigates; a click does not toggle the selection away.
+    QTest::mouseClick(itemB, Qt::LeftButton);
+    EXPECT_EQ(router().location(), Routes::schoolClass(b));
+    QTest::mouseClick(itemB, Qt::LeftButton);
+    EXPECT_TRUE(itemB->isSelected());
+    QTest::mouseClick(sidebar()->settingsItem(), Qt::LeftButton);
+    EXPECT_EQ(router().location(), QStringLiteral("/settings"));
+    QTest::mouseClick(sidebar()->deletedClassesItem(), Qt::LeftButton);
+    EXPECT_EQ(router().location(), QStringLiteral("/deleted-classes"));
+    QTest::mouseClick(sidebar()->productName(), Qt::LeftButton);
+    EXPECT_EQ(router().location(), QStringLiteral("/"));
+}
+
+TEST_F(ShellTest, ClassListFollowsTheProvidersOrder)
+{
+    start();
+    createClass(QStringLiteral("b"), 2024);
+    createClass(QStringLiteral("A"), 2024);
+    createClass(QStringLiteral("5a"), 2025);
+    ASSERT_TRUE(showsClasses(3));
+    QStringList labels;
+    for (NavItem* item : sidebar()->classItems())
+        labels.append(item->label() + QLatin1Char(' ') + item->detail());
+    EXPECT_EQ(labels, (QStringList{QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25")}));
+}
+
+TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
+{
+    start();
+    createClass(QStringLiteral("5a"), 2023);
+    ASSERT_TRUE(showsClasses(1));
+
+    sidebar()->newClassButton()->click();
+    ClassDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) && dialog->isVisible(); }));
+    EXPECT_EQ(dialog->mode(), ClassDialog::Mode::NewClass);
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("  9d "));
+    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+
+    ASSERT_TRUE(showsClasses(2));
+    NavItem* item = classItem(QStringLiteral("9d"));
+    ASSERT_NE(item, nullptr);
+    const auto id = classIdFromPath(router().location());
+    ASSERT_TRUE(id.has_value());
+    EXPECT_EQ(router().location(), Routes::schoolClass(*id));
+    EXPECT_TRUE(waitUntil([&] { return item->isSelected(); }));
+
+    auto* page = qobject_cast<ClassPlaceholderPage*>(shell()->routerView()->currentPage());
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(page->classId(), *id);
+    EXPECT_TRUE(waitUntil([&] { return page->title() == QStringLiteral("9d"); }));
+
+    // Stored with the default second half-year of its school year.
+    const auto& classes = app->state().data().classes()->value().value();
+    const auto created = std::find_if(classes.begin(), classes.end(), [&](const SchoolClass& c) { return c.id == *id; });
+    ASSERT_NE(created, classes.end());
+    EXPECT_EQ(created->secondHalfStart.date(), QDate(int(created->startYear) + 1, 2, 1));
+}
+
+TEST_F(ShellTest, CollapsedNewClassButtonAndStartScreenOpenTheDialogToo)
+{
+    start();
+    auto* startScreen = qobject_cast<StartScreen*>(shell()->routerView()->currentPage());
+    ASSERT_NE(startScreen, nullptr);
+    startScreen->newClassButton()->click();
+    ClassDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) != nullptr; }));
+    QTest::keyClicks(dialog->nameField(), QStringLiteral("6e"));
+    dialog->confirmButton()->click();
+    ASSERT_TRUE(showsClasses(1));
+    ASSERT_TRUE(waitUntil([&] { return router().location() != QStringLiteral("/"); }));
+
+    sidebar()->collapseButton()->click();
+    sidebar()->newClassIconButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) != nullptr; }));
+    // Cancelled: nothing is created and the location stays.
+    const QString location = router().location();
+    dialog->cancelButton()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(app->findChild<ClassDialog*>(), nullptr);
+    EXPECT_EQ(router().location(), location);
+    EXPECT_EQ(sidebar()->classItems().size(), 1);
+}
+
+TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
+{
+    start();
+    const std::int64_t id = createClass(QStringLiteral("7b"), 2024);
+    router().go(Routes::schoolClass(id));
+    auto* classPage = qobject_cast<ClassPlaceholderPage*>(shell()->routerView()->currentPage());
+    ASSERT_NE(classPage, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return classPage->title() == QStringLiteral("7b"); }));
+    EXPECT_EQ(classPage->subtitle(), QStringLiteral("Schuljahr 24/25"));
+
+    // A class that does not exist.
+    router().go(Routes::schoolClass(id + 100));
+    EXPECT_EQ(shell()->routerView()->currentPage(), classPage);
+    EXPECT_TRUE(waitUntil([&] { return classPage->title() == QStringLiteral("Diese Klasse existiert nicht mehr."); }));
+
+    const struct {
+        QString location;
+        QString title;
+    } cases[] = {
+        {QStringLiteral("/settings"), QStringLiteral("Einstellungen")},
+        {QStringLiteral("/deleted-classes"), QStringLiteral("Gelöschte Klassen")},
+        {Routes::checkpoints(id), QStringLiteral("Sicherungspunkte")},
+    };
+    for (const auto& c : cases) {
+        router().go(c.location);
+        auto* page = qobject_cast<ScreenScaffold*>(shell()->routerView()->currentPage());
+        ASSERT_NE(page, nullptr) << qPrintable(c.location);
+        EXPECT_EQ(page->title(), c.title);
+    }
+}
+
+} // namespace
+} // namespace kladdora

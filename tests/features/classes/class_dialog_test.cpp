@@ -1,0 +1,302 @@
+#include "app/shell/app_shell.h"
+#include "data/providers/app_state.h"
+#include "app/root_widget.h"
+#include "data/storage/preferences.h"
+#include "ui/router.h"
+#include "ui/widgets/toast.h"
+#include "data/providers/data_providers.h"
+#include "features/classes/class_dialog.h"
+#include "features/classes/class_flows.h"
+#include "testkit/await.h"
+#include "testkit/temp_dir.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kladdora {
+namespace {
+
+QList<int> years(int from, int to)
+{
+    QList<int> list;
+    for (int y = from; y <= to; ++y)
+        list.append(y);
+    return list;
+}
+
+SchoolClass storedClass(const QString& name, int startYear, const QDate& secondHalfStart)
+{
+    SchoolClass c;
+    c.id = 11;
+    c.name = name;
+    c.startYear = startYear;
+    c.secondHalfStart = QDateTime(secondHalfStart, QTime(0, 0));
+    return c;
+}
+
+// Shows the dialog as the flows do and confirms it with Enter in the name field.
+std::optional<ClassFormResult> confirmWithEnter(ClassDialog& dialog)
+{
+    dialog.show();
+    QTest::keyClick(dialog.nameField(), Qt::Key_Return);
+    return dialog.formResult();
+}
+
+TEST(ClassFormTest, DefaultStartYearChangesOnTheFirstOfAugust)
+{
+    const struct {
+        QDate today;
+        int year;
+    } cases[] = {
+        {QDate(2025, 7, 31), 2024},
+        {QDate(2025, 8, 1), 2025},
+        {QDate(2025, 1, 1), 2024},
+        {QDate(2025, 12, 31), 2025},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(defaultStartYear(c.today), c.year) << qPrintable(c.today.toString(Qt::ISODate));
+}
+
+TEST(ClassDialogTest, NewClassOffersTheYearsAroundTheDefault)
+{
+    const struct {
+        QDate today;
+        int selected;
+        QList<int> options;
+    } cases[] = {
+        {QDate(2025, 7, 31), 2024, years(2023, 2026)},
+        {QDate(2025, 8, 1), 2025, years(2024, 2027)},
+    };
+    for (const auto& c : cases) {
+        ClassDialog dialog(c.today);
+        EXPECT_EQ(dialog.mode(), ClassDialog::Mode::NewClass);
+        EXPECT_EQ(dialog.title(), QStringLiteral("Neue Klasse"));
+        EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Anlegen"));
+        EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(dialog.selectedYear(), c.selected);
+        EXPECT_EQ(dialog.yearOptions(), c.options);
+        EXPECT_EQ(dialog.nameField()->text(), QString());
+        EXPECT_EQ(dialog.nameField()->placeholderText(), QStringLiteral("z. B. 7b"));
+        EXPECT_EQ(dialog.secondHalfPicker(), nullptr);
+        EXPECT_FALSE(dialog.selectedSecondHalfStart().isValid());
+    }
+    // Options show as school years, the selected one too.
+    ClassDialog dialog(QDate(2025, 8, 1));
+    EXPECT_EQ(dialog.yearBox()->itemText(0), QStringLiteral("24/25"));
+    EXPECT_EQ(dialog.yearBox()->currentText(), QStringLiteral("25/26"));
+    EXPECT_LE(dialog.width(), 420);
+}
+
+TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
+{
+    // Editing a class of 2019 on a day whose default is 2025.
+    ClassDialog edit(ClassDialog::Mode::Edit, storedClass(QStringLiteral("10c"), 2019, QDate(2020, 2, 3)),
+        QDate(2025, 9, 15));
+    EXPECT_EQ(edit.yearOptions(), (QList<int>{2019, 2024, 2025, 2026, 2027}));
+    EXPECT_EQ(edit.selectedYear(), 2019);
+    EXPECT_EQ(edit.title(), QStringLiteral("Klasse bearbeiten"));
+    EXPECT_EQ(edit.confirmButton()->text(), QStringLiteral("Speichern"));
+    EXPECT_EQ(edit.nameField()->text(), QStringLiteral("10c"));
+    ASSERT_NE(edit.secondHalfPicker(), nullptr);
+    EXPECT_EQ(edit.secondHalfPicker()->date(), QDate(2020, 2, 3));
+    EXPECT_EQ(edit.secondHalfPicker()->text(), QStringLiteral("03.02.2020"));
+
+    // Copying a class of 2026 on a day whose default is 2024: 2027 is added
+    // once, after the window 2023..2026.
+    ClassDialog copy(ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2026, QDate(2027, 2, 1)),
+        QDate(2025, 3, 1));
+    EXPECT_EQ(copy.yearOptions(), years(2023, 2027));
+    EXPECT_EQ(copy.selectedYear(), 2027);
+    EXPECT_EQ(copy.title(), QStringLiteral("„7b“ für das nächste Schuljahr kopieren"));
+    EXPECT_EQ(copy.confirmButton()->text(), QStringLiteral("Anlegen"));
+    EXPECT_EQ(copy.nameField()->text(), QStringLiteral("7b"));
+    EXPECT_EQ(copy.secondHalfPicker(), nullptr);
+
+    // A copy whose year lies inside the window repeats nothing.
+    ClassDialog inside(ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 2, 1)),
+        QDate(2025, 3, 1));
+    EXPECT_EQ(inside.yearOptions(), years(2023, 2026));
+    EXPECT_EQ(inside.selectedYear(), 2025);
+}
+
+TEST(ClassDialogTest, BlankNameShowsTheErrorAndKeepsTheDialogOpen)
+{
+    ClassDialog dialog(QDate(2025, 8, 1));
+    dialog.show();
+    // The name field takes the focus (it has it as soon as the window is active).
+    EXPECT_EQ(dialog.focusWidget(), dialog.nameField());
+    EXPECT_FALSE(dialog.showsEmptyNameError());
+
+    QTest::keyClicks(dialog.nameField(), QStringLiteral("   "));
+    QTest::keyClick(dialog.nameField(), Qt::Key_Return);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_FALSE(dialog.formResult().has_value());
+    EXPECT_TRUE(dialog.showsEmptyNameError());
+    EXPECT_EQ(dialog.emptyNameError()->text(), QStringLiteral("Bitte einen Namen eingeben."));
+
+    // Typing does not clear the error; a valid name closes the dialog.
+    dialog.nameField()->setText(QStringLiteral("  7b  "));
+    EXPECT_TRUE(dialog.showsEmptyNameError());
+    dialog.confirmButton()->click();
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    ASSERT_TRUE(dialog.formResult().has_value());
+    EXPECT_EQ(dialog.formResult()->name, QStringLiteral("7b"));
+}
+
+TEST(ClassDialogTest, NewClassAndCopyAnswerTheDefaultSecondHalfStart)
+{
+    ClassDialog created(QDate(2025, 8, 1));
+    created.nameField()->setText(QStringLiteral("5a"));
+    created.selectYear(2026);
+    EXPECT_EQ(confirmWithEnter(created), (ClassFormResult{QStringLiteral("5a"), 2026, QDate(2027, 2, 1)}));
+
+    ClassDialog copy(ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 3, 3)),
+        QDate(2025, 8, 1));
+    copy.nameField()->setText(QStringLiteral("8b"));
+    EXPECT_EQ(confirmWithEnter(copy), (ClassFormResult{QStringLiteral("8b"), 2025, QDate(2026, 2, 1)}));
+}
+
+TEST(ClassDialogTest, SecondHalfStartFollowsTheYearWhenEditing)
+{
+    ClassDialog dialog(ClassDialog::Mode::Edit, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 1, 27)),
+        QDate(2025, 3, 1));
+
+    dialog.selectYear(2025);
+    EXPECT_EQ(dialog.secondHalfPicker()->date(), QDate(2026, 2, 1));
+    EXPECT_EQ(dialog.selectedSecondHalfStart(), QDate(2026, 2, 1));
+
+    // Back to the class's own year: its stored day again.
+    dialog.selectYear(2024);
+    EXPECT_EQ(dialog.secondHalfPicker()->date(), QDate(2025, 1, 27));
+
+    // A day picked by hand gives way to the year as well.
+    dialog.secondHalfPicker()->setDate(QDate(2025, 2, 10));
+    EXPECT_EQ(dialog.selectedSecondHalfStart(), QDate(2025, 2, 10));
+    dialog.selectYear(2026);
+    EXPECT_EQ(dialog.selectedSecondHalfStart(), QDate(2027, 2, 1));
+
+    // A picked day is what is answered.
+    dialog.secondHalfPicker()->setDate(QDate(2027, 1, 25));
+    EXPECT_EQ(confirmWithEnter(dialog), (ClassFormResult{QStringLiteral("7b"), 2026, QDate(2027, 1, 25)}));
+}
+
+// The flows against a real database, started from a page of the shell.
+class ClassFlowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))),
+            AppPaths{dir.file(QStringLiteral("data"))});
+        app = std::make_unique<RootWidget>(std::move(state));
+        installAppShell(*app);
+        app->resize(1280, 720);
+        app->show();
+        ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+    }
+
+    AppShell* shell() const { return qobject_cast<AppShell*>(app->gate()->page()); }
+    AppState& state() const { return app->state(); }
+    Router& router() const { return shell()->router(); }
+    QWidget* page() const { return shell()->routerView()->currentPage(); }
+    ClassRepository& classes() const { return *state().data().services().classRepository; }
+
+    QList<SchoolClass> allClasses() const
+    {
+        return await(state().data().services().database->run([](SqlContext& ctx) { return ClassRepository::readAll(ctx); }));
+    }
+
+    TempDir dir;
+    std::unique_ptr<RootWidget> app;
+};
+
+TEST_F(ClassFlowTest, EditSavesNameYearAndSecondHalfStartWithoutNavigating)
+{
+    const std::int64_t id = await(classes().create(QStringLiteral("7b"), 2024));
+    router().go(Routes::schoolClass(id));
+    const SchoolClass before = allClasses().front();
+
+    ClassDialog* dialog = editClass(page(), state(), before, QDate(2025, 3, 1));
+    dialog->nameField()->setText(QStringLiteral(" 7c "));
+    dialog->selectYear(2025);
+    dialog->secondHalfPicker()->setDate(QDate(2026, 1, 30));
+    dialog->confirmButton()->click();
+
+    ASSERT_TRUE(waitUntil([&] { return allClasses().front().name == QStringLiteral("7c"); }));
+    const SchoolClass after = allClasses().front();
+    EXPECT_EQ(after.id, id);
+    EXPECT_EQ(after.startYear, 2025);
+    EXPECT_EQ(after.secondHalfStart, QDateTime(QDate(2026, 1, 30), QTime(0, 0)));
+    EXPECT_EQ(router().location(), Routes::schoolClass(id));
+}
+
+TEST_F(ClassFlowTest, DuplicateTellsSoAndGoesToTheCopy)
+{
+    const std::int64_t id = await(classes().create(QStringLiteral("7b"), 2024));
+    router().go(Routes::schoolClass(id));
+
+    ClassDialog* dialog = duplicateClass(page(), state(), router(), allClasses().front(), QDate(2025, 3, 1));
+    EXPECT_EQ(dialog->selectedYear(), 2025);
+    dialog->nameField()->setText(QStringLiteral("8b"));
+    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+
+    ASSERT_TRUE(waitUntil([&] { return router().location() != Routes::schoolClass(id); }));
+    const auto copyId = classIdFromPath(router().location());
+    ASSERT_TRUE(copyId.has_value());
+    const QList<SchoolClass> all = allClasses();
+    ASSERT_EQ(all.size(), 2);
+    EXPECT_EQ(all.front().id, *copyId); // 2025 comes first
+    EXPECT_EQ(all.front().name, QStringLiteral("8b"));
+    EXPECT_EQ(all.front().secondHalfStart.date(), QDate(2026, 2, 1));
+
+    ToastHost* host = ToastHost::find(shell());
+    ASSERT_NE(host, nullptr);
+    ASSERT_FALSE(host->toasts().isEmpty());
+    EXPECT_EQ(host->toasts().last()->text(), QStringLiteral("Klasse kopiert. Schüler, Fächer und Bereiche wurden übernommen."));
+    EXPECT_FALSE(host->toasts().last()->isError());
+}
+
+TEST_F(ClassFlowTest, FailedWriteShowsTheErrorAndStaysWhereItIs)
+{
+    const std::int64_t id = await(classes().create(QStringLiteral("7b"), 2024));
+    router().go(Routes::schoolClass(id));
+    SchoolClass missing = allClasses().front();
+    missing.id = id + 50; // no such class
+
+    ClassDialog* dialog = duplicateClass(page(), state(), router(), missing, QDate(2025, 3, 1));
+    dialog->confirmButton()->click();
+
+    ToastHost* host = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (host = ToastHost::find(shell())) && !host->toasts().isEmpty(); }));
+    EXPECT_TRUE(host->toasts().last()->isError());
+    EXPECT_TRUE(host->toasts().last()->text().startsWith(QStringLiteral("Fehler: ")));
+    EXPECT_EQ(router().location(), Routes::schoolClass(id));
+    EXPECT_EQ(allClasses().size(), 1);
+}
+
+TEST_F(ClassFlowTest, FlowStopsQuietlyWhenTheCallingScreenIsGone)
+{
+    // The screen goes away while the dialog is open: the dialog goes with it
+    // and nothing is written.
+    router().go(QStringLiteral("/settings"));
+    QPointer<QWidget> settings = page();
+    QPointer<ClassDialog> dialog = createClass(settings, state(), router());
+    dialog->nameField()->setText(QStringLiteral("7b"));
+    router().go(QStringLiteral("/deleted-classes"));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(settings);
+    EXPECT_FALSE(dialog);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(allClasses().isEmpty());
+}
+
+} // namespace
+} // namespace kladdora

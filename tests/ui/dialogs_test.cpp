@@ -1,0 +1,200 @@
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/prompt_text_dialog.h"
+#include "testkit/widget_helpers.h"
+#include "testkit/await.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kladdora {
+namespace {
+
+using namespace kladdora::testing;
+
+class DialogTest : public ::testing::Test {
+protected:
+    template <typename Dialog>
+    Dialog* openDialog()
+    {
+        Dialog* dialog = window->findChild<Dialog*>();
+        if (dialog) {
+            EXPECT_TRUE(dialog->isVisible());
+        }
+        return dialog;
+    }
+
+    std::unique_ptr<QWidget> window = makeWindow();
+};
+
+// --- confirm -------------------------------------------------------------
+
+TEST_F(DialogTest, ConfirmShowsTitleDescriptionAndTheTwoButtons)
+{
+    auto answer = confirm(window.get(), QStringLiteral("Klasse „5a“ löschen?"),
+        QStringLiteral("Alle Noten der Klasse gehen verloren."), QStringLiteral("Löschen"), true);
+    auto* dialog = openDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_EQ(dialog->title(), QStringLiteral("Klasse „5a“ löschen?"));
+    EXPECT_EQ(dialog->descriptionLabel()->text(), QStringLiteral("Alle Noten der Klasse gehen verloren."));
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(dialog->cancelButton()->property("kind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Löschen"));
+    EXPECT_EQ(dialog->confirmButton()->property("kind").toString(), QStringLiteral("destructive"));
+    EXPECT_TRUE(dialog->confirmButton()->isDefault());
+    EXPECT_FALSE(answer.isFinished());
+
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_TRUE(await(answer));
+}
+
+TEST_F(DialogTest, ConfirmDefaultsToLoeschenInThePrimaryStyle)
+{
+    auto answer = confirm(window.get(), QStringLiteral("Titel"), QStringLiteral("Beschreibung"));
+    auto* dialog = openDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Löschen"));
+    EXPECT_EQ(dialog->confirmButton()->property("kind").toString(), QStringLiteral("primary"));
+    // Enter presses the confirm button.
+    QTest::keyClick(dialog, Qt::Key_Return);
+    EXPECT_TRUE(await(answer));
+}
+
+TEST_F(DialogTest, ConfirmGivesFalseForEveryOtherWayOut)
+{
+    {
+        SCOPED_TRACE("Escape");
+        auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
+        auto* dialog = openDialog<ConfirmDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::keyClick(dialog, Qt::Key_Escape);
+        EXPECT_FALSE(await(answer));
+    }
+    {
+        SCOPED_TRACE("Abbrechen");
+        auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
+        auto* dialog = openDialog<ConfirmDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        EXPECT_FALSE(await(answer));
+    }
+    {
+        SCOPED_TRACE("closing the dialog's window");
+        auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
+        auto* dialog = openDialog<ConfirmDialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->close();
+        EXPECT_FALSE(await(answer));
+    }
+    {
+        SCOPED_TRACE("the main window goes away");
+        auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
+        ASSERT_NE(openDialog<ConfirmDialog>(), nullptr);
+        window.reset();
+        EXPECT_FALSE(await(answer));
+    }
+}
+
+// Desktop habits: Tab moves between the buttons, and Enter presses the
+// button that has the focus.
+TEST_F(DialogTest, ConfirmFollowsTheKeyboard)
+{
+    auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
+    auto* dialog = openDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_FALSE(await(answer));
+}
+
+TEST_F(DialogTest, ClosedDialogsAreDeleted)
+{
+    auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
+    QPointer<ConfirmDialog> dialog = openDialog<ConfirmDialog>();
+    ASSERT_TRUE(dialog);
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    await(answer);
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
+}
+
+// --- promptText ------------------------------------------------------------
+
+TEST_F(DialogTest, PromptShowsLabelInputAndButtons)
+{
+    auto answer = promptText(window.get(), QStringLiteral("Neues Fach"), QStringLiteral("Name"),
+        QStringLiteral("Anlegen"), std::nullopt, QStringLiteral("z. B. Mathematik"));
+    auto* dialog = openDialog<PromptTextDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(dialog->isModal());
+    EXPECT_LE(dialog->width(), 420);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Neues Fach"));
+    EXPECT_EQ(dialog->label()->text(), QStringLiteral("Name"));
+    EXPECT_TRUE(dialog->input()->text().isEmpty());
+    EXPECT_EQ(dialog->input()->placeholderText(), QStringLiteral("z. B. Mathematik"));
+    EXPECT_EQ(dialog->focusWidget(), dialog->input());
+    EXPECT_FALSE(dialog->emptyTextLine()->isVisible());
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(dialog->cancelButton()->property("kind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Anlegen"));
+    EXPECT_EQ(dialog->confirmButton()->property("kind").toString(), QStringLiteral("primary"));
+    QTest::keyClick(dialog, Qt::Key_Escape);
+    EXPECT_EQ(await(answer), std::nullopt);
+}
+
+TEST_F(DialogTest, PromptWithOnlySpacesStaysOpenAndAsksForAName)
+{
+    auto answer = promptText(window.get(), QStringLiteral("Neues Fach"), QStringLiteral("Name"), QStringLiteral("Anlegen"));
+    auto* dialog = openDialog<PromptTextDialog>();
+    ASSERT_NE(dialog, nullptr);
+
+    QTest::keyClicks(dialog->input(), QStringLiteral("   "));
+    QTest::keyClick(dialog->input(), Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(dialog->isVisible());
+    EXPECT_FALSE(answer.isFinished());
+    EXPECT_TRUE(dialog->isEmptyTextShown());
+    QLabel* line = dialog->emptyTextLine();
+    EXPECT_TRUE(line->isVisible());
+    EXPECT_EQ(line->text(), QStringLiteral("Bitte einen Namen eingeben."));
+    line->ensurePolished();
+    EXPECT_EQ(line->palette().color(QPalette::WindowText), theme::color::destructive);
+
+    // The line stays while a name is typed; the name is returned trimmed.
+    dialog->input()->clear();
+    QTest::keyClicks(dialog->input(), QStringLiteral("  Mathe  "));
+    EXPECT_TRUE(line->isVisible());
+    QTest::keyClick(dialog->input(), Qt::Key_Return);
+    EXPECT_EQ(await(answer), std::optional<QString>(QStringLiteral("Mathe")));
+}
+
+TEST_F(DialogTest, PromptReturnsTheInitialTextTrimmed)
+{
+    auto answer = promptText(window.get(), QStringLiteral("Umbenennen"), QStringLiteral("Name"),
+        QStringLiteral("Speichern"), QStringLiteral("\t Deutsch  "));
+    auto* dialog = openDialog<PromptTextDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->input()->text(), QStringLiteral("\t Deutsch  "));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(await(answer), std::optional<QString>(QStringLiteral("Deutsch")));
+}
+
+TEST_F(DialogTest, PromptCancelledGivesNone)
+{
+    auto answer = promptText(window.get(), QStringLiteral("T"), QStringLiteral("L"), QStringLiteral("OK"),
+        QStringLiteral("Englisch"));
+    auto* dialog = openDialog<PromptTextDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_EQ(await(answer), std::nullopt);
+}
+
+} // namespace
+} // namespace kladdora

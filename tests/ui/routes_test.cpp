@@ -1,0 +1,210 @@
+#include "ui/router.h"
+#include "ui/routes.h"
+#include "testkit/await.h"
+
+#include <QLabel>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace kladdora {
+namespace {
+
+TEST(RoutesTest, PathBuildersWriteDecimalIds)
+{
+    EXPECT_EQ(Routes::schoolClass(7), QStringLiteral("/classes/7"));
+    EXPECT_EQ(Routes::student(7, 12), QStringLiteral("/classes/7/students/12"));
+    EXPECT_EQ(Routes::exam(7, 3), QStringLiteral("/classes/7/exams/3"));
+    EXPECT_EQ(Routes::subject(7, 40), QStringLiteral("/classes/7/subjects/40"));
+    EXPECT_EQ(Routes::checkpoints(7), QStringLiteral("/classes/7/checkpoints"));
+    EXPECT_EQ(Routes::schoolClass(9007199254740993), QStringLiteral("/classes/9007199254740993"));
+}
+
+TEST(RoutesTest, ClassIdFromPath)
+{
+    const struct {
+        QString path;
+        std::optional<std::int64_t> classId;
+    } cases[] = {
+        {Routes::student(3, 12), 3},
+        {Routes::exam(5, 1), 5},
+        {Routes::checkpoints(8), 8},
+        {QStringLiteral("/classes/42"), 42},
+        {QStringLiteral("/classes/007"), 7},
+        {QStringLiteral("/classes/9223372036854775807"), 9223372036854775807},
+        {QStringLiteral("/"), std::nullopt},
+        {QStringLiteral("/settings"), std::nullopt},
+        {QStringLiteral("/deleted-classes"), std::nullopt},
+        {QStringLiteral("/classes"), std::nullopt},
+        {QStringLiteral("/classes/abc"), std::nullopt},
+        {QStringLiteral("/classes/4a"), std::nullopt},
+        {QStringLiteral("/classes/0x10"), std::nullopt},
+        {QStringLiteral("/classes/ 4"), std::nullopt},
+        {QStringLiteral("/classes/9223372036854775808"), std::nullopt},
+        {QStringLiteral("/students/3/classes/4"), std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(classIdFromPath(c.path), c.classId) << qPrintable(c.path);
+}
+
+TEST(RoutesTest, LocationsMatchTheirPatterns)
+{
+    const struct {
+        QString location;
+        RoutePattern pattern;
+        bool valid;
+    } cases[] = {
+        {QStringLiteral("/"), RoutePattern::Start, true},
+        {QStringLiteral("/deleted-classes"), RoutePattern::DeletedClasses, true},
+        {QStringLiteral("/settings"), RoutePattern::Settings, true},
+        {Routes::schoolClass(1), RoutePattern::SchoolClass, true},
+        {Routes::checkpoints(1), RoutePattern::Checkpoints, true},
+        {Routes::subject(1, 2), RoutePattern::Subject, true},
+        {Routes::student(1, 2), RoutePattern::Student, true},
+        {Routes::exam(1, 2), RoutePattern::Exam, true},
+        // The pattern matches, but a parameter is no decimal integer.
+        {QStringLiteral("/classes/x"), RoutePattern::SchoolClass, false},
+        {QStringLiteral("/classes/1/exams/x"), RoutePattern::Exam, false},
+        // No route.
+        {QStringLiteral("/nowhere"), RoutePattern::Unknown, false},
+        {QStringLiteral("/classes/1/grades/2"), RoutePattern::Unknown, false},
+        {QStringLiteral("/classes/1/exams"), RoutePattern::Unknown, false},
+        {QStringLiteral("/settings/more"), RoutePattern::Unknown, false},
+    };
+    for (const auto& c : cases) {
+        const RouteMatch match = RouteMatch::of(c.location);
+        EXPECT_EQ(match.pattern, c.pattern) << qPrintable(c.location);
+        EXPECT_EQ(match.valid(), c.valid) << qPrintable(c.location);
+    }
+    const RouteMatch exam = RouteMatch::of(Routes::exam(4, 9));
+    EXPECT_EQ(exam.classId(), 4);
+    EXPECT_EQ(exam.childId(), 9);
+}
+
+// A page that records the routes it was handed.
+class RecordingPage : public QLabel, public RoutedPage {
+public:
+    explicit RecordingPage(const RouteMatch& route) { setRoute(route); }
+    void setRoute(const RouteMatch& route) override
+    {
+        routes.append(route.path);
+        setText(route.path);
+    }
+    QStringList routes;
+};
+
+class RouterViewTest : public ::testing::Test {
+protected:
+    RouterViewTest()
+        : view(router, [this](const RouteMatch& route) {
+            ++built;
+            return new RecordingPage(route);
+        })
+    {
+        view.resize(800, 600);
+        view.show();
+    }
+
+    RecordingPage* base() const { return dynamic_cast<RecordingPage*>(view.basePage()); }
+    RecordingPage* child() const { return dynamic_cast<RecordingPage*>(view.childPage()); }
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    Router router;
+    int built = 0;
+    RouterView view;
+};
+
+TEST_F(RouterViewTest, StartsAtTheStartLocation)
+{
+    EXPECT_EQ(router.location(), QStringLiteral("/"));
+    ASSERT_NE(base(), nullptr);
+    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/")});
+    EXPECT_EQ(view.currentPage(), base());
+    EXPECT_EQ(built, 1);
+}
+
+TEST_F(RouterViewTest, SamePatternKeepsThePageAndHandsItTheNewIds)
+{
+    router.go(Routes::schoolClass(1));
+    QPointer<RecordingPage> classPage = base();
+    router.go(Routes::schoolClass(2));
+    flushDeletes();
+    ASSERT_TRUE(classPage);
+    EXPECT_EQ(base(), classPage.data());
+    EXPECT_EQ(classPage->routes, (QStringList{QStringLiteral("/classes/1"), QStringLiteral("/classes/2")}));
+    EXPECT_EQ(built, 2);
+
+    // Another pattern replaces the page.
+    router.go(Routes::settings());
+    flushDeletes();
+    EXPECT_FALSE(classPage);
+    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/settings")});
+}
+
+TEST_F(RouterViewTest, ChildRouteLiesOverTheClassScreenWhichStaysAlive)
+{
+    router.go(Routes::schoolClass(3));
+    QPointer<RecordingPage> classPage = base();
+    classPage->setProperty("state", QStringLiteral("scrolled"));
+
+    router.go(Routes::exam(3, 9));
+    flushDeletes();
+    ASSERT_TRUE(classPage);
+    EXPECT_EQ(base(), classPage.data());
+    ASSERT_NE(child(), nullptr);
+    EXPECT_EQ(child()->routes, QStringList{QStringLiteral("/classes/3/exams/9")});
+    EXPECT_EQ(view.currentPage(), child());
+    EXPECT_TRUE(child()->isVisible());
+    EXPECT_FALSE(classPage->isVisible());
+
+    // Another exam of another class: both pages stay and follow the ids.
+    QPointer<RecordingPage> examPage = child();
+    router.go(Routes::exam(4, 10));
+    flushDeletes();
+    EXPECT_EQ(child(), examPage.data());
+    EXPECT_EQ(base(), classPage.data());
+    EXPECT_EQ(examPage->routes.last(), QStringLiteral("/classes/4/exams/10"));
+    EXPECT_EQ(classPage->routes.last(), QStringLiteral("/classes/4"));
+
+    // Another child pattern replaces only the child.
+    router.go(Routes::student(4, 2));
+    flushDeletes();
+    EXPECT_FALSE(examPage);
+    EXPECT_EQ(base(), classPage.data());
+    EXPECT_EQ(child()->routes, QStringList{QStringLiteral("/classes/4/students/2")});
+
+    // Back at the class: the child goes, the class screen shows again with its state.
+    router.go(Routes::schoolClass(4));
+    flushDeletes();
+    EXPECT_EQ(view.childPage(), nullptr);
+    EXPECT_EQ(view.currentPage(), classPage.data());
+    EXPECT_TRUE(classPage->isVisible());
+    EXPECT_EQ(classPage->property("state").toString(), QStringLiteral("scrolled"));
+    EXPECT_EQ(built, 4); // start, class, exam, student
+}
+
+TEST_F(RouterViewTest, ChildRouteOpenedDirectlyBuildsTheClassScreenUnderneath)
+{
+    router.go(Routes::checkpoints(6));
+    ASSERT_NE(base(), nullptr);
+    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/classes/6")});
+    EXPECT_EQ(child()->routes, QStringList{QStringLiteral("/classes/6/checkpoints")});
+}
+
+TEST_F(RouterViewTest, UnknownLocationsAndBadParametersShowTheNotFoundPage)
+{
+    for (const QString& location : {QStringLiteral("/nowhere"), QStringLiteral("/classes/abc")}) {
+        router.go(location);
+        flushDeletes();
+        ASSERT_NE(view.currentPage(), nullptr);
+        EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("notFoundPage")) << qPrintable(location);
+    }
+    EXPECT_EQ(built, 1); // only the start page was built by the builder
+    router.go(Routes::schoolClass(1));
+    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/classes/1")});
+}
+
+} // namespace
+} // namespace kladdora
