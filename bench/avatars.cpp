@@ -5,10 +5,10 @@
 #include "avatars/style.h"
 #include "avatars/svg_rasterizer.h"
 
-#include <benchmark/benchmark.h>
-
 #include <QFile>
 #include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
 
 using namespace kladdora::avatars;
 

@@ -16,8 +16,7 @@ using namespace kladdora;
 
 namespace {
 
-template <typename T>
-T wait(QFuture<T> f)
+template <typename T> T wait(QFuture<T> f)
 {
     while (!f.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
@@ -68,7 +67,8 @@ void BM_LiveQueryRoundTrip(benchmark::State& state)
     auto db = wait(openDatabaseFile(dir.filePath("k.sqlite"), std::nullopt));
     wait(db->write([](SqlContext& ctx) {
         for (int i = 0; i < 20; ++i)
-            insert(ctx, SchoolClassesCompanion{{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
+            insert(
+                ctx, SchoolClassesCompanion {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
     }));
     int deliveries = 0;
     LiveQuery<std::vector<SchoolClass>> live(
@@ -101,7 +101,8 @@ void BM_LiveQueryRoundTripFloor(benchmark::State& state)
         auto db = wait(openDatabaseFile(file, std::nullopt));
         wait(db->write([](SqlContext& ctx) {
             for (int i = 0; i < 20; ++i)
-                insert(ctx, SchoolClassesCompanion{{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
+                insert(ctx,
+                    SchoolClassesCompanion {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
         }));
         wait(db->close());
     }
@@ -110,7 +111,13 @@ void BM_LiveQueryRoundTripFloor(benchmark::State& state)
     for (auto _ : state) {
         sqlite3_exec(db, (std::string("BEGIN IMMEDIATE; ") + kWrite + "; COMMIT;").c_str(), nullptr, nullptr, nullptr);
         int rows = 0;
-        sqlite3_exec(db, kRead, [](void* n, int, char**, char**) { ++*static_cast<int*>(n); return 0; }, &rows, nullptr);
+        sqlite3_exec(
+            db, kRead,
+            [](void* n, int, char**, char**) {
+                ++*static_cast<int*>(n);
+                return 0;
+            },
+            &rows, nullptr);
         benchmark::DoNotOptimize(rows);
     }
     sqlite3_close(db);

@@ -7,10 +7,11 @@
 // process's (UI thread and database worker), the other benchmarks run on one
 // thread at a time.
 
+#include "data/gradebook/gradebook.h"
+
 #include "data/checkpoints/checkpoint_service.h"
 #include "data/checkpoints/class_snapshot.h"
 #include "data/checkpoints/class_writer.h"
-#include "data/gradebook/gradebook.h"
 #include "data/repositories/exam_repository.h"
 #include "data/session/database_file.h"
 #include "testkit/class_fixture.h"
@@ -34,8 +35,7 @@ namespace {
 // Blocks until the future is done. A finished future posts nothing to the UI
 // thread, so this waits on the future itself; change notifications queue up
 // meanwhile and run at the next processEvents.
-template <typename T>
-T finish(QFuture<T> future)
+template <typename T> T finish(QFuture<T> future)
 {
     future.waitForFinished();
     if constexpr (!std::is_void_v<T>)
@@ -44,8 +44,7 @@ T finish(QFuture<T> future)
 
 // Waits for a future that completes through a continuation on the UI thread
 // (opening the database), running that thread's events meanwhile.
-template <typename T>
-T finishWithEvents(QFuture<T> future)
+template <typename T> T finishWithEvents(QFuture<T> future)
 {
     while (!future.isFinished())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
@@ -66,7 +65,10 @@ struct LargeClass {
 LargeClass* large = nullptr;
 
 // The grade the round trip writes alternately, so every write changes a row.
-Grade nextGrade(int i) { return i % 2 == 0 ? Grade(2, Tendency::minus) : Grade(3, Tendency::plus); }
+Grade nextGrade(int i)
+{
+    return i % 2 == 0 ? Grade(2, Tendency::minus) : Grade(3, Tendency::plus);
+}
 
 void roundTrip(benchmark::State& state)
 {
@@ -116,7 +118,8 @@ void captureAndBuild(benchmark::State& state)
 {
     const auto classId = large->fixture.classId;
     for (auto _ : state)
-        benchmark::DoNotOptimize(finish(large->db->run([classId](SqlContext& ctx) { return Gradebook::load(ctx, classId); })));
+        benchmark::DoNotOptimize(
+            finish(large->db->run([classId](SqlContext& ctx) { return Gradebook::load(ctx, classId); })));
     state.counters["rows"] = static_cast<double>(large->rows);
 }
 
@@ -226,10 +229,17 @@ struct PlainReader {
                 const int columns = sqlite3_column_count(st);
                 for (int c = 0; c < columns; ++c) {
                     switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER: sink += sqlite3_column_int64(st, c); break;
-                    case SQLITE_FLOAT: sink += static_cast<std::int64_t>(sqlite3_column_double(st, c)); break;
-                    case SQLITE_TEXT: sink += sqlite3_column_bytes(st, c); break;
-                    default: break;
+                    case SQLITE_INTEGER:
+                        sink += sqlite3_column_int64(st, c);
+                        break;
+                    case SQLITE_FLOAT:
+                        sink += static_cast<std::int64_t>(sqlite3_column_double(st, c));
+                        break;
+                    case SQLITE_TEXT:
+                        sink += sqlite3_column_bytes(st, c);
+                        break;
+                    default:
+                        break;
                     }
                 }
             }
@@ -304,9 +314,11 @@ int main(int argc, char** argv)
     const ClassSnapshot& s = data.snapshot;
     data.rows = 1 + s.students.size() + s.subjects.size() + s.tracks.size() + s.exams.size() + s.gradeEntries.size()
         + s.termGrades.size();
-    std::fprintf(stderr, "large class built in %lld ms: %lld students, %lld tracks, %lld exams, %lld grade entries, %lld rows\n",
-        static_cast<long long>(buildMs), static_cast<long long>(s.students.size()), static_cast<long long>(s.tracks.size()),
-        static_cast<long long>(s.exams.size()), static_cast<long long>(s.gradeEntries.size()), static_cast<long long>(data.rows));
+    std::fprintf(stderr,
+        "large class built in %lld ms: %lld students, %lld tracks, %lld exams, %lld grade entries, %lld rows\n",
+        static_cast<long long>(buildMs), static_cast<long long>(s.students.size()),
+        static_cast<long long>(s.tracks.size()), static_cast<long long>(s.exams.size()),
+        static_cast<long long>(s.gradeEntries.size()), static_cast<long long>(data.rows));
     QCoreApplication::processEvents();
     large = &data;
 
@@ -323,7 +335,10 @@ int main(int argc, char** argv)
         ->Unit(benchmark::kMillisecond)
         ->UseRealTime()
         ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("Load/Capture", capture)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
+    benchmark::RegisterBenchmark("Load/Capture", capture)
+        ->Unit(benchmark::kMillisecond)
+        ->UseRealTime()
+        ->MeasureProcessCPUTime();
     benchmark::RegisterBenchmark("Load/ReadRowsPlainSqlFloor", readRowsFloor)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("Build/FromOwnedSnapshot", buildOwned)->Unit(benchmark::kMillisecond)->UseManualTime();
     benchmark::RegisterBenchmark("Build/FromSharedSnapshot", buildShared)->Unit(benchmark::kMillisecond);

@@ -25,8 +25,7 @@ namespace {
 
 // Waits for a future while the event loop runs: opening and closing the
 // database finish through continuations on this thread.
-template <typename T>
-T finish(QFuture<T> future)
+template <typename T> T finish(QFuture<T> future)
 {
     if (!future.isFinished()) {
         QEventLoop loop;
@@ -84,7 +83,8 @@ void readRowsFloor(benchmark::State& state)
 {
     const auto classId = large->fixture.classId;
     for (auto _ : state)
-        benchmark::DoNotOptimize(finish(large->db->run([classId](SqlContext& ctx) { return readRowsPlain(ctx, classId); })));
+        benchmark::DoNotOptimize(
+            finish(large->db->run([classId](SqlContext& ctx) { return readRowsPlain(ctx, classId); })));
     state.counters["rows"] = static_cast<double>(large->rows);
 }
 
@@ -99,8 +99,8 @@ void captureEncode(benchmark::State& state)
 {
     const auto classId = large->fixture.classId;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(
-            finish(large->db->run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); })));
+        benchmark::DoNotOptimize(finish(
+            large->db->run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); })));
     }
     state.counters["payloadBytes"] = static_cast<double>(large->payloadBytes);
 }
@@ -133,7 +133,8 @@ void restore(benchmark::State& state)
 // rows from memory, in one transaction; no JSON, no checkpoint.
 void restoreFloor(benchmark::State& state)
 {
-    const auto snapshot = std::make_shared<ClassSnapshot>(finish(ClassSnapshot::capture(*large->db, large->fixture.classId)));
+    const auto snapshot
+        = std::make_shared<ClassSnapshot>(finish(ClassSnapshot::capture(*large->db, large->fixture.classId)));
     for (auto _ : state) {
         finish(large->db->write([snapshot](SqlContext& ctx) {
             Statement st = ctx.prepare("DELETE FROM school_classes WHERE id = ?1");
@@ -163,14 +164,17 @@ int main(int argc, char** argv)
     timer.start();
     data.fixture = ClassFixtureBuilder(data.writer, data.checkpoints).build(ClassFixtureSize::large());
     const qint64 buildMs = timer.elapsed();
-    data.fullCheckpoint = finish(data.checkpoints->create(data.fixture.classId, CheckpointKind::manual, QStringLiteral("Bench")));
+    data.fullCheckpoint
+        = finish(data.checkpoints->create(data.fixture.classId, CheckpointKind::manual, QStringLiteral("Bench")));
     const ClassSnapshot snapshot = finish(ClassSnapshot::capture(*data.db, data.fixture.classId));
     data.rows = 1 + snapshot.students.size() + snapshot.subjects.size() + snapshot.tracks.size() + snapshot.exams.size()
         + snapshot.gradeEntries.size() + snapshot.termGrades.size();
     data.payloadBytes = snapshot.encode().toUtf8().size();
-    std::fprintf(stderr, "large class built in %lld ms: %lld students, %lld exams, %lld grade entries, %lld rows, payload %lld bytes\n",
-        static_cast<long long>(buildMs), static_cast<long long>(snapshot.students.size()), static_cast<long long>(snapshot.exams.size()),
-        static_cast<long long>(snapshot.gradeEntries.size()), static_cast<long long>(data.rows), static_cast<long long>(data.payloadBytes));
+    std::fprintf(stderr,
+        "large class built in %lld ms: %lld students, %lld exams, %lld grade entries, %lld rows, payload %lld bytes\n",
+        static_cast<long long>(buildMs), static_cast<long long>(snapshot.students.size()),
+        static_cast<long long>(snapshot.exams.size()), static_cast<long long>(snapshot.gradeEntries.size()),
+        static_cast<long long>(data.rows), static_cast<long long>(data.payloadBytes));
     QCoreApplication::processEvents();
     large = &data;
 

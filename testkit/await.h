@@ -8,8 +8,7 @@
 
 // Waits for a future while the event loop runs, so continuations and change
 // notifications posted to the UI thread are delivered. Rethrows its error.
-template <typename T>
-T await(QFuture<T> future, int timeoutMs = 30000)
+template <typename T> T await(QFuture<T> future, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!future.isFinished()) {
@@ -25,8 +24,7 @@ T await(QFuture<T> future, int timeoutMs = 30000)
 }
 
 // Runs the event loop until `done()` holds (or the time is up).
-template <typename F>
-bool waitUntil(F done, int timeoutMs = 30000)
+template <typename F> bool waitUntil(F done, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     while (!done()) {

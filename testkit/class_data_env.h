@@ -33,8 +33,8 @@ inline QStringList dumpTables(AppDatabase& db)
 {
     return await(db.run([](SqlContext& ctx) {
         QStringList out;
-        for (const char* table : {"school_classes", "students", "subjects", "tracks", "exams", "grade_entries", "term_grades",
-                 "distribution_presets", "checkpoints", "sqlite_sequence"}) {
+        for (const char* table : {"school_classes", "students", "subjects", "tracks", "exams", "grade_entries",
+                 "term_grades", "distribution_presets", "checkpoints", "sqlite_sequence"}) {
             Statement st = ctx.prepare(std::string("SELECT * FROM ") + table + " ORDER BY rowid");
             while (st.step()) {
                 QString row = QString::fromUtf8(table);
@@ -69,13 +69,18 @@ inline void injectFault(AppDatabase& db, const std::string& when)
 {
     exec(db, "CREATE TEMP TRIGGER fault " + when + " BEGIN SELECT RAISE(ABORT, 'injected fault'); END");
 }
-inline void clearFault(AppDatabase& db) { exec(db, "DROP TRIGGER IF EXISTS temp.fault"); }
+inline void clearFault(AppDatabase& db)
+{
+    exec(db, "DROP TRIGGER IF EXISTS temp.fault");
+}
 
-inline QDateTime day(int y, int m, int d) { return QDateTime(QDate(y, m, d), QTime(0, 0)); }
+inline QDateTime day(int y, int m, int d)
+{
+    return QDateTime(QDate(y, m, d), QTime(0, 0));
+}
 
 // The message of the error a future ends with; empty when it succeeds.
-template <typename T>
-std::string failureOf(QFuture<T> future)
+template <typename T> std::string failureOf(QFuture<T> future)
 {
     try {
         await(future);
@@ -118,7 +123,7 @@ public:
     TempDir dir;
     // New checkpoints are stamped one second apart, so their order by time
     // is their order of creation.
-    std::atomic<qint64> clockSeconds{1'730'000'000};
+    std::atomic<qint64> clockSeconds {1'730'000'000};
     std::shared_ptr<AppDatabase> db;
     std::shared_ptr<CheckpointService> checkpoints;
     std::shared_ptr<ClassWriter> writer;

@@ -21,27 +21,27 @@ namespace kladdora {
 
 namespace {
 
-const std::array firstNames{"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Greta", "Hannah", "Jonas", "Julia", "Karl",
-    "Lea", "Leon", "Lina", "Lukas", "Marie", "Max", "Mia", "Noah", "Paul", "Sophie", "Tim", "Lena", "Finn", "Ida", "Elias",
-    "Mila", "Jakob", "Emilia", "Moritz", "Frieda", "Henri", "Luise", "Matteo", "Charlotte", "Oskar", "Johanna", "Theo"};
-const std::array lastNames{"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Schulz",
+const std::array firstNames {"Anna", "Ben", "Clara", "David", "Emma", "Felix", "Greta", "Hannah", "Jonas", "Julia",
+    "Karl", "Lea", "Leon", "Lina", "Lukas", "Marie", "Max", "Mia", "Noah", "Paul", "Sophie", "Tim", "Lena", "Finn",
+    "Ida", "Elias", "Mila", "Jakob", "Emilia", "Moritz", "Frieda", "Henri", "Luise", "Matteo", "Charlotte", "Oskar",
+    "Johanna", "Theo"};
+const std::array lastNames {"Müller", "Schmidt", "Schneider", "Fischer", "Weber", "Meyer", "Wagner", "Becker", "Schulz",
     "Hoffmann", "Schäfer", "Koch", "Bauer", "Richter", "Klein", "Wolf", "Schröder", "Neumann", "Schwarz", "Zimmermann",
     "Braun", "Krüger", "Hofmann", "Hartmann", "Lange", "Schmitt", "Werner", "Schmitz", "Krause", "Meier", "Lehmann",
     "Schmid", "Schulze", "Maier", "Köhler", "Herrmann", "König", "Walter", "Mayer", "Huber", "Kaiser", "Fuchs"};
-const std::array subjectNames{"Mathematik", "Deutsch", "Englisch", "Biologie", "Geschichte", "Physik", "Chemie", "Erdkunde",
-    "Kunst", "Musik", "Sport", "Religion", "Französisch", "Latein", "Informatik", "Politik"};
+const std::array subjectNames {"Mathematik", "Deutsch", "Englisch", "Biologie", "Geschichte", "Physik", "Chemie",
+    "Erdkunde", "Kunst", "Musik", "Sport", "Religion", "Französisch", "Latein", "Informatik", "Politik"};
 
 struct TrackKind {
     const char* name;
     double weight;
     bool points; // graded in points with the standard key
 };
-const std::array trackKinds{TrackKind{"Schriftlich", 2.0, true}, TrackKind{"Mündlich", 1.0, false},
-    TrackKind{"Tests", 1.0, true}, TrackKind{"Projekte", 0.5, false}};
-const std::array totals{30.0, 40.0, 50.0, 24.0, 60.0};
+const std::array trackKinds {TrackKind {"Schriftlich", 2.0, true}, TrackKind {"Mündlich", 1.0, false},
+    TrackKind {"Tests", 1.0, true}, TrackKind {"Projekte", 0.5, false}};
+const std::array totals {30.0, 40.0, 50.0, 24.0, 60.0};
 
-template <typename T>
-T finish(QFuture<T> future)
+template <typename T> T finish(QFuture<T> future)
 {
     future.waitForFinished();
     if constexpr (!std::is_void_v<T>)
@@ -66,7 +66,10 @@ QString seedText(std::mt19937& rng)
     return seed;
 }
 
-double clamp01(double x) { return std::clamp(x, 0.0, 1.0); }
+double clamp01(double x)
+{
+    return std::clamp(x, 0.0, 1.0);
+}
 
 } // namespace
 
@@ -96,7 +99,8 @@ ClassFixtureSize ClassFixtureSize::large()
     return size;
 }
 
-ClassFixtureBuilder::ClassFixtureBuilder(std::shared_ptr<ClassWriter> writer, std::shared_ptr<CheckpointService> checkpoints)
+ClassFixtureBuilder::ClassFixtureBuilder(
+    std::shared_ptr<ClassWriter> writer, std::shared_ptr<CheckpointService> checkpoints)
     : writer_(std::move(writer))
     , checkpoints_(std::move(checkpoints))
 {
@@ -135,7 +139,8 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
         for (int t = 0; t < size.tracksPerSubject; ++t) {
             const double weight = trackKinds[static_cast<std::size_t>(t) % trackKinds.size()].weight;
             std::array<const char*, trackKinds.size()> names;
-            std::transform(trackKinds.begin(), trackKinds.end(), names.begin(), [](const TrackKind& k) { return k.name; });
+            std::transform(
+                trackKinds.begin(), trackKinds.end(), names.begin(), [](const TrackKind& k) { return k.name; });
             fixture.trackIds.append(finish(subjects.createTrack(subjectId, pick(names, t), weight)));
         }
     }
@@ -153,9 +158,9 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
     auto takeCheckpoints = [&](int due) {
         for (; checkpointsTaken < due; ++checkpointsTaken) {
             const bool manual = checkpointsTaken % 2 == 1;
-            fixture.checkpointIds.append(finish(checkpoints_->create(fixture.classId,
-                manual ? CheckpointKind::manual : CheckpointKind::sessionStart,
-                manual ? std::optional(QStringLiteral("Stand %1").arg(checkpointsTaken + 1)) : std::nullopt)));
+            fixture.checkpointIds.append(finish(
+                checkpoints_->create(fixture.classId, manual ? CheckpointKind::manual : CheckpointKind::sessionStart,
+                    manual ? std::optional(QStringLiteral("Stand %1").arg(checkpointsTaken + 1)) : std::nullopt)));
         }
     };
     for (int t = 0; t < trackCount; ++t) {
@@ -175,7 +180,8 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
             for (int i = 0; i < size.students; ++i) {
                 const bool absent = unit(rng) < size.absentShare;
                 const double share = clamp01(ability[static_cast<std::size_t>(i)] + scatter(rng));
-                results[static_cast<std::size_t>(e)].push_back({fixture.studentIds[i], absent, share, anyTendency(rng)});
+                results[static_cast<std::size_t>(e)].push_back(
+                    {fixture.studentIds[i], absent, share, anyTendency(rng)});
             }
         }
         const auto examIds = finish(writer_->write(fixture.classId, [&](SqlContext& ctx) {
@@ -183,13 +189,14 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
             for (int e = 0; e < size.examsPerTrack; ++e) {
                 const qint64 day = size.examsPerTrack > 1 ? schoolDays * e / (size.examsPerTrack - 1) : 0;
                 const QDateTime date(firstDay.addDays(day), QTime(0, 0));
-                const std::int64_t examId = ExamRepository::create(ctx, trackId, date, ExamRepository::nextName(ctx, trackId));
+                const std::int64_t examId
+                    = ExamRepository::create(ctx, trackId, date, ExamRepository::nextName(ctx, trackId));
                 ids.append(examId);
                 const double total = examTotals[static_cast<std::size_t>(e)];
                 if (kind.points)
                     ExamRepository::switchToPoints(ctx, examId, standard, total);
                 // Direct grades follow the standard key on a scale of 100.
-                const Distribution direct{100.0, standardBounds};
+                const Distribution direct {100.0, standardBounds};
                 for (const Result& r : results[static_cast<std::size_t>(e)]) {
                     if (r.absent) {
                         ExamRepository::setAbsent(ctx, examId, r.studentId, true);
@@ -205,7 +212,8 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
             return ids;
         }));
         fixture.examIds.append(examIds);
-        takeCheckpoints(trackCount == 0 ? 0 : static_cast<int>((static_cast<std::int64_t>(t) + 1) * size.checkpoints / trackCount));
+        takeCheckpoints(
+            trackCount == 0 ? 0 : static_cast<int>((static_cast<std::int64_t>(t) + 1) * size.checkpoints / trackCount));
     }
     takeCheckpoints(size.checkpoints);
 
@@ -221,8 +229,9 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
             const auto key = std::make_tuple(anyStudent(rng), anySubject(rng), anyTerm(rng));
             if (!taken.insert(key).second)
                 continue;
-            finish(exams.setTermGrade(fixture.classId, fixture.studentIds[std::get<0>(key)], fixture.subjectIds[std::get<1>(key)],
-                std::get<2>(key) == 0 ? Term::midterm : Term::finalTerm, anyGrade(rng)));
+            finish(exams.setTermGrade(fixture.classId, fixture.studentIds[std::get<0>(key)],
+                fixture.subjectIds[std::get<1>(key)], std::get<2>(key) == 0 ? Term::midterm : Term::finalTerm,
+                anyGrade(rng)));
         }
     }
 

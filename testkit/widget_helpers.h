@@ -1,10 +1,10 @@
 #pragma once
 
-#include "ui/theme/theme.h"
-#include "ui/widgets/toast.h"
 #include "data/async_value.h"
 #include "data/providers/live_value.h"
 #include "testkit/qstring_printer.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/toast.h"
 
 #include <QApplication>
 #include <QPromise>
@@ -39,14 +39,13 @@ inline QStringList toastTexts(QWidget* window)
 inline QList<Toast*> toasts(QWidget* window)
 {
     ToastHost* host = ToastHost::find(window);
-    return host ? host->toasts() : QList<Toast*>{};
+    return host ? host->toasts() : QList<Toast*> {};
 }
 
 // A value the test sets by hand, watched like a live value.
-template <typename T>
-class ManualValue : public LiveValueBase {
+template <typename T> class ManualValue : public LiveValueBase {
 public:
-    void resubscribe(const Services*) override {}
+    void resubscribe(const Services*) override { }
     const AsyncValue<T>& value() const { return value_; }
     void set(AsyncValue<T> value)
     {
@@ -59,8 +58,7 @@ private:
 };
 
 // A finished future that failed with `error`.
-template <typename T, typename E>
-QFuture<T> failedWith(E error)
+template <typename T, typename E> QFuture<T> failedWith(E error)
 {
     QPromise<T> promise;
     promise.start();

@@ -15,20 +15,20 @@
 // Nothing outside the temporary directory is touched: data and preferences
 // live there and are removed when the tool ends.
 
-#include "app/shell/app_shell.h"
-#include "data/providers/app_state.h"
 #include "app/gate/database_gate.h"
 #include "app/root_widget.h"
-#include "data/storage/preferences.h"
-#include "ui/router.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/sidebar.h"
-#include "ui/widgets/async_view.h"
+#include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/services.h"
 #include "data/session/database_file.h"
+#include "data/storage/preferences.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
 #include "testkit/class_fixture.h"
+#include "ui/router.h"
+#include "ui/widgets/async_view.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -54,7 +54,7 @@ struct Options {
     bool collapsed = false;
     QString dialog;
     bool locked = false;
-    QSize size{1280, 720};
+    QSize size {1280, 720};
     QString output;
 };
 
@@ -69,8 +69,7 @@ bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000)
     return true;
 }
 
-template <typename T>
-T wait(QFuture<T> future)
+template <typename T> T wait(QFuture<T> future)
 {
     waitFor([&] { return future.isFinished(); }, 120000);
     if constexpr (std::is_void_v<T>)
@@ -103,7 +102,7 @@ int usage(const char* message)
 void fillDatabase(const QString& dataDirectory, bool encrypt)
 {
     QDir().mkpath(dataDirectory);
-    auto database = wait(openDatabaseFile(AppPaths{dataDirectory}.databaseFile(), std::nullopt));
+    auto database = wait(openDatabaseFile(AppPaths {dataDirectory}.databaseFile(), std::nullopt));
     {
         Services services(database);
         ClassFixtureBuilder builder(services.classWriter, services.checkpointService);
@@ -146,8 +145,8 @@ QImage composeDialog(const QImage& window, QWidget* dialog, qreal scale)
     painter.fillRect(QRectF(QPointF(0, 0), logical), QColor(9, 9, 11, 90));
 
     const QSizeF dialogSize = QSizeF(sheet.size()) / sheet.devicePixelRatio();
-    const QRectF box(QPointF((logical.width() - dialogSize.width()) / 2, (logical.height() - dialogSize.height()) / 2),
-        dialogSize);
+    const QRectF box(
+        QPointF((logical.width() - dialogSize.width()) / 2, (logical.height() - dialogSize.height()) / 2), dialogSize);
     for (int i = 12; i > 0; --i) {
         QPainterPath shadow;
         shadow.addRoundedRect(box.adjusted(-i, -i + 6, i, i + 6), 8 + i, 8 + i);
@@ -216,7 +215,7 @@ int main(int argc, char** argv)
     }
 
     QMainWindow window;
-    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths{data}));
+    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths {data}));
     installAppShell(*root);
     window.setCentralWidget(root);
     window.setWindowTitle(RootWidget::title());
@@ -251,9 +250,8 @@ int main(int argc, char** argv)
                     if (wanted && c.id == *wanted)
                         chosen = c;
                 }
-                dialog = options.dialog == QLatin1String("edit")
-                    ? editClass(page, state, chosen)
-                    : duplicateClass(page, state, shell->router(), chosen);
+                dialog = options.dialog == QLatin1String("edit") ? editClass(page, state, chosen)
+                                                                 : duplicateClass(page, state, shell->router(), chosen);
             }
             settle();
         }

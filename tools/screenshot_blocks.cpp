@@ -9,13 +9,13 @@
 // wrapped), blocks_confirm.png, blocks_prompt.png, blocks_menu.png and
 // blocks_async.png.
 
+#include "l10n/app_localizations.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/prompt_text_dialog.h"
 #include "ui/widgets/screen_scaffold.h"
 #include "ui/widgets/toast.h"
-#include "l10n/app_localizations.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -164,8 +164,8 @@ QWidget* inputCard()
 QWidget* tabs()
 {
     auto* model = new QStandardItemModel(0, 4);
-    model->setHorizontalHeaderLabels(
-        {QStringLiteral("Name"), QStringLiteral("Schriftlich"), QStringLiteral("Mündlich"), QStringLiteral("Halbjahr")});
+    model->setHorizontalHeaderLabels({QStringLiteral("Name"), QStringLiteral("Schriftlich"), QStringLiteral("Mündlich"),
+        QStringLiteral("Halbjahr")});
     const char* rows[][4] = {{"Anna Berg", "2,3", "1,7", "2"}, {"Ben Clausen", "3,0", "2,7", "3"},
         {"Clara Dietz", "1,3", "1,0", "1"}, {"David Engel", "4,0", "3,3", "4+"}, {"Eva Fischer", "2,0", "2,3", "2"},
         {"Finn Graf", "2,7", "3,0", "3+"}, {"Greta Hahn", "1,7", "2,0", "2+"}, {"Hannes Illner", "3,3", "3,7", "3-"},
@@ -326,7 +326,8 @@ int main(int argc, char** argv)
             l->setAlignment(Qt::AlignCenter);
             return l;
         });
-        for (QWidget* view : {static_cast<QWidget*>(loading), static_cast<QWidget*>(failed), static_cast<QWidget*>(shown)}) {
+        for (QWidget* view :
+            {static_cast<QWidget*>(loading), static_cast<QWidget*>(failed), static_cast<QWidget*>(shown)}) {
             auto* frame = card();
             auto* inner = new QVBoxLayout(frame);
             inner->addWidget(view);

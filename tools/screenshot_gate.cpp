@@ -5,13 +5,13 @@
 //
 // Everything runs against a temporary data directory and preferences file.
 
-#include "data/providers/app_state.h"
 #include "app/gate/database_gate.h"
-#include "app/root_widget.h"
-#include "data/storage/preferences.h"
 #include "app/gate/unlock_screen.h"
+#include "app/root_widget.h"
+#include "data/providers/app_state.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
+#include "data/storage/preferences.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -41,8 +41,7 @@ bool waitFor(const std::function<bool()>& done)
     return true;
 }
 
-template <typename T>
-T wait(QFuture<T> future)
+template <typename T> T wait(QFuture<T> future)
 {
     waitFor([&] { return future.isFinished(); });
     if constexpr (std::is_void_v<T>)
@@ -55,7 +54,7 @@ T wait(QFuture<T> future)
 struct Window {
     explicit Window(const QString& data, const QString& preferences)
     {
-        auto state = std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths{data});
+        auto state = std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths {data});
         root = new RootWidget(std::move(state));
         window.setCentralWidget(root);
         window.setWindowTitle(RootWidget::title());
@@ -115,7 +114,7 @@ int main(int argc, char** argv)
     {
         const QString data = QDir(temp.path()).filePath(QStringLiteral("locked"));
         QDir().mkpath(data);
-        auto database = wait(openDatabaseFile(AppPaths{data}.databaseFile(), std::nullopt));
+        auto database = wait(openDatabaseFile(AppPaths {data}.databaseFile(), std::nullopt));
         wait(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
         wait(database->close());
 
@@ -135,7 +134,7 @@ int main(int argc, char** argv)
     {
         const QString data = QDir(temp.path()).filePath(QStringLiteral("corrupt"));
         QDir().mkpath(data);
-        const QString file = AppPaths{data}.databaseFile();
+        const QString file = AppPaths {data}.databaseFile();
         wait(wait(openDatabaseFile(file, std::nullopt))->close());
         QFile f(file);
         if (f.open(QIODevice::ReadWrite) && f.seek(100))
@@ -154,7 +153,7 @@ int main(int argc, char** argv)
         QByteArray bytes("SQLite format 3", 16);
         while (bytes.size() < 4096)
             bytes.append(char(0x5A ^ (bytes.size() * 31)));
-        fill(AppPaths{data}.databaseFile(), bytes);
+        fill(AppPaths {data}.databaseFile(), bytes);
 
         Window w(data, preferences);
         ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Error; });

@@ -1,8 +1,8 @@
 #include "app/entry.h"
 
+#include "app/root_widget.h"
 #include "app/shell/app_shell.h"
 #include "data/providers/app_state.h"
-#include "app/root_widget.h"
 
 #include <QMainWindow>
 

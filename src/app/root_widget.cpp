@@ -82,8 +82,8 @@ void RootWidget::installLanguage()
     setLocale(german);
 
     qtTranslator_ = new QTranslator(this);
-    if (qtTranslator_->load(german, QStringLiteral("qtbase"), QStringLiteral("_"),
-                            QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+    if (qtTranslator_->load(
+            german, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         QCoreApplication::installTranslator(qtTranslator_);
 }
 

@@ -11,8 +11,7 @@
 namespace kladdora::avatars {
 
 // One generated avatar: options in, SVG text and resolved options out.
-class Avatar
-{
+class Avatar {
 public:
     // Validates the options (OptionsValidationError), resolves every choice
     // and renders. A palette cycle throws CircularColorReferenceError.

@@ -12,8 +12,7 @@ namespace kladdora::avatars {
 
 namespace {
 
-struct ImageKey
-{
+struct ImageKey {
     QString seed;
     int size;
 
@@ -29,10 +28,9 @@ size_t qHash(const ImageKey& key, size_t seed = 0)
 // 56 × 56 pixels).
 constexpr qsizetype kCacheBytes = 32 * 1024 * 1024;
 
-struct ImageCache
-{
+struct ImageCache {
     QMutex mutex;
-    QCache<ImageKey, QImage> images{kCacheBytes};
+    QCache<ImageKey, QImage> images {kCacheBytes};
 };
 
 ImageCache& imageCache()
@@ -47,7 +45,7 @@ QImage studentAvatarImage(const QString& seed, int pixelSize)
 {
     if (pixelSize < 1 || pixelSize > svg_rasterizer::kMaxEdge)
         return {};
-    const ImageKey key{seed.isEmpty() ? QStringLiteral("student") : seed, pixelSize};
+    const ImageKey key {seed.isEmpty() ? QStringLiteral("student") : seed, pixelSize};
     ImageCache& cache = imageCache();
     {
         QMutexLocker lock(&cache.mutex);

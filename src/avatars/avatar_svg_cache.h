@@ -15,8 +15,7 @@ namespace kladdora::avatars {
 // Keeps the SVG texts of the most recently used seeds. Asking for a seed
 // makes it the newest entry; beyond the capacity the oldest one is dropped.
 // Safe to use from several threads; rendering happens outside the lock.
-class AvatarSvgCache
-{
+class AvatarSvgCache {
 public:
     using Render = std::function<QString(const QString& seed)>;
 

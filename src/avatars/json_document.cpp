@@ -25,8 +25,7 @@ using ObjectEntries = std::vector<std::pair<const std::string, Json>>;
 // their underlying list with a key index of their own, so an object with very
 // many keys is still built in linear time (the ordered map's own insertion
 // searches linearly).
-class DomBuilder final : public nlohmann::json_sax<Json>
-{
+class DomBuilder final : public nlohmann::json_sax<Json> {
 public:
     Json root;
     QList<ValidationErrorDetail> problems;
@@ -67,8 +66,7 @@ public:
     }
 
 private:
-    struct Frame
-    {
+    struct Frame {
         Json* container;
         std::size_t pathLength;
         std::unique_ptr<std::unordered_map<std::string, std::size_t>> index;
@@ -167,8 +165,7 @@ Decoded decode(std::string_view text)
 
 QList<ValidationErrorDetail> structuralProblems(const Json& value)
 {
-    struct Frame
-    {
+    struct Frame {
         const Json* node;
         std::size_t next; // next child to visit
     };
@@ -182,7 +179,8 @@ QList<ValidationErrorDetail> structuralProblems(const Json& value)
             if (parent.node->is_array())
                 appendPointerIndex(path, childIndex);
             else
-                appendPointerKey(path, static_cast<const ObjectEntries&>(parent.node->get_ref<const Json::object_t&>())[childIndex].first);
+                appendPointerKey(path,
+                    static_cast<const ObjectEntries&>(parent.node->get_ref<const Json::object_t&>())[childIndex].first);
         }
         return QString::fromStdString(path);
     };

@@ -17,8 +17,7 @@ namespace json_document {
 // incomplete and must not be used: the text held a number too large for a
 // double (reported as "must be a finite number" at its place) or nested
 // deeper than kMaxJsonDepth.
-struct Decoded
-{
+struct Decoded {
     Json value;
     QList<ValidationErrorDetail> problems;
 };

@@ -28,8 +28,7 @@ enum TypeBit : unsigned {
     TypeString = 1u << 6,
 };
 
-struct Pattern
-{
+struct Pattern {
     QString source;
     QRegularExpression regex;
 };
@@ -106,8 +105,12 @@ QString plural(std::size_t count, const char* one, const char* many)
 QString typeNames(unsigned types)
 {
     static const std::pair<unsigned, const char*> names[] = {
-        {TypeObject, "an object"}, {TypeArray, "an array"}, {TypeString, "a string"},
-        {TypeNumber, "a number"}, {TypeInteger, "an integer"}, {TypeBoolean, "a boolean"},
+        {TypeObject, "an object"},
+        {TypeArray, "an array"},
+        {TypeString, "a string"},
+        {TypeNumber, "a number"},
+        {TypeInteger, "an integer"},
+        {TypeBoolean, "a boolean"},
         {TypeNull, "null"},
     };
     QStringList parts;
@@ -120,8 +123,7 @@ QString typeNames(unsigned types)
 
 } // namespace
 
-struct JsonSchemaValidator::Node
-{
+struct JsonSchemaValidator::Node {
     bool alwaysFalse = false;
     const Node* ref = nullptr;
     unsigned types = 0;
@@ -145,8 +147,7 @@ struct JsonSchemaValidator::Node
     QString title;
 };
 
-struct JsonSchemaValidator::Context
-{
+struct JsonSchemaValidator::Context {
     std::string path;
     QList<ValidationErrorDetail>* errors = nullptr; // null: only the verdict counts
 
@@ -176,13 +177,13 @@ namespace {
 
 // Builds the node graph of a schema document. Every subschema is compiled
 // once per JSON Pointer, which also ties recursive references together.
-class Compiler
-{
+class Compiler {
 public:
     using Node = JsonSchemaValidator::Node;
 
     Compiler(const Json& document, std::vector<std::unique_ptr<Node>>& nodes)
-        : m_document(document), m_nodes(nodes)
+        : m_document(document)
+        , m_nodes(nodes)
     {
     }
 
@@ -239,13 +240,20 @@ private:
 
     static unsigned typeBit(const std::string& name)
     {
-        if (name == "null") return TypeNull;
-        if (name == "boolean") return TypeBoolean;
-        if (name == "object") return TypeObject;
-        if (name == "array") return TypeArray;
-        if (name == "number") return TypeNumber;
-        if (name == "integer") return TypeInteger;
-        if (name == "string") return TypeString;
+        if (name == "null")
+            return TypeNull;
+        if (name == "boolean")
+            return TypeBoolean;
+        if (name == "object")
+            return TypeObject;
+        if (name == "array")
+            return TypeArray;
+        if (name == "number")
+            return TypeNumber;
+        if (name == "integer")
+            return TypeInteger;
+        if (name == "string")
+            return TypeString;
         throw std::invalid_argument("unknown type: " + name);
     }
 
@@ -334,7 +342,7 @@ private:
             } else if (keyword == "title") {
                 node.title = QString::fromStdString(value.get<std::string>());
             } else if (keyword == "$schema" || keyword == "$id" || keyword == "$comment" || keyword == "description"
-                       || keyword == "definitions" || keyword == "default" || keyword == "examples") {
+                || keyword == "definitions" || keyword == "default" || keyword == "examples") {
                 // annotations
             } else {
                 throw std::invalid_argument("unsupported schema keyword: " + keyword);
@@ -373,17 +381,28 @@ bool JsonSchemaValidator::check(const Node& node, const Json& value, Context& co
     if (node.types) {
         bool typeOk = false;
         switch (value.type()) {
-        case Json::value_t::null: typeOk = node.types & TypeNull; break;
-        case Json::value_t::boolean: typeOk = node.types & TypeBoolean; break;
-        case Json::value_t::object: typeOk = node.types & TypeObject; break;
-        case Json::value_t::array: typeOk = node.types & TypeArray; break;
-        case Json::value_t::string: typeOk = node.types & TypeString; break;
+        case Json::value_t::null:
+            typeOk = node.types & TypeNull;
+            break;
+        case Json::value_t::boolean:
+            typeOk = node.types & TypeBoolean;
+            break;
+        case Json::value_t::object:
+            typeOk = node.types & TypeObject;
+            break;
+        case Json::value_t::array:
+            typeOk = node.types & TypeArray;
+            break;
+        case Json::value_t::string:
+            typeOk = node.types & TypeString;
+            break;
         case Json::value_t::number_integer:
         case Json::value_t::number_unsigned:
         case Json::value_t::number_float:
             typeOk = (node.types & TypeNumber) || ((node.types & TypeInteger) && isInteger(value));
             break;
-        default: break;
+        default:
+            break;
         }
         if (!typeOk)
             return context.fail(QStringLiteral("must be ") + typeNames(node.types));
@@ -496,9 +515,11 @@ bool JsonSchemaValidator::checkString(const Node& node, const Json& value, Conte
     if (node.minLength || node.maxLength) {
         const std::size_t length = codePointCount(value.get_ref<const std::string&>());
         if (node.minLength && length < *node.minLength)
-            ok = context.fail(QStringLiteral("must not be shorter than ") + plural(*node.minLength, "character", "characters"));
+            ok = context.fail(
+                QStringLiteral("must not be shorter than ") + plural(*node.minLength, "character", "characters"));
         if (node.maxLength && length > *node.maxLength)
-            ok = context.fail(QStringLiteral("must not be longer than ") + plural(*node.maxLength, "character", "characters"));
+            ok = context.fail(
+                QStringLiteral("must not be longer than ") + plural(*node.maxLength, "character", "characters"));
         if (!ok && !context.errors)
             return false;
     }
@@ -523,7 +544,9 @@ bool JsonSchemaValidator::checkArray(const Node& node, const Json& value, Contex
         for (std::size_t i = 0; i < size; ++i) {
             auto [place, inserted] = seen.emplace(&value[i], i);
             if (!inserted) {
-                ok = context.fail(QStringLiteral("must not contain duplicates (items %1 and %2 are equal)").arg(place->second).arg(i));
+                ok = context.fail(QStringLiteral("must not contain duplicates (items %1 and %2 are equal)")
+                                      .arg(place->second)
+                                      .arg(i));
                 if (!context.errors)
                     return false;
                 break;
@@ -552,7 +575,8 @@ bool JsonSchemaValidator::checkObject(const Node& node, const Json& value, Conte
     }
     const std::size_t size = value.size();
     if (node.minProperties && size < *node.minProperties)
-        ok = context.fail(QStringLiteral("must have at least ") + plural(*node.minProperties, "property", "properties"));
+        ok = context.fail(
+            QStringLiteral("must have at least ") + plural(*node.minProperties, "property", "properties"));
     if (node.maxProperties && size > *node.maxProperties)
         ok = context.fail(QStringLiteral("must have at most ") + plural(*node.maxProperties, "property", "properties"));
     if (!ok && !context.errors)

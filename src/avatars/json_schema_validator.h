@@ -24,8 +24,7 @@ namespace kladdora::avatars {
 // matches only at the very end of the text, as in ECMAScript. Text lengths
 // count Unicode code points. Validation walks each value once per schema
 // node that applies, so its cost grows linearly with the document.
-class JsonSchemaValidator
-{
+class JsonSchemaValidator {
 public:
     // Throws std::invalid_argument for an unsupported keyword, an
     // unresolvable reference or an invalid pattern.

@@ -107,7 +107,7 @@ std::optional<Range> Options::range(const QString& key) const
     if (numbers.empty())
         return std::nullopt;
     const auto [lo, hi] = std::minmax_element(numbers.begin(), numbers.end());
-    return Range{*lo, *hi, std::nullopt};
+    return Range {*lo, *hi, std::nullopt};
 }
 
 std::optional<std::vector<std::pair<QString, double>>> Options::variantWeights(const QString& key) const

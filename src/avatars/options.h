@@ -16,8 +16,7 @@ namespace kladdora::avatars {
 
 // One token of the `tags` option: "category", "category:value", each
 // optionally preceded by "!" to exclude.
-struct TagFilterToken
-{
+struct TagFilterToken {
     QString category;
     std::optional<QString> value;
     bool exclude = false;
@@ -27,8 +26,7 @@ struct TagFilterToken
 
 // A validated copy of an options map with typed readers. A value of an
 // unexpected type reads as absent.
-class Options
-{
+class Options {
 public:
     // Validates the map against the options rules and keeps a deep copy.
     // Throws OptionsValidationError.
@@ -58,13 +56,15 @@ public:
     const std::vector<TagFilterToken>& tagFilter() const { return d->tags; }
 
 private:
-    struct Data
-    {
+    struct Data {
         Json document;
         QHash<QString, const Json*> index;
         std::vector<TagFilterToken> tags;
     };
-    explicit Options(std::shared_ptr<const Data> data) : d(std::move(data)) {}
+    explicit Options(std::shared_ptr<const Data> data)
+        : d(std::move(data))
+    {
+    }
     std::shared_ptr<const Data> d;
 };
 

@@ -13,9 +13,7 @@ namespace kladdora::avatars {
 // A read-mostly map from name to value that keeps insertion order and finds
 // names in constant time. Putting an existing name replaces its value and
 // keeps its place.
-template <typename T>
-class OrderedMap
-{
+template <typename T> class OrderedMap {
 public:
     using Entry = std::pair<QString, T>;
 

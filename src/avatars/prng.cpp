@@ -36,8 +36,8 @@ std::vector<std::pair<QString, T>> uniqueSorted(const std::vector<std::pair<QStr
             unique.push_back(candidate);
         }
     }
-    std::stable_sort(unique.begin(), unique.end(),
-        [](const auto& a, const auto& b) { return lessByCodeUnits(a.first, b.first); });
+    std::stable_sort(
+        unique.begin(), unique.end(), [](const auto& a, const auto& b) { return lessByCodeUnits(a.first, b.first); });
     return unique;
 }
 
@@ -120,8 +120,8 @@ std::optional<QString> Prng::weightedPick(QStringView key, const std::vector<std
     if (weights.size() == 1)
         return weights.front().first;
     auto sorted = weights;
-    std::stable_sort(sorted.begin(), sorted.end(),
-        [](const auto& a, const auto& b) { return lessByCodeUnits(a.first, b.first); });
+    std::stable_sort(
+        sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return lessByCodeUnits(a.first, b.first); });
     double sum = 0;
     for (const auto& entry : sorted)
         sum += entry.second;

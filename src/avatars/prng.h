@@ -19,10 +19,12 @@ std::uint32_t fnv1a(QStringView text);
 std::uint32_t fnv1a(std::initializer_list<QStringView> parts);
 
 // The Mulberry32 generator: one 32-bit state, one step per number.
-class Mulberry32
-{
+class Mulberry32 {
 public:
-    explicit Mulberry32(std::uint32_t state) : m_state(state) {}
+    explicit Mulberry32(std::uint32_t state)
+        : m_state(state)
+    {
+    }
 
     std::uint32_t nextUint32();
     // The next number in [0, 1): the output divided by 2^32.
@@ -37,10 +39,12 @@ private:
 // the first number of a fresh Mulberry32, so the order in which keys are
 // asked for never matters. Candidate lists are ordered by text forms
 // compared by UTF-16 code units, independent of the platform.
-class Prng
-{
+class Prng {
 public:
-    explicit Prng(QString seed = {}) : m_seed(std::move(seed)) {}
+    explicit Prng(QString seed = {})
+        : m_seed(std::move(seed))
+    {
+    }
 
     const QString& seed() const { return m_seed; }
 

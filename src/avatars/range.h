@@ -6,8 +6,7 @@ namespace kladdora::avatars {
 
 // A span of numbers to draw from: `min` and `max` as written (either may be
 // the larger one) and an optional step.
-struct Range
-{
+struct Range {
     double min = 0;
     double max = 0;
     std::optional<double> step;

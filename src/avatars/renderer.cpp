@@ -95,7 +95,8 @@ QString Renderer::seedHash()
     if (!m_seedHash) {
         const QString source = m_style.meta().source.name.value_or(QString());
         const QString seed = m_resolver.seed();
-        m_seedHash = QStringLiteral("%1").arg(fnv1a({QStringView(source), u":", QStringView(seed)}), 8, 16, QLatin1Char('0'));
+        m_seedHash
+            = QStringLiteral("%1").arg(fnv1a({QStringView(source), u":", QStringView(seed)}), 8, 16, QLatin1Char('0'));
     }
     return *m_seedHash;
 }
@@ -149,10 +150,12 @@ QString Renderer::rightsText(const Meta& meta)
     if (source.isEmpty() && creator.isEmpty() && license.isEmpty())
         return {};
 
-    QString design = source.isEmpty() ? QStringLiteral("Design") : QStringLiteral("\u201C") + source + QStringLiteral("\u201D");
+    QString design
+        = source.isEmpty() ? QStringLiteral("Design") : QStringLiteral("\u201C") + source + QStringLiteral("\u201D");
     if (!sourceUrl.isEmpty())
         design += QStringLiteral(" (") + sourceUrl + QLatin1Char(')');
-    const QString author = QStringLiteral("\u201C") + (creator.isEmpty() ? QStringLiteral("Unknown") : creator) + QStringLiteral("\u201D");
+    const QString author = QStringLiteral("\u201C") + (creator.isEmpty() ? QStringLiteral("Unknown") : creator)
+        + QStringLiteral("\u201D");
 
     QString text;
     if (license != QStringLiteral("MIT") && creator != QStringLiteral("Wendrix") && !source.isEmpty())
@@ -183,9 +186,11 @@ QString Renderer::metadata() const
     if (!creator.isEmpty())
         description += element("dc:creator", xmlEscape(creator));
     if (!sourceUrl.isEmpty())
-        description += QStringLiteral("<dc:source xsi:type=\"dcterms:URI\">") + xmlEscape(sourceUrl) + QStringLiteral("</dc:source>");
+        description += QStringLiteral("<dc:source xsi:type=\"dcterms:URI\">") + xmlEscape(sourceUrl)
+            + QStringLiteral("</dc:source>");
     if (!licenseUrl.isEmpty())
-        description += QStringLiteral("<dcterms:license xsi:type=\"dcterms:URI\">") + xmlEscape(licenseUrl) + QStringLiteral("</dcterms:license>");
+        description += QStringLiteral("<dcterms:license xsi:type=\"dcterms:URI\">") + xmlEscape(licenseUrl)
+            + QStringLiteral("</dcterms:license>");
     if (!rights.isEmpty())
         description += element("dc:rights", xmlEscape(rights));
 
@@ -218,7 +223,8 @@ QString Renderer::render()
     const double scale = m_resolver.scale();
     if (scale != 1) {
         body = QStringLiteral("<g transform=\"translate(%1, %2) scale(%3) translate(%4, %5)\">")
-                   .arg(halfW, halfH, svgNumberText(scale), svgNumberText(-canvas.width / 2), svgNumberText(-canvas.height / 2))
+                   .arg(halfW, halfH, svgNumberText(scale), svgNumberText(-canvas.width / 2),
+                       svgNumberText(-canvas.height / 2))
             + body + QStringLiteral("</g>");
     }
     const QString flip = m_resolver.flip();
@@ -227,10 +233,12 @@ QString Renderer::render()
     else if (flip == QStringLiteral("vertical"))
         body = QStringLiteral("<g transform=\"translate(0, %1) scale(1, -1)\">").arg(h) + body + QStringLiteral("</g>");
     else if (flip == QStringLiteral("both"))
-        body = QStringLiteral("<g transform=\"translate(%1, %2) scale(-1, -1)\">").arg(w, h) + body + QStringLiteral("</g>");
+        body = QStringLiteral("<g transform=\"translate(%1, %2) scale(-1, -1)\">").arg(w, h) + body
+            + QStringLiteral("</g>");
     const double rotate = m_resolver.rotate();
     if (rotate != 0)
-        body = QStringLiteral("<g transform=\"rotate(%1, %2, %3)\">").arg(svgNumberText(rotate), halfW, halfH) + body + QStringLiteral("</g>");
+        body = QStringLiteral("<g transform=\"rotate(%1, %2, %3)\">").arg(svgNumberText(rotate), halfW, halfH) + body
+            + QStringLiteral("</g>");
     const double translateX = m_resolver.translateX();
     const double translateY = m_resolver.translateY();
     if (translateX != 0 || translateY != 0) {
@@ -244,15 +252,17 @@ QString Renderer::render()
     const QString clipId = QStringLiteral("clip-") + seedHash();
     m_definitions.insert(clipId,
         QStringLiteral("<clipPath id=\"%1\"><rect width=\"%2\" height=\"%3\" rx=\"%4\" ry=\"%5\"/></clipPath>")
-            .arg(clipId, w, h, svgNumberText(canvas.width * radius / 100), svgNumberText(radius / 100 * canvas.height)));
-    const QString content = QStringLiteral("<g clip-path=\"url(#%1)\">").arg(clipId) + background + body + QStringLiteral("</g>");
+            .arg(
+                clipId, w, h, svgNumberText(canvas.width * radius / 100), svgNumberText(radius / 100 * canvas.height)));
+    const QString content
+        = QStringLiteral("<g clip-path=\"url(#%1)\">").arg(clipId) + background + body + QStringLiteral("</g>");
 
     // 8. Metadata.
     const QString meta = metadata();
 
     // 10. Root attributes (before the definitions are written out, so that a
     // gradient referenced from them still lands in <defs>).
-    QStringList rootAttributes{
+    QStringList rootAttributes {
         QStringLiteral("xmlns=\"http://www.w3.org/2000/svg\""),
         QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(w, h),
     };
@@ -281,8 +291,7 @@ QString Renderer::render()
 
     // 11. The document.
     QString svg = QStringLiteral("<svg ") + rootAttributes.join(QLatin1Char(' ')) + QLatin1Char('>')
-        + QStringLiteral("<!-- Generated by Wendrix (%1) -->").arg(QLatin1String(kGeneratorUrl))
-        + meta + definitions;
+        + QStringLiteral("<!-- Generated by Wendrix (%1) -->").arg(QLatin1String(kGeneratorUrl)) + meta + definitions;
     if (title)
         svg += QStringLiteral("<title>") + xmlEscape(*title) + QStringLiteral("</title>");
     svg += content + QStringLiteral("</svg>");
@@ -327,7 +336,8 @@ QString Renderer::renderElement(const ElementNode& node)
         const QString children = renderElements(node.children());
         if (!children.isEmpty())
             return QStringLiteral("<%1%2>%3</%1>").arg(name, attributes, children);
-        const bool hasId = node.attributes() && node.attributes()->contains("id") && !(*node.attributes())["id"].is_null();
+        const bool hasId
+            = node.attributes() && node.attributes()->contains("id") && !(*node.attributes())["id"].is_null();
         if (!node.children().empty() && !hasId)
             return {};
         return QStringLiteral("<%1%2/>").arg(name, attributes);
@@ -362,7 +372,8 @@ QString Renderer::renderComponent(const ElementNode& node)
     if (!variant)
         return {};
 
-    const QString id = component->extends().value_or(name) + QLatin1Char('-') + *variantName + QLatin1Char('-') + seedHash();
+    const QString id
+        = component->extends().value_or(name) + QLatin1Char('-') + *variantName + QLatin1Char('-') + seedHash();
     if (!m_definitions.contains(id)) {
         const QString elements = renderElements(variant->elements);
         m_definitions.insert(id, QStringLiteral("<g id=\"%1\">").arg(id) + elements + QStringLiteral("</g>"));
@@ -374,10 +385,12 @@ QString Renderer::renderComponent(const ElementNode& node)
     QStringList transforms;
     if (transform.translateX != 0 || transform.translateY != 0) {
         transforms << QStringLiteral("translate(%1, %2)")
-                          .arg(svgNumberText(transform.translateX / 100 * w), svgNumberText(transform.translateY / 100 * h));
+                          .arg(svgNumberText(transform.translateX / 100 * w),
+                              svgNumberText(transform.translateY / 100 * h));
     }
     if (transform.rotate != 0)
-        transforms << QStringLiteral("rotate(%1, %2, %3)").arg(svgNumberText(transform.rotate), svgNumberText(w / 2), svgNumberText(h / 2));
+        transforms << QStringLiteral("rotate(%1, %2, %3)")
+                          .arg(svgNumberText(transform.rotate), svgNumberText(w / 2), svgNumberText(h / 2));
     if (transform.scale != 1) {
         transforms << QStringLiteral("translate(%1, %2) scale(%3) translate(%4, %5)")
                           .arg(svgNumberText(w / 2), svgNumberText(h / 2), svgNumberText(transform.scale),
@@ -392,7 +405,8 @@ QString Renderer::renderComponent(const ElementNode& node)
         QString own;
         if (auto found = copy.find("transform"); found != copy.end())
             own = jsonText(*found);
-        const QString combined = (own.isEmpty() ? QString() : own + QLatin1Char(' ')) + transforms.join(QLatin1Char(' '));
+        const QString combined
+            = (own.isEmpty() ? QString() : own + QLatin1Char(' ')) + transforms.join(QLatin1Char(' '));
         copy["transform"] = combined.toStdString();
         attributes = renderAttributes(&copy);
     }
@@ -414,7 +428,8 @@ QString Renderer::renderAttributes(const Json* attributes)
             text = variable(memberText(value, "name"));
         else
             continue;
-        out += QLatin1Char(' ') + QString::fromStdString(key) + QStringLiteral("=\"") + xmlEscape(text) + QLatin1Char('"');
+        out += QLatin1Char(' ') + QString::fromStdString(key) + QStringLiteral("=\"") + xmlEscape(text)
+            + QLatin1Char('"');
     }
     return out;
 }
@@ -442,7 +457,8 @@ QString Renderer::colorReference(const QString& palette)
     const QString fill = m_resolver.colorFill(palette);
     if (fill != QStringLiteral("solid") && colors.size() >= 2) {
         const QString id = palette + QStringLiteral("-color-") + seedHash();
-        const QString kind = fill == QStringLiteral("linear") ? QStringLiteral("linearGradient") : QStringLiteral("radialGradient");
+        const QString kind
+            = fill == QStringLiteral("linear") ? QStringLiteral("linearGradient") : QStringLiteral("radialGradient");
         const double angle = m_resolver.colorAngle(palette);
         QString text = QLatin1Char('<') + kind + QStringLiteral(" id=\"") + id + QLatin1Char('"');
         if (angle != 0)
@@ -451,7 +467,8 @@ QString Renderer::colorReference(const QString& palette)
         const auto n = colors.size();
         for (qsizetype i = 0; i < n; ++i) {
             text += QStringLiteral("<stop offset=\"%1%\" stop-color=\"%2\"/>")
-                        .arg(svgNumberText(static_cast<double>(i) / static_cast<double>(n - 1) * 100), xmlEscape(colors.at(i)));
+                        .arg(svgNumberText(static_cast<double>(i) / static_cast<double>(n - 1) * 100),
+                            xmlEscape(colors.at(i)));
         }
         text += QStringLiteral("</") + kind + QLatin1Char('>');
         m_definitions.insert(id, text);
@@ -478,7 +495,8 @@ QString Renderer::randomizeIds(const QString& svg, const QString& suffix)
     // One pass over the text with every id as a literal alternative, longest
     // first, so each reference is rewritten exactly once.
     QStringList alternatives = ids;
-    std::stable_sort(alternatives.begin(), alternatives.end(), [](const QString& a, const QString& b) { return a.size() > b.size(); });
+    std::stable_sort(alternatives.begin(), alternatives.end(),
+        [](const QString& a, const QString& b) { return a.size() > b.size(); });
     for (QString& alternative : alternatives)
         alternative = QRegularExpression::escape(alternative);
     const QString any = QStringLiteral("(") + alternatives.join(QLatin1Char('|')) + QLatin1Char(')');
@@ -493,7 +511,8 @@ QString Renderer::randomizeIds(const QString& svg, const QString& suffix)
         while (match.capturedStart(group) < 0)
             group += 3;
         out += QStringView(svg).mid(last, match.capturedStart() - last);
-        out += match.captured(group) + match.captured(group + 1) + QLatin1Char('-') + suffix + match.captured(group + 2);
+        out += match.captured(group) + match.captured(group + 1) + QLatin1Char('-') + suffix
+            + match.captured(group + 2);
         last = match.capturedEnd();
     }
     out += QStringView(svg).mid(last);

@@ -12,8 +12,7 @@ namespace kladdora::avatars {
 
 // Writes the SVG text of one avatar from a style and the choices of a
 // resolver. Lives for one rendering.
-class Renderer
-{
+class Renderer {
 public:
     // The generator's address in the comment of every document.
     static constexpr const char* kGeneratorUrl = "https://vostrel.net/kladdora";

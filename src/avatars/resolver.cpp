@@ -31,7 +31,7 @@ namespace {
 const std::array<double, 256>& linearTable()
 {
     static const std::array<double, 256> table = [] {
-        std::array<double, 256> values{};
+        std::array<double, 256> values {};
         for (int c = 0; c < 256; ++c) {
             const double v = c / 255.0;
             values[static_cast<std::size_t>(c)] = v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
@@ -210,11 +210,26 @@ double Resolver::rangeValue(const QString& key, double fallback)
     return value;
 }
 
-double Resolver::scale() { return rangeValue(QStringLiteral("scale"), 1); }
-double Resolver::rotate() { return rangeValue(QStringLiteral("rotate"), 0); }
-double Resolver::translateX() { return rangeValue(QStringLiteral("translateX"), 0); }
-double Resolver::translateY() { return rangeValue(QStringLiteral("translateY"), 0); }
-double Resolver::borderRadius() { return rangeValue(QStringLiteral("borderRadius"), 0); }
+double Resolver::scale()
+{
+    return rangeValue(QStringLiteral("scale"), 1);
+}
+double Resolver::rotate()
+{
+    return rangeValue(QStringLiteral("rotate"), 0);
+}
+double Resolver::translateX()
+{
+    return rangeValue(QStringLiteral("translateX"), 0);
+}
+double Resolver::translateY()
+{
+    return rangeValue(QStringLiteral("translateY"), 0);
+}
+double Resolver::borderRadius()
+{
+    return rangeValue(QStringLiteral("borderRadius"), 0);
+}
 
 std::optional<QString> Resolver::variant(const QString& componentName)
 {
@@ -229,8 +244,8 @@ std::optional<QString> Resolver::variant(const QString& componentName)
         // Options are read under the alias target's name, draws use the
         // name the element referenced.
         const QString target = component->extends().value_or(componentName);
-        const double likelihood = m_options.number(target + QStringLiteral("Probability"))
-                                      .value_or(component->probability().value_or(100));
+        const double likelihood
+            = m_options.number(target + QStringLiteral("Probability")).value_or(component->probability().value_or(100));
         if (!m_prng.boolean(componentName + QStringLiteral("Probability"), likelihood))
             return std::nullopt;
 
@@ -295,7 +310,8 @@ bool Resolver::passesTagFilter(const Component& component, const ComponentVarian
     for (const TagFilterToken& token : tokens) {
         if (!token.exclude)
             continue;
-        if (token.value ? hasCategoryValue(variant, token.category, *token.value) : hasCategory(variant, token.category))
+        if (token.value ? hasCategoryValue(variant, token.category, *token.value)
+                        : hasCategory(variant, token.category))
             return false;
     }
     return true;
@@ -315,9 +331,12 @@ ComponentTransform Resolver::componentTransform(const QString& componentName)
     const Component* component = m_style.components().find(componentName);
     static const std::optional<Range> none;
     ComponentTransform transform;
-    transform.rotate = componentValue(componentName + QStringLiteral("Rotate"), component ? component->rotate() : none, 0);
-    transform.translateX = componentValue(componentName + QStringLiteral("TranslateX"), component ? component->translate().x : none, 0);
-    transform.translateY = componentValue(componentName + QStringLiteral("TranslateY"), component ? component->translate().y : none, 0);
+    transform.rotate
+        = componentValue(componentName + QStringLiteral("Rotate"), component ? component->rotate() : none, 0);
+    transform.translateX
+        = componentValue(componentName + QStringLiteral("TranslateX"), component ? component->translate().x : none, 0);
+    transform.translateY
+        = componentValue(componentName + QStringLiteral("TranslateY"), component ? component->translate().y : none, 0);
     transform.scale = componentValue(componentName + QStringLiteral("Scale"), component ? component->scale() : none, 1);
     return transform;
 }
@@ -339,8 +358,7 @@ double Resolver::colorAngle(const QString& palette)
 
 // What color() needs besides the palettes it refers to; computed outside the
 // recursive function so that long chains of palettes use little stack.
-struct Resolver::PalettePlan
-{
+struct Resolver::PalettePlan {
     const ColorDefinition* definition = nullptr;
     QStringList source;
     bool fixedOrder = false;
@@ -352,9 +370,8 @@ Resolver::PalettePlan Resolver::planPalette(const QString& palette)
 {
     PalettePlan plan;
     const QString key = palette + QStringLiteral("Color");
-    const std::optional<QStringList> given = m_options.contains(key)
-        ? std::optional<QStringList>(m_options.textList(key))
-        : std::nullopt;
+    const std::optional<QStringList> given
+        = m_options.contains(key) ? std::optional<QStringList>(m_options.textList(key)) : std::nullopt;
     plan.definition = m_style.colors().find(palette);
 
     for (const QString& entry : given ? *given : plan.definition ? plan.definition->values : QStringList())
@@ -387,7 +404,8 @@ QStringList Resolver::orderedColors(const QString& palette, const PalettePlan& p
                 unique << entry;
             }
         }
-        std::stable_sort(unique.begin(), unique.end(), [](const QString& a, const QString& b) { return lessByCodeUnits(a, b); });
+        std::stable_sort(
+            unique.begin(), unique.end(), [](const QString& a, const QString& b) { return lessByCodeUnits(a, b); });
         return unique;
     }
     return m_prng.shuffle(palette + QStringLiteral("Color"), list);
@@ -437,13 +455,12 @@ QStringList Resolver::color(const QString& palette)
         result = firstN(orderedColors(palette, plan, plan.source), plan.stopCount);
     } else {
         if (m_resolving.contains(palette))
-            throw CircularColorReferenceError(m_resolving + QStringList{palette});
+            throw CircularColorReferenceError(m_resolving + QStringList {palette});
         m_resolving.append(palette);
-        struct Pop
-        {
+        struct Pop {
             QStringList& stack;
             ~Pop() { stack.removeLast(); }
-        } pop{m_resolving};
+        } pop {m_resolving};
 
         QStringList list = plan.source;
         const std::optional<QString>& contrastTo = plan.definition->contrastTo;

@@ -16,8 +16,7 @@
 namespace kladdora::avatars {
 
 // A component's rotation (degrees), shift (percent of its box) and scale.
-struct ComponentTransform
-{
+struct ComponentTransform {
     double rotate = 0;
     double translateX = 0;
     double translateY = 0;
@@ -29,8 +28,7 @@ struct ComponentTransform
 // is computed once and kept in the memo under its key, in the order first
 // asked for ("none" values included); the memo becomes the avatar's resolved
 // options.
-class Resolver
-{
+class Resolver {
 public:
     Resolver(Style style, Options options);
 
@@ -74,7 +72,8 @@ private:
     bool passesTagFilter(const Component& component, const ComponentVariant& variant) const;
     struct PalettePlan;
     Q_NEVER_INLINE PalettePlan planPalette(const QString& palette);
-    Q_NEVER_INLINE QStringList orderedColors(const QString& palette, const PalettePlan& plan, const QStringList& list) const;
+    Q_NEVER_INLINE QStringList orderedColors(
+        const QString& palette, const PalettePlan& plan, const QStringList& list) const;
 
     Style m_style;
     Options m_options;

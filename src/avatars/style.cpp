@@ -107,7 +107,8 @@ void validateAliases(const Json& document)
         if (!targetComponent) {
             details.append({path, QStringLiteral("references unknown component \"%1\"").arg(target)});
         } else if (member(*targetComponent, "extends")) {
-            details.append({path, QStringLiteral("references alias \"%1\" \u2014 alias chains are not allowed").arg(target)});
+            details.append(
+                {path, QStringLiteral("references alias \"%1\" \u2014 alias chains are not allowed").arg(target)});
         }
     }
     if (!details.isEmpty())
@@ -143,8 +144,7 @@ std::vector<ElementNode> ElementNode::listOf(const Json* elements)
     return nodes;
 }
 
-struct Style::Data
-{
+struct Style::Data {
     Json document;
     Meta meta;
     Canvas canvas;
@@ -229,11 +229,26 @@ Style Style::fromJson(const Json& document)
     return Style(std::move(data));
 }
 
-const Meta& Style::meta() const { return d->meta; }
-const Canvas& Style::canvas() const { return d->canvas; }
-const OrderedMap<Component>& Style::components() const { return d->components; }
-const OrderedMap<ColorDefinition>& Style::colors() const { return d->colors; }
-const Json& Style::document() const { return d->document; }
+const Meta& Style::meta() const
+{
+    return d->meta;
+}
+const Canvas& Style::canvas() const
+{
+    return d->canvas;
+}
+const OrderedMap<Component>& Style::components() const
+{
+    return d->components;
+}
+const OrderedMap<ColorDefinition>& Style::colors() const
+{
+    return d->colors;
+}
+const Json& Style::document() const
+{
+    return d->document;
+}
 
 Json Style::attributes() const
 {

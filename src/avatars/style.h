@@ -12,8 +12,7 @@ namespace kladdora::avatars {
 
 // A validated avatar style definition and its read-only views. Copies share
 // the same immutable data, so a Style can be handed between threads freely.
-class Style
-{
+class Style {
 public:
     // Decodes, validates (rules, then component aliases) and builds a style.
     // Throws StyleValidationError; malformed JSON throws Json::parse_error.

@@ -17,8 +17,7 @@
 namespace kladdora::avatars {
 
 // One element object: text, component reference, style sheet or SVG element.
-class ElementNode
-{
+class ElementNode {
 public:
     explicit ElementNode(const Json& element);
 
@@ -43,54 +42,46 @@ private:
     std::vector<ElementNode> m_children;
 };
 
-struct MetaLicense
-{
+struct MetaLicense {
     std::optional<QString> name;
     std::optional<QString> url;
 };
 
-struct MetaCreator
-{
+struct MetaCreator {
     std::optional<QString> name;
 };
 
-struct MetaSource
-{
+struct MetaSource {
     std::optional<QString> name;
     std::optional<QString> url;
 };
 
-struct Meta
-{
+struct Meta {
     MetaLicense license;
     MetaCreator creator;
     MetaSource source;
 };
 
-struct Canvas
-{
+struct Canvas {
     double width = 0;
     double height = 0;
     std::vector<ElementNode> elements;
 };
 
-struct ComponentVariant
-{
+struct ComponentVariant {
     QString name;
     std::vector<ElementNode> elements;
     QStringList tags;
     double weight = 1;
 };
 
-struct ComponentTranslate
-{
+struct ComponentTranslate {
     std::optional<Range> x;
     std::optional<Range> y;
 };
 
 // What a component draws; an alias shares its target's data.
-struct ComponentData
-{
+struct ComponentData {
     double width = 0;
     double height = 0;
     std::optional<double> probability;
@@ -100,11 +91,12 @@ struct ComponentData
     OrderedMap<ComponentVariant> variants;
 };
 
-class Component
-{
+class Component {
 public:
     Component(QString name, std::optional<QString> extends, std::shared_ptr<const ComponentData> data)
-        : m_name(std::move(name)), m_extends(std::move(extends)), m_data(std::move(data))
+        : m_name(std::move(name))
+        , m_extends(std::move(extends))
+        , m_data(std::move(data))
     {
     }
 
@@ -127,8 +119,7 @@ private:
     std::shared_ptr<const ComponentData> m_data;
 };
 
-struct ColorDefinition
-{
+struct ColorDefinition {
     QStringList values;
     QStringList notEqualTo;
     std::optional<QString> contrastTo;

@@ -15,8 +15,8 @@ QImage render(const QByteArray& svgUtf8, QSize size)
         return {};
 
     GError* error = nullptr;
-    RsvgHandle* handle = rsvg_handle_new_from_data(reinterpret_cast<const guint8*>(svgUtf8.constData()),
-        static_cast<gsize>(svgUtf8.size()), &error);
+    RsvgHandle* handle = rsvg_handle_new_from_data(
+        reinterpret_cast<const guint8*>(svgUtf8.constData()), static_cast<gsize>(svgUtf8.size()), &error);
     if (!handle) {
         if (error)
             g_error_free(error);
@@ -36,7 +36,7 @@ QImage render(const QByteArray& svgUtf8, QSize size)
     cairo_surface_t* surface = cairo_image_surface_create_for_data(
         image.bits(), CAIRO_FORMAT_ARGB32, image.width(), image.height(), static_cast<int>(image.bytesPerLine()));
     cairo_t* cr = cairo_create(surface);
-    const RsvgRectangle viewport{0, 0, static_cast<double>(size.width()), static_cast<double>(size.height())};
+    const RsvgRectangle viewport {0, 0, static_cast<double>(size.width()), static_cast<double>(size.height())};
     const gboolean ok = rsvg_handle_render_document(handle, cr, &viewport, &error);
     cairo_destroy(cr);
     cairo_surface_flush(surface);

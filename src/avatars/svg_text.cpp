@@ -50,12 +50,24 @@ QString xmlEscape(const QString& text)
     out.reserve(text.size());
     for (QChar c : text) {
         switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        default: out += c; break;
+        case '&':
+            out += QStringLiteral("&amp;");
+            break;
+        case '\'':
+            out += QStringLiteral("&apos;");
+            break;
+        case '"':
+            out += QStringLiteral("&quot;");
+            break;
+        case '<':
+            out += QStringLiteral("&lt;");
+            break;
+        case '>':
+            out += QStringLiteral("&gt;");
+            break;
+        default:
+            out += c;
+            break;
         }
     }
     return out;

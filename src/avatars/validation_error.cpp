@@ -37,7 +37,8 @@ OptionsValidationError::OptionsValidationError(QList<ValidationErrorDetail> deta
 }
 
 CircularColorReferenceError::CircularColorReferenceError(const QStringList& chain)
-    : std::runtime_error((QStringLiteral("Circular color reference: ") + chain.join(QStringLiteral(" \u2192 "))).toStdString())
+    : std::runtime_error(
+        (QStringLiteral("Circular color reference: ") + chain.join(QStringLiteral(" \u2192 "))).toStdString())
     , m_chain(chain)
 {
 }

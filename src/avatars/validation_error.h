@@ -8,8 +8,7 @@
 namespace kladdora::avatars {
 
 // One violation: where (a JSON Pointer, empty for the document itself) and what.
-struct ValidationErrorDetail
-{
+struct ValidationErrorDetail {
     QString path;
     QString message;
 
@@ -17,8 +16,7 @@ struct ValidationErrorDetail
 };
 
 // A document broke the rules. The message lists every violation found.
-class ValidationError : public std::runtime_error
-{
+class ValidationError : public std::runtime_error {
 public:
     ValidationError(const QString& prefix, QList<ValidationErrorDetail> details);
 
@@ -33,21 +31,18 @@ private:
     QList<ValidationErrorDetail> m_details;
 };
 
-class StyleValidationError : public ValidationError
-{
+class StyleValidationError : public ValidationError {
 public:
     explicit StyleValidationError(QList<ValidationErrorDetail> details);
 };
 
-class OptionsValidationError : public ValidationError
-{
+class OptionsValidationError : public ValidationError {
 public:
     explicit OptionsValidationError(QList<ValidationErrorDetail> details);
 };
 
 // Palettes that refer to each other through contrastTo / notEqualTo in a loop.
-class CircularColorReferenceError : public std::runtime_error
-{
+class CircularColorReferenceError : public std::runtime_error {
 public:
     explicit CircularColorReferenceError(const QStringList& chain);
 

@@ -10,8 +10,7 @@ namespace kladdora {
 
 // The state of a value that arrives asynchronously: still loading, failed
 // (with the error and its message), or there.
-template <typename T>
-class AsyncValue {
+template <typename T> class AsyncValue {
 public:
     static AsyncValue loading() { return AsyncValue(); }
     static AsyncValue data(T value)

@@ -61,7 +61,7 @@ std::optional<Distribution> Distribution::tryMake(std::span<const double> bounds
 {
     if (validate(bounds, totalPoints))
         return std::nullopt;
-    Distribution key{totalPoints, {}};
+    Distribution key {totalPoints, {}};
     std::copy(bounds.begin(), bounds.end(), key.bounds.begin());
     return key;
 }

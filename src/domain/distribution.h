@@ -15,7 +15,7 @@ using Bounds = std::array<double, 5>;
 
 // The standard bounds: grade 1 from 92 %, 2 from 81 %, 3 from 67 %, 4 from
 // 50 %, 5 from 30 %.
-inline constexpr Bounds standardBounds{0.92, 0.81, 0.67, 0.5, 0.3};
+inline constexpr Bounds standardBounds {0.92, 0.81, 0.67, 0.5, 0.3};
 
 // True when 2·x is within 1e-9 of a whole number: 3, 3.5 and 0 are half steps,
 // 3.25 is not.
@@ -23,10 +23,10 @@ bool isHalfStep(double x);
 
 // Why a grading key is invalid; the short codes that `errorCode` gives.
 enum class DistributionError {
-    totalPoints,  // "totalPoints": the total is not a positive half step
+    totalPoints, // "totalPoints": the total is not a positive half step
     boundsLength, // "boundsLength": not exactly five bounds
-    boundsRange,  // "boundsRange": a bound outside (0, 1]
-    boundsOrder,  // "boundsOrder": a bound not smaller than the one before
+    boundsRange, // "boundsRange": a bound outside (0, 1]
+    boundsOrder, // "boundsOrder": a bound not smaller than the one before
 };
 
 // "totalPoints", "boundsLength", "boundsRange", "boundsOrder".

@@ -16,7 +16,7 @@ struct ExamStats {
     std::optional<double> mean;
     // counts[k] is the number of grades whose value is k + 1; tendencies are
     // ignored (2+, 2 and 2- all count as 2).
-    std::array<int, 6> counts{};
+    std::array<int, 6> counts {};
     // Participants with an absence.
     int absent = 0;
     // Participants without a result (no entry, or a graded entry without grade).

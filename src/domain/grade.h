@@ -26,7 +26,10 @@ enum class Tendency : int {
     minus = 1,
 };
 
-constexpr int tendencyOffset(Tendency tendency) { return static_cast<int>(tendency); }
+constexpr int tendencyOffset(Tendency tendency)
+{
+    return static_cast<int>(tendency);
+}
 
 // "+", "" or "-" (ASCII hyphen-minus).
 QString tendencySymbol(Tendency tendency);
@@ -112,7 +115,6 @@ inline size_t qHash(const Grade& grade, size_t seed = 0) noexcept
 
 } // namespace kladdora
 
-template <>
-struct std::hash<kladdora::Grade> {
+template <> struct std::hash<kladdora::Grade> {
     size_t operator()(const kladdora::Grade& grade) const noexcept { return kladdora::qHash(grade); }
 };

@@ -8,24 +8,22 @@ namespace kladdora {
 
 namespace {
 
-template <typename E, std::size_t N>
-using NameTable = std::array<std::pair<E, QStringView>, N>;
+template <typename E, std::size_t N> using NameTable = std::array<std::pair<E, QStringView>, N>;
 
-constexpr NameTable<GradeState, 2> gradeStateNames{{
+constexpr NameTable<GradeState, 2> gradeStateNames {{
     {GradeState::graded, u"graded"},
     {GradeState::absent, u"absent"},
 }};
-constexpr NameTable<GradingMode, 2> gradingModeNames{{
+constexpr NameTable<GradingMode, 2> gradingModeNames {{
     {GradingMode::direct, u"direct"},
     {GradingMode::points, u"points"},
 }};
-constexpr NameTable<Term, 2> termNames{{
+constexpr NameTable<Term, 2> termNames {{
     {Term::midterm, u"midterm"},
     {Term::finalTerm, u"finalTerm"},
 }};
 
-template <typename E, std::size_t N>
-QString nameOf(const NameTable<E, N>& table, E value)
+template <typename E, std::size_t N> QString nameOf(const NameTable<E, N>& table, E value)
 {
     for (const auto& [v, name] : table) {
         if (v == value)
@@ -34,8 +32,7 @@ QString nameOf(const NameTable<E, N>& table, E value)
     throw std::invalid_argument("Unknown enumeration value");
 }
 
-template <typename E, std::size_t N>
-E valueOf(const NameTable<E, N>& table, QStringView name, const char* what)
+template <typename E, std::size_t N> E valueOf(const NameTable<E, N>& table, QStringView name, const char* what)
 {
     for (const auto& [v, n] : table) {
         if (n == name)
@@ -46,12 +43,30 @@ E valueOf(const NameTable<E, N>& table, QStringView name, const char* what)
 
 } // namespace
 
-QString toName(GradeState state) { return nameOf(gradeStateNames, state); }
-QString toName(GradingMode mode) { return nameOf(gradingModeNames, mode); }
-QString toName(Term term) { return nameOf(termNames, term); }
+QString toName(GradeState state)
+{
+    return nameOf(gradeStateNames, state);
+}
+QString toName(GradingMode mode)
+{
+    return nameOf(gradingModeNames, mode);
+}
+QString toName(Term term)
+{
+    return nameOf(termNames, term);
+}
 
-GradeState gradeStateFromName(QStringView name) { return valueOf(gradeStateNames, name, "grade state"); }
-GradingMode gradingModeFromName(QStringView name) { return valueOf(gradingModeNames, name, "grading mode"); }
-Term termFromName(QStringView name) { return valueOf(termNames, name, "term"); }
+GradeState gradeStateFromName(QStringView name)
+{
+    return valueOf(gradeStateNames, name, "grade state");
+}
+GradingMode gradingModeFromName(QStringView name)
+{
+    return valueOf(gradingModeNames, name, "grading mode");
+}
+Term termFromName(QStringView name)
+{
+    return valueOf(termNames, name, "term");
+}
 
 } // namespace kladdora

@@ -30,7 +30,7 @@ enum class GradingMode {
 
 // The two term grades of a school year.
 enum class Term {
-    midterm,   // the first half-year: exams dated before the second half starts
+    midterm, // the first half-year: exams dated before the second half starts
     finalTerm, // the whole school year: all exams
 };
 

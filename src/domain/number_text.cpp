@@ -76,7 +76,8 @@ QString formatAverage(std::optional<double> average, int decimals)
     const int exactDigits = std::max(0, 53 - exponent);
     const int precision = std::max(decimals + 1, exactDigits);
     std::string buffer(static_cast<std::size_t>(precision) + 330, '\0');
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, precision);
+    const auto [end, ec]
+        = std::to_chars(buffer.data(), buffer.data() + buffer.size(), x, std::chars_format::fixed, precision);
     if (ec != std::errc())
         return QString();
     buffer.resize(static_cast<std::size_t>(end - buffer.data()));
@@ -89,7 +90,8 @@ QString formatAverage(std::optional<double> average, int decimals)
     // Digits kept (integral part and `decimals` fraction digits) and the rest.
     std::string kept = integral + fraction.substr(0, static_cast<std::size_t>(decimals));
     const char first = fraction[static_cast<std::size_t>(decimals)];
-    const bool restIsZero = fraction.find_first_not_of('0', static_cast<std::size_t>(decimals) + 1) == std::string::npos;
+    const bool restIsZero
+        = fraction.find_first_not_of('0', static_cast<std::size_t>(decimals) + 1) == std::string::npos;
     bool roundUpMagnitude = false;
     if (first > '5' || (first == '5' && !restIsZero))
         roundUpMagnitude = true;

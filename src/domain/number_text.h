@@ -19,7 +19,10 @@ namespace kladdora {
 QString formatWeight(double x);
 
 // Points use the same text form as weights.
-inline QString formatPoints(double x) { return formatWeight(x); }
+inline QString formatPoints(double x)
+{
+    return formatWeight(x);
+}
 
 // Trims the text, replaces every "," by "." and reads a decimal number;
 // accepted only when finite and greater than 0. "1,5" gives 1.5.

@@ -59,9 +59,9 @@ int AverageFormatScope::watch(QWidget* asker, Rebuild rebuild)
         return 1;
     auto it = scope->watchers_.find(asker);
     if (it == scope->watchers_.end()) {
-        const auto onDestroyed = connect(asker, &QObject::destroyed, scope,
-            [scope](QObject* gone) { scope->watchers_.remove(gone); });
-        it = scope->watchers_.insert(asker, Watcher{scope->nextOrder_++, {}, onDestroyed});
+        const auto onDestroyed
+            = connect(asker, &QObject::destroyed, scope, [scope](QObject* gone) { scope->watchers_.remove(gone); });
+        it = scope->watchers_.insert(asker, Watcher {scope->nextOrder_++, {}, onDestroyed});
     }
     it->rebuild = std::move(rebuild);
     return scope->decimals_;

@@ -13,8 +13,7 @@ namespace kladdora {
 // future that finishes with `resultOf(code)` when the dialog closes, or with
 // `fallback` when the dialog is destroyed without closing (its window went
 // away). Callers continue with `.then(context, …)`.
-template <typename R>
-QFuture<R> openModal(QDialog* dialog, std::function<R(int)> resultOf, R fallback)
+template <typename R> QFuture<R> openModal(QDialog* dialog, std::function<R(int)> resultOf, R fallback)
 {
     auto promise = std::make_shared<QPromise<R>>();
     promise->start();

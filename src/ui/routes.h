@@ -39,15 +39,15 @@ std::optional<std::int64_t> classIdFromPath(const QString& path);
 // The route patterns of the program. A page is identified by its pattern,
 // not by the ids in the location.
 enum class RoutePattern {
-    Start,          // "/"
+    Start, // "/"
     DeletedClasses, // "/deleted-classes"
-    Settings,       // "/settings"
-    SchoolClass,    // "/classes/:classId"
-    Checkpoints,    // "/classes/:classId/checkpoints"
-    Subject,        // "/classes/:classId/subjects/:subjectId"
-    Student,        // "/classes/:classId/students/:studentId"
-    Exam,           // "/classes/:classId/exams/:examId"
-    Unknown,        // no route matches
+    Settings, // "/settings"
+    SchoolClass, // "/classes/:classId"
+    Checkpoints, // "/classes/:classId/checkpoints"
+    Subject, // "/classes/:classId/subjects/:subjectId"
+    Student, // "/classes/:classId/students/:studentId"
+    Exam, // "/classes/:classId/exams/:examId"
+    Unknown, // no route matches
 };
 
 // The pattern as written in the route table, e.g. "/classes/:classId/exams/:examId".

@@ -1,8 +1,8 @@
 #include "ui/run_guarded.h"
 
-#include "ui/widgets/toast.h"
 #include "data/async_value.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/toast.h"
 
 #include <QUnhandledException>
 

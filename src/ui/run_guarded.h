@@ -16,15 +16,12 @@ namespace kladdora {
 
 // What runGuarded passes on: whether a void operation succeeded, or the
 // operation's value (none when it failed). Both test as true on success.
-template <typename T>
-using GuardedResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
+template <typename T> using GuardedResult = std::conditional_t<std::is_void_v<T>, bool, std::optional<T>>;
 
 namespace guarded_detail {
 
-template <typename F>
-struct FutureValue;
-template <typename T>
-struct FutureValue<QFuture<T>> {
+template <typename F> struct FutureValue;
+template <typename T> struct FutureValue<QFuture<T>> {
     using type = T;
 };
 
@@ -34,8 +31,7 @@ void reportFailure(const QPointer<QWidget>& context, std::exception_ptr error);
 // The error a cancelled operation reports.
 std::exception_ptr cancelledError();
 
-template <typename T>
-QFuture<T> failedFuture(std::exception_ptr error)
+template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
 {
     QPromise<T> promise;
     promise.start();
@@ -61,8 +57,7 @@ QFuture<T> failedFuture(std::exception_ptr error)
 //
 //   runGuarded(this, [&] { return repository.createClass(fields); }, QStringLiteral("Klasse angelegt"))
 //       .then(this, [this](std::optional<std::int64_t> id) { if (id) open(*id); });
-template <typename Action>
-auto runGuarded(QWidget* context, Action&& action, const QString& successMessage = {})
+template <typename Action> auto runGuarded(QWidget* context, Action&& action, const QString& successMessage = {})
 {
     using T = typename guarded_detail::FutureValue<std::decay_t<std::invoke_result_t<Action&>>>::type;
     using Result = GuardedResult<T>;
@@ -86,7 +81,7 @@ auto runGuarded(QWidget* context, Action&& action, const QString& successMessage
             watcher->deleteLater();
             QFuture<T> done = watcher->future();
             std::exception_ptr error;
-            Result value{};
+            Result value {};
             try {
                 done.waitForFinished(); // rethrows the operation's error
                 if constexpr (std::is_void_v<T>) {
@@ -104,7 +99,7 @@ auto runGuarded(QWidget* context, Action&& action, const QString& successMessage
                 error = std::current_exception();
             }
             if (error) {
-                value = Result{};
+                value = Result {};
                 guarded_detail::reportFailure(caller, error);
             } else {
                 guarded_detail::reportSuccess(caller, successMessage);

@@ -52,7 +52,10 @@ void StudentAvatar::setDiameter(qreal size)
     update();
 }
 
-bool StudentAvatar::showsPicture() const { return !pictureImage_.isNull(); }
+bool StudentAvatar::showsPicture() const
+{
+    return !pictureImage_.isNull();
+}
 
 QSize StudentAvatar::sizeHint() const
 {
@@ -78,7 +81,8 @@ QImage StudentAvatar::contentImage(int pixelSize) const
     if (!pictureImage_.isNull()) {
         // Stored pictures are square; anything else shows its centre.
         const int side = std::min(pictureImage_.width(), pictureImage_.height());
-        const QImage square = pictureImage_.copy((pictureImage_.width() - side) / 2, (pictureImage_.height() - side) / 2, side, side);
+        const QImage square
+            = pictureImage_.copy((pictureImage_.width() - side) / 2, (pictureImage_.height() - side) / 2, side, side);
         return square.scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
     return avatars::studentAvatarImage(seed_, pixelSize);

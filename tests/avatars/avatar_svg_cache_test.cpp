@@ -1,8 +1,7 @@
 #include "avatars/avatar_svg_cache.h"
+#include "testkit/qstring_printer.h"
 
 #include <gtest/gtest.h>
-
-#include "testkit/qstring_printer.h"
 
 #include <thread>
 #include <vector>

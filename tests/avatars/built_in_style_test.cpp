@@ -1,12 +1,11 @@
 #include "avatars/avatar.h"
 #include "avatars/avatar_svg_cache.h"
 #include "avatars/renderer.h"
-
-#include <gtest/gtest.h>
-
 #include "testkit/qstring_printer.h"
 
 #include <QRegularExpression>
+
+#include <gtest/gtest.h>
 
 using namespace kladdora::avatars;
 
@@ -45,7 +44,8 @@ TEST(BuiltInStyle, StudentAvatarDocument)
     // The clip group is there at radius 0.
     EXPECT_TRUE(svg.contains(QStringLiteral("rx=\"0\" ry=\"0\"/></clipPath>")));
     // Sprouts is not a remix: its own creator drew it.
-    EXPECT_TRUE(svg.contains(QStringLiteral("<dc:rights>&#8220;Sprouts&#8221;")) || svg.contains(QStringLiteral("<dc:rights>\u201CSprouts\u201D")));
+    EXPECT_TRUE(svg.contains(QStringLiteral("<dc:rights>&#8220;Sprouts&#8221;"))
+        || svg.contains(QStringLiteral("<dc:rights>\u201CSprouts\u201D")));
     EXPECT_FALSE(svg.contains(QStringLiteral("Remix of")));
     // The animation variants have weight 0; student avatars never move.
     EXPECT_FALSE(svg.contains(QStringLiteral("plnt-fast")));

@@ -7,12 +7,11 @@
 #include "avatars/resolver.h"
 #include "avatars/style.h"
 #include "avatars/validation_error.h"
-
-#include <gtest/gtest.h>
+#include "testkit/qstring_printer.h"
 
 #include <QThread>
 
-#include "testkit/qstring_printer.h"
+#include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
@@ -88,10 +87,12 @@ TEST(HostileDocuments, DataAddressAtAndBeyondItsLimit)
     EXPECT_TRUE(svg.contains(QString::fromStdString(atLimit)));
 
     EXPECT_EQ(refusal(styleWithCanvasElements(imageWithHref(atLimit + "A"))),
-        QStringLiteral("Invalid style definition: /canvas/elements/0/attributes/href must not be longer than 262144 characters"));
+        QStringLiteral(
+            "Invalid style definition: /canvas/elements/0/attributes/href must not be longer than 262144 characters"));
     // A bad character at the very end of a long address.
     EXPECT_TRUE(refusal(styleWithCanvasElements(imageWithHref(atLimit.substr(0, atLimit.size() - 1) + "*")))
-                    .endsWith(QStringLiteral("must match pattern \"^data:image/(png|gif|jpeg|webp|avif);base64,[A-Za-z0-9+/=]*$\"")));
+                    .endsWith(QStringLiteral(
+                        "must match pattern \"^data:image/(png|gif|jpeg|webp|avif);base64,[A-Za-z0-9+/=]*$\"")));
     // Ten times the limit is refused just as well.
     EXPECT_FALSE(refusal(styleWithCanvasElements(imageWithHref(prefix + std::string(2621440, 'A')))).isEmpty());
 }
@@ -101,7 +102,8 @@ TEST(HostileDocuments, PathsAndAttributeTextsAtTheirLimits)
     const std::string path = "M0 0" + std::string(16384 - 4, 'l');
     EXPECT_TRUE(refusal(styleWithCanvasElements(pathWithD(path))).isEmpty());
     EXPECT_EQ(refusal(styleWithCanvasElements(pathWithD(path + "l"))),
-        QStringLiteral("Invalid style definition: /canvas/elements/0/attributes/d must not be longer than 16384 characters"));
+        QStringLiteral(
+            "Invalid style definition: /canvas/elements/0/attributes/d must not be longer than 16384 characters"));
 
     // The forbidden sequences are found anywhere in a long text, also after
     // long runs of the blanks the patterns skip.
@@ -167,8 +169,10 @@ TEST(HostileDocuments, HugeListsAndMaps)
     for (int i = 0; i < 50000; ++i)
         palettes += "\"P" + std::to_string(i) + R"(": {"values": ["#fff"]},)";
     palettes.pop_back();
-    const QString manyPalettes = refusal(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "colors": {)" + palettes + "}}");
-    EXPECT_TRUE(manyPalettes.startsWith(QStringLiteral("Invalid style definition: /colors must have at most 512 properties, /colors/P0 name must match pattern")));
+    const QString manyPalettes
+        = refusal(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "colors": {)" + palettes + "}}");
+    EXPECT_TRUE(manyPalettes.startsWith(QStringLiteral(
+        "Invalid style definition: /colors must have at most 512 properties, /colors/P0 name must match pattern")));
     EXPECT_EQ(manyPalettes.count(QStringLiteral("name must match pattern")), 50000);
 
     // Tags: far too many, and all the same.
@@ -176,10 +180,12 @@ TEST(HostileDocuments, HugeListsAndMaps)
     for (int i = 0; i < 100000; ++i)
         tags += R"("mood",)";
     tags.pop_back();
-    const QString manyTags = refusal(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "components": {"c": {"width": 1, "height": 1, "variants": {"v": {"elements": [], "tags": [)"
+    const QString manyTags = refusal(
+        R"({"canvas": {"width": 1, "height": 1, "elements": []}, "components": {"c": {"width": 1, "height": 1, "variants": {"v": {"elements": [], "tags": [)"
         + tags + "]}}}}}");
-    EXPECT_EQ(manyTags, QStringLiteral("Invalid style definition: /components/c/variants/v/tags must have at most 32 items, "
-                                       "/components/c/variants/v/tags must not contain duplicates (items 0 and 1 are equal)"));
+    EXPECT_EQ(manyTags,
+        QStringLiteral("Invalid style definition: /components/c/variants/v/tags must have at most 32 items, "
+                       "/components/c/variants/v/tags must not contain duplicates (items 0 and 1 are equal)"));
 
     Json options = Json::object();
     Json families = Json::array();
@@ -203,12 +209,13 @@ TEST(HostileDocuments, DuplicateKeysKeepTheirFirstPlaceAndLastValue)
     std::string colors;
     for (int i = 0; i < 20; ++i)
         colors += "\"p" + std::to_string(i) + R"(": {"values": ["#000"]},)";
-    const Style style = Style::parse(std::string(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "colors": {"a": {"values": ["#111"]}, )")
+    const Style style = Style::parse(
+        std::string(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "colors": {"a": {"values": ["#111"]}, )")
         + colors + R"("a": {"values": ["#222"]}, "p3": {"values": ["#333"]}}})");
     EXPECT_EQ(style.colors().size(), 21);
     EXPECT_EQ(style.colors().keys().front(), QStringLiteral("a"));
-    EXPECT_EQ(style.colors().find(QStringLiteral("a"))->values, QStringList{QStringLiteral("#222")});
-    EXPECT_EQ(style.colors().find(QStringLiteral("p3"))->values, QStringList{QStringLiteral("#333")});
+    EXPECT_EQ(style.colors().find(QStringLiteral("a"))->values, QStringList {QStringLiteral("#222")});
+    EXPECT_EQ(style.colors().find(QStringLiteral("p3"))->values, QStringList {QStringLiteral("#333")});
     EXPECT_EQ(style.colors().keys().at(4), QStringLiteral("p3"));
 }
 
@@ -223,21 +230,24 @@ TEST(HostileDocuments, NonFiniteNumbersEverywhere)
         Style::fromJson(style);
         FAIL() << "accepted";
     } catch (const StyleValidationError& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Invalid style definition: /canvas/height must be a finite number, "
-                                                  "/components/c/rotate/max must be a finite number"));
+        EXPECT_EQ(error.message(),
+            QStringLiteral("Invalid style definition: /canvas/height must be a finite number, "
+                           "/components/c/rotate/max must be a finite number"));
     }
 
     Json options = Json::object();
     options["eyesVariant"] = Json::object({{"round", -inf}});
     options["backgroundColorAngle"] = Json::array({0, inf, -inf});
-    EXPECT_EQ(optionsRefusal(options), QStringLiteral("Invalid options: /eyesVariant/round must be a finite number, "
-                                                      "/backgroundColorAngle/1 must be a finite number, "
-                                                      "/backgroundColorAngle/2 must be a finite number"));
+    EXPECT_EQ(optionsRefusal(options),
+        QStringLiteral("Invalid options: /eyesVariant/round must be a finite number, "
+                       "/backgroundColorAngle/1 must be a finite number, "
+                       "/backgroundColorAngle/2 must be a finite number"));
 
     // Numbers that are huge but finite are judged by the rules.
     EXPECT_EQ(refusal(R"({"canvas": {"width": 1e300, "height": 1, "elements": []}})"),
         QStringLiteral("Invalid style definition: /canvas/width must be <= 1000000"));
-    EXPECT_TRUE(refusal(R"({"canvas": {"width": 1e-400, "height": 1, "elements": []}})").endsWith(QStringLiteral("/canvas/width must be >= 1")));
+    EXPECT_TRUE(refusal(R"({"canvas": {"width": 1e-400, "height": 1, "elements": []}})")
+                    .endsWith(QStringLiteral("/canvas/width must be >= 1")));
     EXPECT_EQ(refusal(R"({"canvas": {"width": 123456789012345678901234567890, "height": 1, "elements": []}})"),
         QStringLiteral("Invalid style definition: /canvas/width must be <= 1000000"));
 }
@@ -249,7 +259,8 @@ TEST(HostileDocuments, ManyComponentsAndPalettesStillRender)
     std::string elements;
     for (int i = 0; i < 512; ++i) {
         const std::string name = "c" + std::to_string(i);
-        components += "\"" + name + R"(": {"width": 10, "height": 10, "rotate": {"min": -360, "max": 360, "step": 0.5}, "variants": {"a": {"elements": [{"type": "element", "name": "rect", "attributes": {"fill": {"type": "color", "name": "p)"
+        components += "\"" + name
+            + R"(": {"width": 10, "height": 10, "rotate": {"min": -360, "max": 360, "step": 0.5}, "variants": {"a": {"elements": [{"type": "element", "name": "rect", "attributes": {"fill": {"type": "color", "name": "p)"
             + std::to_string(i) + R"("}}}]}, "b": {"elements": []}}},)";
         elements += R"({"type": "component", "name": ")" + name + R"("},)";
     }
@@ -263,8 +274,8 @@ TEST(HostileDocuments, ManyComponentsAndPalettesStillRender)
         palettes += "},";
     }
     palettes.pop_back();
-    const Style style = Style::parse(R"({"canvas": {"width": 100, "height": 100, "elements": [)" + elements + R"(]}, "components": {)"
-        + components + R"(}, "colors": {)" + palettes + "}}");
+    const Style style = Style::parse(R"({"canvas": {"width": 100, "height": 100, "elements": [)" + elements
+        + R"(]}, "components": {)" + components + R"(}, "colors": {)" + palettes + "}}");
     const QString svg = render(style, "many");
     EXPECT_EQ(svg.count(QStringLiteral("<use")), 512);
     EXPECT_EQ(svg, render(style, "many"));
@@ -272,7 +283,8 @@ TEST(HostileDocuments, ManyComponentsAndPalettesStillRender)
 
 TEST(HostileDocuments, PaletteCyclesFailCleanly)
 {
-    const Style style = Style::parse(std::string(R"({"canvas": {"width": 1, "height": 1, "elements": [{"type": "element", "name": "rect", "attributes": {"fill": {"type": "color", "name": "a"}}}]},
+    const Style style = Style::parse(std::string(
+        R"({"canvas": {"width": 1, "height": 1, "elements": [{"type": "element", "name": "rect", "attributes": {"fill": {"type": "color", "name": "a"}}}]},
         "colors": {"a": {"values": ["#000"], "contrastTo": "b"}, "b": {"values": ["#fff"], "notEqualTo": ["c", "a"]}, "c": {"values": ["#fff"]}}})"));
     Json options = Json::object();
     try {
@@ -292,9 +304,10 @@ TEST(HostileDocuments, PaletteCyclesFailCleanly)
         if (key.endsWith(QStringLiteral("Color")))
             keys << key;
     }
-    EXPECT_EQ(keys, QStringList{QStringLiteral("cColor")});
+    EXPECT_EQ(keys, QStringList {QStringLiteral("cColor")});
 
-    const Style self = Style::parse(std::string(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "colors": {"a": {"values": ["#000"], "contrastTo": "a"}}})"));
+    const Style self = Style::parse(std::string(
+        R"({"canvas": {"width": 1, "height": 1, "elements": []}, "colors": {"a": {"values": ["#000"], "contrastTo": "a"}}})"));
     Resolver selfResolver(self, Options::validate(options));
     try {
         selfResolver.color(QStringLiteral("a"));

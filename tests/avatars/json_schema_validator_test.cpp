@@ -1,8 +1,7 @@
 #include "avatars/json_schema_validator.h"
+#include "testkit/qstring_printer.h"
 
 #include <gtest/gtest.h>
-
-#include "testkit/qstring_printer.h"
 
 #include <stdexcept>
 
@@ -53,13 +52,15 @@ TEST(JsonSchemaValidator, Keywords)
         {R"({"short": "abcd"})", "/short must not be longer than 3 characters"},
         {R"({"below": 5})", "/below must be < 5"},
         {R"({"below": 0})", "/below must be > 0"},
-        {R"({"tree": {"kids": [{"kids": []}, {"kids": [{"leaf": 1}]}]}})", "/tree/kids/1/kids/0/leaf is not an allowed property"},
+        {R"({"tree": {"kids": [{"kids": []}, {"kids": [{"leaf": 1}]}]}})",
+            "/tree/kids/1/kids/0/leaf is not an allowed property"},
         {R"({"never": 1})", "/never is not allowed"},
         {R"({"always": {"x": [1]}})", ""},
         {R"({"either": null})", ""},
         {R"({"either": 1})", "/either must be a string or null"},
         {R"({"unique": [1, 1.0]})", "/unique must not contain duplicates (items 0 and 1 are equal)"},
-        {R"({"unique": [{"a": 1}, {"a": 2}, [1], [1]]})", "/unique must not contain duplicates (items 2 and 3 are equal)"},
+        {R"({"unique": [{"a": 1}, {"a": 2}, [1], [1]]})",
+            "/unique must not contain duplicates (items 2 and 3 are equal)"},
         {R"({"other": "yes"})", "/other must be a boolean"},
         {R"("text")", "must be an object"},
     };
@@ -86,5 +87,6 @@ TEST(JsonSchemaValidator, RefusesSchemasItCannotHonour)
     EXPECT_THROW(JsonSchemaValidator(Json::parse(R"({"$ref": "#/definitions/missing"})")), std::invalid_argument);
     EXPECT_THROW(JsonSchemaValidator(Json::parse(R"({"pattern": "("})")), std::invalid_argument);
     EXPECT_THROW(JsonSchemaValidator(Json::parse(R"({"items": [{}]})")), std::invalid_argument);
-    EXPECT_NO_THROW(JsonSchemaValidator(Json::parse(R"({"title": "t", "description": "d", "$comment": "c", "default": 1})")));
+    EXPECT_NO_THROW(
+        JsonSchemaValidator(Json::parse(R"({"title": "t", "description": "d", "$comment": "c", "default": 1})")));
 }

@@ -3,9 +3,9 @@
 #include "avatars/avatar_svg_cache.h"
 #include "avatars/svg_rasterizer.h"
 
-#include <gtest/gtest.h>
-
 #include <QColor>
+
+#include <gtest/gtest.h>
 
 using namespace kladdora::avatars;
 
@@ -32,9 +32,11 @@ TEST(SvgRasterizer, DrawsWithClipPaths)
 
 TEST(SvgRasterizer, ReferencedSymbolsAndTransforms)
 {
-    const QImage image = svg_rasterizer::render(QStringLiteral(
-        R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><defs><g id="s"><rect width="10" height="10" fill="#0000ff"/></g></defs>)svg"
-        R"svg(<use transform="translate(50 50)" href="#s"/></svg>)svg"), QSize(100, 100));
+    const QImage image = svg_rasterizer::render(
+        QStringLiteral(
+            R"svg(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"><defs><g id="s"><rect width="10" height="10" fill="#0000ff"/></g></defs>)svg"
+            R"svg(<use transform="translate(50 50)" href="#s"/></svg>)svg"),
+        QSize(100, 100));
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.pixelColor(55, 55), QColor(0, 0, 255));
     EXPECT_EQ(image.pixelColor(5, 5).alpha(), 0);

@@ -2,10 +2,9 @@
 #include "avatars/options.h"
 #include "avatars/style.h"
 #include "avatars/validation_error.h"
+#include "testkit/qstring_printer.h"
 
 #include <gtest/gtest.h>
-
-#include "testkit/qstring_printer.h"
 
 #include <cmath>
 #include <limits>
@@ -27,8 +26,7 @@ std::string elementWithAttribute(const std::string& name, const std::string& val
     return R"({"type": "element", "name": "path", "attributes": {")" + name + "\": " + valueJson + "}}";
 }
 
-template <typename Error, typename F>
-Error expectThrow(F&& f)
+template <typename Error, typename F> Error expectThrow(F&& f)
 {
     try {
         f();
@@ -86,8 +84,9 @@ TEST(OptionsValidation, NonFiniteNumbersAreReportedAlone)
     options["rotate"] = Json::array({1, std::nan("")});
     options["a/b~c"] = -std::numeric_limits<double>::infinity();
     const auto error = expectThrow<OptionsValidationError>([&] { Options::validate(options); });
-    EXPECT_EQ(error.message(), QStringLiteral("Invalid options: /scale must be a finite number, /rotate/1 must be a finite "
-                                              "number, /a~1b~0c must be a finite number"));
+    EXPECT_EQ(error.message(),
+        QStringLiteral("Invalid options: /scale must be a finite number, /rotate/1 must be a finite "
+                       "number, /a~1b~0c must be a finite number"));
     EXPECT_EQ(error.details().size(), 3);
 
     Json onlyScale = Json::object();
@@ -139,7 +138,8 @@ TEST(OptionsValidation, RefusesWhatTheRulesForbid)
     };
     for (const auto& [text, expected] : invalid) {
         const auto error = expectThrow<OptionsValidationError>([&] { Options::validate(parsedOptions(text)); });
-        EXPECT_TRUE(error.message().contains(QString::fromUtf8(expected))) << text << " → " << error.message().toStdString();
+        EXPECT_TRUE(error.message().contains(QString::fromUtf8(expected)))
+            << text << " → " << error.message().toStdString();
     }
 
     // A seed longer than 1024 characters cannot be drawn.
@@ -162,27 +162,31 @@ TEST(StyleValidation, AliasChainsAndUnknownTargets)
     const std::string chain = R"({"canvas": {"width": 1, "height": 1, "elements": []}, "components": {
         "a": {"extends": "b"}, "b": {"extends": "c"}, "c": {"width": 1, "height": 1, "variants": {}}}})";
     const auto error = expectThrow<StyleValidationError>([&] { Style::parse(chain); });
-    EXPECT_EQ(error.message(), QStringLiteral("Invalid style definition: /components/a/extends references alias \"b\" "
-                                              "\u2014 alias chains are not allowed"));
+    EXPECT_EQ(error.message(),
+        QStringLiteral("Invalid style definition: /components/a/extends references alias \"b\" "
+                       "\u2014 alias chains are not allowed"));
     ASSERT_EQ(error.details().size(), 1);
     EXPECT_EQ(error.details().front().path, QStringLiteral("/components/a/extends"));
 
-    EXPECT_EQ(styleMessage(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "components": {"a": {"extends": "zz"}}})"),
+    EXPECT_EQ(styleMessage(
+                  R"({"canvas": {"width": 1, "height": 1, "elements": []}, "components": {"a": {"extends": "zz"}}})"),
         QStringLiteral("Invalid style definition: /components/a/extends references unknown component \"zz\""));
 }
 
 TEST(StyleValidation, ComponentsListBasesBeforeAliases)
 {
-    const Style style = Style::parse(std::string(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "components": {
+    const Style style
+        = Style::parse(std::string(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "components": {
         "late": {"extends": "second"}, "first": {"width": 2, "height": 3, "variants": {"v": {"elements": []}}},
         "early": {"extends": "first"}, "second": {"width": 1, "height": 1, "variants": {}}}})"));
     EXPECT_EQ(style.components().keys(),
-        (QStringList{QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("late"), QStringLiteral("early")}));
+        (QStringList {
+            QStringLiteral("first"), QStringLiteral("second"), QStringLiteral("late"), QStringLiteral("early")}));
     const Component* early = style.components().find(QStringLiteral("early"));
     ASSERT_NE(early, nullptr);
     EXPECT_EQ(early->extends(), QStringLiteral("first"));
     EXPECT_EQ(early->width(), 2);
-    EXPECT_EQ(early->variants().keys(), QStringList{QStringLiteral("v")});
+    EXPECT_EQ(early->variants().keys(), QStringList {QStringLiteral("v")});
 }
 
 TEST(StyleValidation, FilteredTexts)
@@ -209,33 +213,39 @@ TEST(StyleValidation, FilteredTexts)
     }
 
     const auto message = styleMessage(styleWithElement(elementWithAttribute("fill", R"j("url(http://x)")j")));
-    EXPECT_EQ(message, QStringLiteral("Invalid style definition: /components/face/variants/only/elements/0/attributes/fill "
-                                      "must not contain an external url(…) reference"));
+    EXPECT_EQ(message,
+        QStringLiteral("Invalid style definition: /components/face/variants/only/elements/0/attributes/fill "
+                       "must not contain an external url(…) reference"));
 }
 
 TEST(StyleValidation, StyleSheets)
 {
     auto sheet = [](const std::string& css) {
-        return styleWithElement(R"({"type": "element", "name": "style", "children": [{"type": "text", "value": )" + css + "}]}");
+        return styleWithElement(
+            R"({"type": "element", "name": "style", "children": [{"type": "text", "value": )" + css + "}]}");
     };
     EXPECT_TRUE(styleAccepted(sheet(R"(".a{fill:red}")")));
     EXPECT_FALSE(styleAccepted(sheet(R"("@IMPORT 'x.css';")")));
     EXPECT_FALSE(styleAccepted(sheet(R"("@font-face{}")")));
     EXPECT_FALSE(styleAccepted(sheet(R"("@Charset 'utf-8';")")));
     EXPECT_FALSE(styleAccepted(sheet(R"(".a{background:url(x.png)}")")));
-    EXPECT_TRUE(styleMessage(sheet(R"("@IMPORT 'x.css';")")).endsWith(QStringLiteral("/children/0/value must not contain @import")));
+    EXPECT_TRUE(styleMessage(sheet(R"("@IMPORT 'x.css';")"))
+                    .endsWith(QStringLiteral("/children/0/value must not contain @import")));
     // A style sheet needs its children and holds only texts.
     EXPECT_FALSE(styleAccepted(styleWithElement(R"({"type": "element", "name": "style"})")));
-    EXPECT_FALSE(styleAccepted(styleWithElement(R"({"type": "element", "name": "style", "children": [{"type": "element", "name": "g"}]})")));
+    EXPECT_FALSE(styleAccepted(
+        styleWithElement(R"({"type": "element", "name": "style", "children": [{"type": "element", "name": "g"}]})")));
 }
 
 TEST(StyleValidation, DocumentShape)
 {
-    EXPECT_EQ(styleMessage(R"({})"), QStringLiteral("Invalid style definition: must have required property \"canvas\""));
+    EXPECT_EQ(
+        styleMessage(R"({})"), QStringLiteral("Invalid style definition: must have required property \"canvas\""));
     EXPECT_EQ(styleMessage(R"({"canvas": {"width": 1, "height": 1, "elements": []}, "extra": 1})"),
         QStringLiteral("Invalid style definition: /extra is not an allowed property"));
     EXPECT_EQ(styleMessage(R"([1])"), QStringLiteral("Invalid style definition: must be an object"));
-    EXPECT_TRUE(styleAccepted(R"({"$schema": "x", "$id": "y", "$comment": "z", "canvas": {"width": 1, "height": 1000000, "elements": []}})"));
+    EXPECT_TRUE(styleAccepted(
+        R"({"$schema": "x", "$id": "y", "$comment": "z", "canvas": {"width": 1, "height": 1000000, "elements": []}})"));
     EXPECT_EQ(styleMessage(R"({"canvas": {"width": 0, "height": 1, "elements": []}})"),
         QStringLiteral("Invalid style definition: /canvas/width must be >= 1"));
     // Malformed JSON is the decoder's error.
@@ -251,23 +261,31 @@ TEST(StyleValidation, ElementsAttributesAndPalettes)
         {R"j({"type": "element", "name": "g", "attributes": {"onload": "x"}})j", false},
         {R"j({"type": "element", "name": "g", "attributes": {"fill": {"type": "color", "name": "skin"}}})j", true},
         {R"j({"type": "element", "name": "g", "attributes": {"fill": {"type": "color", "name": "Skin"}}})j", false},
-        {R"j({"type": "element", "name": "text", "attributes": {"font-family": {"type": "variable", "name": "fontFamily"}}, "children": [{"type": "text", "value": {"type": "variable", "name": "initials"}}]})j", true},
-        {R"j({"type": "element", "name": "text", "children": [{"type": "text", "value": {"type": "variable", "name": "seed"}}]})j", false},
-        {R"j({"type": "element", "name": "g", "attributes": {"font-weight": {"type": "variable", "name": "fontFamily"}}})j", false},
+        {R"j({"type": "element", "name": "text", "attributes": {"font-family": {"type": "variable", "name": "fontFamily"}}, "children": [{"type": "text", "value": {"type": "variable", "name": "initials"}}]})j",
+            true},
+        {R"j({"type": "element", "name": "text", "children": [{"type": "text", "value": {"type": "variable", "name": "seed"}}]})j",
+            false},
+        {R"j({"type": "element", "name": "g", "attributes": {"font-weight": {"type": "variable", "name": "fontFamily"}}})j",
+            false},
         {R"j({"type": "element", "name": "use", "attributes": {"href": "#a.b-c_1"}})j", true},
         {R"j({"type": "element", "name": "use", "attributes": {"href": "#1a"}})j", false},
-        {R"j({"type": "element", "name": "image", "attributes": {"href": "data:image/png;base64,iVBORw0KGgo="}})j", true},
-        {R"j({"type": "element", "name": "image", "attributes": {"href": "data:image/svg+xml;base64,PHN2Zz4="}})j", false},
+        {R"j({"type": "element", "name": "image", "attributes": {"href": "data:image/png;base64,iVBORw0KGgo="}})j",
+            true},
+        {R"j({"type": "element", "name": "image", "attributes": {"href": "data:image/svg+xml;base64,PHN2Zz4="}})j",
+            false},
         {R"j({"type": "element", "name": "image", "attributes": {"href": "https://example.com/a.png"}})j", false},
         {R"j({"type": "element", "name": "image", "attributes": {"href": "data:image/png;base64,AAAA\n"}})j", false},
         {R"j({"type": "element", "name": "g", "attributes": {"r": 5}})j", false},
         {R"j({"type": "component", "name": "face", "attributes": {"transform": "scale(2)"}})j", true},
         {R"j({"type": "widget"})j", false},
         {R"j({"type": "text"})j", false},
-        {R"j({"type": "element", "name": "g", "animations": [{"duration": 2, "tracks": {"rotate": {"keyframes": [{"at": 0, "value": 0}, {"at": 100, "value": 360, "easing": {"x1": 0, "y1": -4, "x2": 1, "y2": 4}}]}}, "iterations": "infinite", "direction": "alternateReverse", "fill": "forwards", "easing": "easeInOut", "origin": {"x": 50, "y": 50}, "name": "spin", "delay": -1}]})j", true},
-        {R"j({"type": "element", "name": "g", "animations": [{"duration": 0, "tracks": {"rotate": {"keyframes": [{"at": 0, "value": 0}]}}}]})j", false},
+        {R"j({"type": "element", "name": "g", "animations": [{"duration": 2, "tracks": {"rotate": {"keyframes": [{"at": 0, "value": 0}, {"at": 100, "value": 360, "easing": {"x1": 0, "y1": -4, "x2": 1, "y2": 4}}]}}, "iterations": "infinite", "direction": "alternateReverse", "fill": "forwards", "easing": "easeInOut", "origin": {"x": 50, "y": 50}, "name": "spin", "delay": -1}]})j",
+            true},
+        {R"j({"type": "element", "name": "g", "animations": [{"duration": 0, "tracks": {"rotate": {"keyframes": [{"at": 0, "value": 0}]}}}]})j",
+            false},
         {R"j({"type": "element", "name": "g", "animations": [{"duration": 1, "tracks": {}}]})j", false},
-        {R"j({"type": "element", "name": "g", "animations": [{"duration": 1, "iterations": "forever", "tracks": {"opacity": {"keyframes": [{"at": 0, "value": 1}]}}}]})j", false},
+        {R"j({"type": "element", "name": "g", "animations": [{"duration": 1, "iterations": "forever", "tracks": {"opacity": {"keyframes": [{"at": 0, "value": 1}]}}}]})j",
+            false},
     };
     for (const auto& [element, accepted] : elements)
         EXPECT_EQ(styleAccepted(styleWithElement(element)), accepted) << element;
@@ -275,7 +293,8 @@ TEST(StyleValidation, ElementsAttributesAndPalettes)
     auto withPalette = [](const std::string& palette) {
         return R"({"canvas": {"width": 1, "height": 1, "elements": []}, "colors": {"skin": )" + palette + "}}";
     };
-    EXPECT_TRUE(styleAccepted(withPalette(R"({"values": ["#abc", "#abcd", "#aabbcc", "#aabbccdd"], "notEqualTo": ["hair"], "contrastTo": "bg"})")));
+    EXPECT_TRUE(styleAccepted(withPalette(
+        R"({"values": ["#abc", "#abcd", "#aabbcc", "#aabbccdd"], "notEqualTo": ["hair"], "contrastTo": "bg"})")));
     EXPECT_FALSE(styleAccepted(withPalette(R"({"values": []})")));
     EXPECT_FALSE(styleAccepted(withPalette(R"({"values": ["#abcde"]})")));
     EXPECT_FALSE(styleAccepted(withPalette(R"({"values": ["abc"]})")));
@@ -294,10 +313,12 @@ TEST(StyleValidation, ElementsAttributesAndPalettes)
 
 TEST(StyleValidation, ReportsEveryViolationAtItsPlace)
 {
-    const QString message = styleMessage(R"({"canvas": {"width": -1, "height": "x", "elements": [{"type": "element", "name": "g", "attributes": {"stroke": "a\\b", "bogus": "1"}}]}})");
-    EXPECT_EQ(message, QStringLiteral("Invalid style definition: /canvas/width must be >= 1, /canvas/height must be a number, "
-                                      "/canvas/elements/0/attributes/stroke must not contain a backslash, "
-                                      "/canvas/elements/0/attributes/bogus is not an allowed property"));
+    const QString message = styleMessage(
+        R"({"canvas": {"width": -1, "height": "x", "elements": [{"type": "element", "name": "g", "attributes": {"stroke": "a\\b", "bogus": "1"}}]}})");
+    EXPECT_EQ(message,
+        QStringLiteral("Invalid style definition: /canvas/width must be >= 1, /canvas/height must be a number, "
+                       "/canvas/elements/0/attributes/stroke must not contain a backslash, "
+                       "/canvas/elements/0/attributes/bogus is not an allowed property"));
 }
 
 TEST(StyleValidation, OverflowingNumbersInTextAreNotFinite)

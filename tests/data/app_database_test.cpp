@@ -5,7 +5,6 @@
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace kladdora;
@@ -23,14 +22,15 @@ std::int64_t count(AppDatabase& db, const char* table)
 
 std::int64_t addClass(SqlContext& ctx, const QString& name)
 {
-    return insert(ctx, SchoolClassesCompanion{{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+    return insert(ctx, SchoolClassesCompanion {{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
 }
 
 // Collects every tablesChanged announcement.
 struct ChangeLog {
     explicit ChangeLog(AppDatabase& db)
     {
-        QObject::connect(&db, &AppDatabase::tablesChanged, &guard, [this](const QSet<QString>& t) { batches.push_back(t); });
+        QObject::connect(
+            &db, &AppDatabase::tablesChanged, &guard, [this](const QSet<QString>& t) { batches.push_back(t); });
     }
     QObject guard;
     std::vector<QSet<QString>> batches;
@@ -77,16 +77,17 @@ TEST_F(AppDatabaseTest, ChangesAreAnnouncedAfterCommitOnly)
     // A commit announces exactly once, with the touched tables.
     const auto classId = await(db->write([](SqlContext& ctx) {
         const auto id = addClass(ctx, "7a");
-        insert(ctx, SubjectsCompanion{{}, id, QStringLiteral("Deutsch"), {}});
+        insert(ctx, SubjectsCompanion {{}, id, QStringLiteral("Deutsch"), {}});
         return id;
     }));
     ASSERT_TRUE(waitUntil([&] { return !log.batches.empty(); }));
     ASSERT_EQ(log.batches.size(), 1u);
-    EXPECT_EQ(log.batches[0], (QSet<QString>{"school_classes", "subjects"}));
+    EXPECT_EQ(log.batches[0], (QSet<QString> {"school_classes", "subjects"}));
 
     // Deleting a parent announces the tables its cascade reaches.
     log.batches.clear();
-    await(db->write([&](SqlContext& ctx) { ctx.prepare("DELETE FROM school_classes WHERE id = ?").bind(1, classId).run(); }));
+    await(db->write(
+        [&](SqlContext& ctx) { ctx.prepare("DELETE FROM school_classes WHERE id = ?").bind(1, classId).run(); }));
     ASSERT_TRUE(waitUntil([&] { return !log.batches.empty(); }));
     for (const char* t : {"school_classes", "students", "subjects", "tracks", "exams", "grade_entries", "term_grades"})
         EXPECT_TRUE(log.batches[0].contains(t)) << t;
@@ -99,7 +100,8 @@ TEST_F(AppDatabaseTest, LiveQueryDeliversEveryChangeWithoutOverlappingLoads)
     int maxRunning = 0;
     std::mutex m;
     std::vector<std::int64_t> delivered;
-    LiveQuery<std::int64_t> live(db, {"school_classes"},
+    LiveQuery<std::int64_t> live(
+        db, {"school_classes"},
         [&](SqlContext& ctx) {
             {
                 std::lock_guard lock(m);
@@ -133,7 +135,9 @@ TEST_F(AppDatabaseTest, LiveQueryDeliversEveryChangeWithoutOverlappingLoads)
     // A change of an unrelated table does not reload.
     const auto before = delivered.size();
     await(db->write([](SqlContext& ctx) {
-        insert(ctx, DistributionPresetsCompanion{{}, QStringLiteral("Streng"), QList<double>{0.95, 0.85, 0.7, 0.55, 0.35}, {}});
+        insert(ctx,
+            DistributionPresetsCompanion {
+                {}, QStringLiteral("Streng"), QList<double> {0.95, 0.85, 0.7, 0.55, 0.35}, {}});
     }));
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered.size(), before);

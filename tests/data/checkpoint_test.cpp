@@ -1,6 +1,6 @@
-#include "testkit/class_data_env.h"
 #include "data/database/json_rows.h"
 #include "data/errors.h"
+#include "testkit/class_data_env.h"
 #include "testkit/class_fixture.h"
 
 #include <gmock/gmock.h>
@@ -13,7 +13,8 @@ namespace {
 
 std::vector<CheckpointInfo> infos(ClassDataEnv& env, std::int64_t classId)
 {
-    const auto list = await(env.db->run([classId](SqlContext& ctx) { return CheckpointService::readForClass(ctx, classId); }));
+    const auto list
+        = await(env.db->run([classId](SqlContext& ctx) { return CheckpointService::readForClass(ctx, classId); }));
     return {list.begin(), list.end()};
 }
 
@@ -30,8 +31,9 @@ QString payloadOf(ClassDataEnv& env, std::int64_t checkpointId)
 std::int64_t storeCheckpoint(ClassDataEnv& env, std::int64_t classId, const QString& payload)
 {
     return await(env.db->write([classId, payload](SqlContext& ctx) {
-        return insert(ctx, CheckpointsCompanion{{}, classId, QStringLiteral("x"), 2024, QDateTime::currentDateTime(),
-                               CheckpointKind::manual, {}, payload});
+        return insert(ctx,
+            CheckpointsCompanion {{}, classId, QStringLiteral("x"), 2024, QDateTime::currentDateTime(),
+                CheckpointKind::manual, {}, payload});
     }));
 }
 
@@ -42,9 +44,10 @@ struct PointsClass {
 
 PointsClass pointsClass(ClassDataEnv& env)
 {
-    PointsClass c{};
+    PointsClass c {};
     c.classId = await(env.classes->create(QStringLiteral("8c"), 2024));
-    c.studentId = await(env.students->create(c.classId, {QStringLiteral("Lea"), QStringLiteral("Koch"), QStringLiteral("seed"), {}}));
+    c.studentId = await(
+        env.students->create(c.classId, {QStringLiteral("Lea"), QStringLiteral("Koch"), QStringLiteral("seed"), {}}));
     c.subjectId = await(env.subjects->createSubject(c.classId, QStringLiteral("Physik")));
     const auto trackId = await(env.subjects->createTrack(c.subjectId, QStringLiteral("Schriftlich"), 2));
     c.examId = await(env.exams->create(trackId, day(2024, 10, 1), QStringLiteral("1")));
@@ -125,7 +128,8 @@ TEST(ClassWriter, ActionResultsAndErrorsReachTheCaller)
     ClassDataEnv env;
     const auto classId = await(env.classes->create(QStringLiteral("9a"), 2024));
     EXPECT_EQ(await(env.writer->write(classId, [](SqlContext&) { return QStringLiteral("done"); })), "done");
-    EXPECT_THROW(await(env.writer->write(classId, [](SqlContext&) -> int { throw std::logic_error("boom"); })), std::logic_error);
+    EXPECT_THROW(await(env.writer->write(classId, [](SqlContext&) -> int { throw std::logic_error("boom"); })),
+        std::logic_error);
     // Still covered: the failed write did not add the class, an earlier one did.
     EXPECT_TRUE(await(env.writer->isCovered(classId)));
 }
@@ -136,7 +140,8 @@ TEST(CheckpointService, AutomaticCheckpointsArePrunedToThirtyPerClass)
     const auto a = await(env.classes->create(QStringLiteral("A"), 2024));
     const auto b = await(env.classes->create(QStringLiteral("B"), 2024));
     std::vector<std::int64_t> automatic, manual, other;
-    const CheckpointKind kinds[] = {CheckpointKind::sessionStart, CheckpointKind::beforeRestore, CheckpointKind::beforeDelete};
+    const CheckpointKind kinds[]
+        = {CheckpointKind::sessionStart, CheckpointKind::beforeRestore, CheckpointKind::beforeDelete};
     other.push_back(await(env.checkpoints->create(b, CheckpointKind::sessionStart)));
     for (int i = 0; i < 30; ++i) {
         automatic.push_back(await(env.checkpoints->create(a, kinds[i % 3])));
@@ -221,10 +226,12 @@ TEST(CheckpointService, RestoreOverAnExistingClassCanItselfBeUndone)
 
     // A session of edits.
     env.reopen();
-    await(env.students->update(fixture.studentIds[1], {QStringLiteral("Neu"), QStringLiteral("Name"), QStringLiteral("s"), {}}));
+    await(env.students->update(
+        fixture.studentIds[1], {QStringLiteral("Neu"), QStringLiteral("Name"), QStringLiteral("s"), {}}));
     await(env.subjects->deleteSubject(fixture.subjectIds[0]));
     await(env.exams->setGrade(fixture.examIds.back(), fixture.studentIds[0], Grade(1, Tendency::plus)));
-    const auto newStudent = await(env.students->create(fixture.classId, {QStringLiteral("Ole"), QStringLiteral("Berg"), {}, {}}));
+    const auto newStudent
+        = await(env.students->create(fixture.classId, {QStringLiteral("Ole"), QStringLiteral("Berg"), {}, {}}));
     const ClassSnapshot edited = env.capture(fixture.classId);
     const auto beforeRestoreCount = env.checkpointCount(fixture.classId, CheckpointKind::beforeRestore);
     const auto sessionStarts = env.checkpointCount(fixture.classId, CheckpointKind::sessionStart);
@@ -278,7 +285,9 @@ TEST(CheckpointService, DeletedClassIsListedAndComesBackWithItsOldIds)
     EXPECT_EQ(env.count("exams"), b.examIds.size());
     EXPECT_EQ(env.count("grade_entries"), b.examIds.size() * b.studentIds.size());
     EXPECT_EQ(env.count("term_grades"),
-        scalar(env.database(), "SELECT count(*) FROM term_grades WHERE subject_id IN (SELECT id FROM subjects WHERE class_id = ?1)", b.classId));
+        scalar(env.database(),
+            "SELECT count(*) FROM term_grades WHERE subject_id IN (SELECT id FROM subjects WHERE class_id = ?1)",
+            b.classId));
     ASSERT_TRUE(waitUntil([&] { return deleted->value().hasData() && deleted->value().value().size() == 1; }));
     const CheckpointInfo listed = deleted->value().value().front();
     EXPECT_EQ(listed.classId, a.classId);
@@ -310,7 +319,8 @@ TEST(CheckpointService, FailedRestoreChangesNothing)
     const QString valid = payloadOf(env, checkpoint);
     const std::vector<std::pair<std::int64_t, std::string>> broken = {
         {storeCheckpoint(env, fixture.classId, QString::fromStdString(later.dump())), "Unknown checkpoint format 3"},
-        {storeCheckpoint(env, fixture.classId, QString::fromStdString(badEnum.dump())), "Invalid GradeEntry field \"state\""},
+        {storeCheckpoint(env, fixture.classId, QString::fromStdString(badEnum.dump())),
+            "Invalid GradeEntry field \"state\""},
         {storeCheckpoint(env, fixture.classId, valid.left(valid.size() - 10)), "Invalid checkpoint payload"},
         {12345, "No checkpoint with id 12345"},
     };
@@ -324,7 +334,8 @@ TEST(CheckpointService, FailedRestoreChangesNothing)
     // A fault after the class was checkpointed and deleted, while its rows
     // are inserted again: the class keeps its current state and no
     // beforeRestore checkpoint remains.
-    injectFault(env.database(), "BEFORE INSERT ON grade_entries WHEN NEW.exam_id = " + std::to_string(fixture.examIds.back()));
+    injectFault(
+        env.database(), "BEFORE INSERT ON grade_entries WHEN NEW.exam_id = " + std::to_string(fixture.examIds.back()));
     EXPECT_THAT(failureOf(env.checkpointRepo->restore(checkpoint)), ::testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     EXPECT_FALSE(await(env.writer->isCovered(fixture.classId)));

@@ -1,5 +1,5 @@
-#include "testkit/class_data_env.h"
 #include "data/errors.h"
+#include "testkit/class_data_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -27,7 +27,8 @@ QList<QString> lastNames(const QList<Student>& students)
 
 StudentFields student(const char* first, const char* last, std::optional<QString> picture = std::nullopt)
 {
-    return {QString::fromUtf8(first), QString::fromUtf8(last), QStringLiteral("seed") + QString::fromUtf8(last).left(4), picture};
+    return {QString::fromUtf8(first), QString::fromUtf8(last), QStringLiteral("seed") + QString::fromUtf8(last).left(4),
+        picture};
 }
 
 } // namespace
@@ -62,7 +63,8 @@ TEST(ClassRepository, UpdateOfAMissingClassFails)
     // Still covered from its creation, so no checkpoint capture fails here:
     // the update itself must notice that there is no class.
     const QStringList before = env.dump();
-    EXPECT_EQ(failureOf(env.classes->update(id, {QStringLiteral("x"), 2024, day(2025, 2, 1)})), "No class with id " + std::to_string(id));
+    EXPECT_EQ(failureOf(env.classes->update(id, {QStringLiteral("x"), 2024, day(2025, 2, 1)})),
+        "No class with id " + std::to_string(id));
     EXPECT_EQ(env.dump(), before);
 }
 
@@ -70,10 +72,11 @@ TEST(ClassRepository, WatchAllOrdersByYearDescendingThenByName)
 {
     ClassDataEnv env;
     auto live = env.classes->watchAll();
-    for (const auto& [name, year] : {std::pair("b", 2024), std::pair("5a", 2024), std::pair("Z", 2024), std::pair("10c", 2025)})
+    for (const auto& [name, year] :
+        {std::pair("b", 2024), std::pair("5a", 2024), std::pair("Z", 2024), std::pair("10c", 2025)})
         await(env.classes->create(QString::fromUtf8(name), year));
     ASSERT_TRUE(waitUntil([&] { return live->value().hasData() && live->value().value().size() == 4; }));
-    EXPECT_EQ(names(live->value().value()), (QList<QString>{"10c", "5a", "Z", "b"}));
+    EXPECT_EQ(names(live->value().value()), (QList<QString> {"10c", "5a", "Z", "b"}));
 
     const auto id = live->value().value().front().id;
     auto one = env.classes->watch(id);
@@ -130,7 +133,8 @@ TEST(ClassRepository, DuplicateCopiesActiveStudentsAndTheStructureOnly)
     QList<std::tuple<QString, QString, double, std::int64_t>> copied, original;
     auto describe = [](const ClassSnapshot& snap, auto& out) {
         for (const Track& t : snap.tracks) {
-            const auto subject = std::find_if(snap.subjects.begin(), snap.subjects.end(), [&](const Subject& x) { return x.id == t.subjectId; });
+            const auto subject = std::find_if(
+                snap.subjects.begin(), snap.subjects.end(), [&](const Subject& x) { return x.id == t.subjectId; });
             out.append({subject->name, t.name, t.weight, t.position});
         }
         std::sort(out.begin(), out.end());
@@ -169,8 +173,10 @@ TEST(ClassRepository, DuplicateAndDeleteAreAllOrNothing)
 
     // Fails at the second track, after the class, students, subject and one
     // track of the copy were inserted.
-    injectFault(env.database(), "BEFORE INSERT ON tracks WHEN NEW.subject_id <> " + std::to_string(math) + " AND NEW.name = 'Mündlich'");
-    EXPECT_THAT(failureOf(env.classes->duplicate(source, QStringLiteral("8a"), 2025)), ::testing::StartsWith("injected fault"));
+    injectFault(env.database(),
+        "BEFORE INSERT ON tracks WHEN NEW.subject_id <> " + std::to_string(math) + " AND NEW.name = 'Mündlich'");
+    EXPECT_THAT(
+        failureOf(env.classes->duplicate(source, QStringLiteral("8a"), 2025)), ::testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     clearFault(env.database());
 
@@ -205,7 +211,8 @@ TEST(StudentRepository, WritesAndTheirChecks)
     EXPECT_TRUE(s.active);
     EXPECT_FALSE(s.deactivatedAt);
 
-    await(env.students->update(id, {QStringLiteral("Anne"), QStringLiteral("Arnold"), QStringLiteral("other"), std::nullopt}));
+    await(env.students->update(
+        id, {QStringLiteral("Anne"), QStringLiteral("Arnold"), QStringLiteral("other"), std::nullopt}));
     s = env.capture(classId).students.front();
     EXPECT_EQ(s.firstName, "Anne");
     EXPECT_EQ(s.lastName, "Arnold");
@@ -259,6 +266,6 @@ TEST(StudentRepository, WatchForClassOrdersCaseInsensitively)
     ASSERT_TRUE(waitUntil([&] {
         return live->value().hasData() && live->value().value().size() == 4 && !live->value().value().back().active;
     }));
-    EXPECT_EQ(lastNames(live->value().value()), (QList<QString>{"anna", "bert", "Bert", "Cramer"}));
+    EXPECT_EQ(lastNames(live->value().value()), (QList<QString> {"anna", "bert", "Bert", "Cramer"}));
     EXPECT_EQ(live->value().value()[1].firstName, "Ali");
 }

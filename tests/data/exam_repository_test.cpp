@@ -1,5 +1,5 @@
-#include "testkit/class_data_env.h"
 #include "data/errors.h"
+#include "testkit/class_data_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ using namespace kladdora::test_env;
 
 namespace {
 
-const QList<double> standard{0.92, 0.81, 0.67, 0.5, 0.3};
+const QList<double> standard {0.92, 0.81, 0.67, 0.5, 0.3};
 
 class ExamRepositoryTest : public ::testing::Test {
 protected:
@@ -46,10 +46,10 @@ protected:
     std::int64_t classId = 0, anna = 0, ben = 0, cem = 0, subjectId = 0, trackId = 0, examId = 0;
 };
 
-GradeEntry row(std::int64_t examId, std::int64_t studentId, GradeState state, std::optional<std::int64_t> grade, std::int64_t tendency,
-    std::optional<double> points)
+GradeEntry row(std::int64_t examId, std::int64_t studentId, GradeState state, std::optional<std::int64_t> grade,
+    std::int64_t tendency, std::optional<double> points)
 {
-    return GradeEntry{examId, studentId, state, grade, tendency, points};
+    return GradeEntry {examId, studentId, state, grade, tendency, points};
 }
 
 } // namespace
@@ -150,7 +150,8 @@ TEST_F(ExamRepositoryTest, PointsAreCheckedAndGradedByTheKey)
 TEST_F(ExamRepositoryTest, ResultsNeedAStudentOfTheExamsClass)
 {
     const auto otherClass = await(env.classes->create(QStringLiteral("9c"), 2024));
-    const auto stranger = await(env.students->create(otherClass, {QStringLiteral("Fremd"), QStringLiteral("Ling"), {}, {}}));
+    const auto stranger
+        = await(env.students->create(otherClass, {QStringLiteral("Fremd"), QStringLiteral("Ling"), {}, {}}));
     const std::string notHere = "Student " + std::to_string(stranger) + " is not in class " + std::to_string(classId);
     EXPECT_EQ(failureOf(env.exams->setGrade(examId, stranger, Grade(1))), notHere);
     EXPECT_EQ(failureOf(env.exams->setAbsent(examId, stranger, true)), notHere);
@@ -181,7 +182,7 @@ TEST_F(ExamRepositoryTest, NewKeyRegradesAndCapsPoints)
     EXPECT_EQ(entry(cem), row(examId, cem, GradeState::absent, std::nullopt, 0, std::nullopt));
 
     // A stricter key re-grades without touching the points.
-    const QList<double> strict{0.95, 0.85, 0.75, 0.6, 0.4};
+    const QList<double> strict {0.95, 0.85, 0.75, 0.6, 0.4};
     await(env.exams->setDistribution(examId, strict, 20));
     EXPECT_EQ(exam().bounds, std::optional(strict));
     EXPECT_EQ(entry(anna)->grade, 1);
@@ -257,13 +258,16 @@ TEST_F(ExamRepositoryTest, TermGrades)
     await(env.exams->setTermGrade(classId, anna, subjectId, Term::midterm, 2));
     await(env.exams->setTermGrade(classId, anna, subjectId, Term::finalTerm, 3));
     await(env.exams->setTermGrade(classId, anna, subjectId, Term::midterm, 1));
-    EXPECT_EQ(termGrades(), (QList<TermGrade>{{anna, subjectId, Term::midterm, 1}, {anna, subjectId, Term::finalTerm, 3}}));
+    EXPECT_EQ(
+        termGrades(), (QList<TermGrade> {{anna, subjectId, Term::midterm, 1}, {anna, subjectId, Term::finalTerm, 3}}));
 
     env.reopen();
     const QStringList before = env.dump();
     for (const std::int64_t bad : {0, 7, -1}) {
-        EXPECT_EQ(failureOf(env.exams->setTermGrade(classId, ben, subjectId, Term::midterm, bad)), "Invalid grade: " + std::to_string(bad));
-        EXPECT_THROW(await(env.exams->setTermGrade(classId, ben, subjectId, Term::midterm, bad)), std::invalid_argument);
+        EXPECT_EQ(failureOf(env.exams->setTermGrade(classId, ben, subjectId, Term::midterm, bad)),
+            "Invalid grade: " + std::to_string(bad));
+        EXPECT_THROW(
+            await(env.exams->setTermGrade(classId, ben, subjectId, Term::midterm, bad)), std::invalid_argument);
     }
     EXPECT_EQ(env.dump(), before);
 
@@ -271,5 +275,5 @@ TEST_F(ExamRepositoryTest, TermGrades)
     await(env.exams->setTermGrade(classId, ben, subjectId, Term::midterm, std::nullopt));
     EXPECT_EQ(termGrades().size(), 2);
     await(env.exams->setTermGrade(classId, anna, subjectId, Term::midterm, std::nullopt));
-    EXPECT_EQ(termGrades(), (QList<TermGrade>{{anna, subjectId, Term::finalTerm, 3}}));
+    EXPECT_EQ(termGrades(), (QList<TermGrade> {{anna, subjectId, Term::finalTerm, 3}}));
 }

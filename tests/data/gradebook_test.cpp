@@ -1,6 +1,6 @@
-#include "testkit/class_data_env.h"
 #include "data/errors.h"
 #include "data/gradebook/gradebook.h"
+#include "testkit/class_data_env.h"
 #include "testkit/class_fixture.h"
 
 #include <gmock/gmock.h>
@@ -15,9 +15,15 @@ using ::testing::ElementsAre;
 
 namespace {
 
-QString s(const char* text) { return QString::fromUtf8(text); }
+QString s(const char* text)
+{
+    return QString::fromUtf8(text);
+}
 
-std::string text(const QString& value) { return value.toStdString(); }
+std::string text(const QString& value)
+{
+    return value.toStdString();
+}
 
 // "Last, First" of each student, in the gradebook's order.
 std::vector<std::string> names(const QList<Student>& students)
@@ -28,8 +34,7 @@ std::vector<std::string> names(const QList<Student>& students)
     return out;
 }
 
-template <typename Row>
-std::vector<std::string> rowNames(const QList<Row>& rows)
+template <typename Row> std::vector<std::string> rowNames(const QList<Row>& rows)
 {
     std::vector<std::string> out;
     for (const Row& r : rows)
@@ -85,8 +90,8 @@ TEST_F(GradebookTest, StudentsAreInNameOrderIgnoringCaseByCodeUnit)
     addStudent("Eva", "Berg");
 
     EXPECT_THAT(names(gradebook()->students()),
-        ElementsAre("Adams, Tom", "Berg, Eva", "Bergmann, Paul", "meier, Anna", "Müller, Xaver", "Schmidt, anna", "Schmidt, Bert",
-            "Zimmer, Ida", s("Ötztal, Zoe").toStdString()));
+        ElementsAre("Adams, Tom", "Berg, Eva", "Bergmann, Paul", "meier, Anna", "Müller, Xaver", "Schmidt, anna",
+            "Schmidt, Bert", "Zimmer, Ida", s("Ötztal, Zoe").toStdString()));
 }
 
 TEST_F(GradebookTest, DeactivatedStudentsStayInTheList)
@@ -107,7 +112,7 @@ TEST_F(GradebookTest, SubjectsAndTracksAreInPositionOrder)
     const auto deutsch = addSubject("Deutsch");
     const auto mathe = addSubject("Mathematik");
     const auto kunst = addSubject("Kunst");
-    await(env.subjects->moveSubject(kunst, -2));  // Kunst, Deutsch, Mathematik
+    await(env.subjects->moveSubject(kunst, -2)); // Kunst, Deutsch, Mathematik
     await(env.subjects->moveSubject(deutsch, 1)); // Kunst, Mathematik, Deutsch
 
     const auto written = addTrack(mathe, "Schriftlich", 2);
@@ -118,7 +123,8 @@ TEST_F(GradebookTest, SubjectsAndTracksAreInPositionOrder)
 
     const auto book = gradebook();
     EXPECT_THAT(rowNames(book->subjects()), ElementsAre("Kunst", "Mathematik", "Deutsch"));
-    EXPECT_THAT(rowNames(book->tracksOf(*book->subject(mathe))), ElementsAre("Tests", "Schriftlich", s("Mündlich").toStdString()));
+    EXPECT_THAT(rowNames(book->tracksOf(*book->subject(mathe))),
+        ElementsAre("Tests", "Schriftlich", s("Mündlich").toStdString()));
     EXPECT_THAT(rowNames(book->tracksOf(*book->subject(deutsch))), ElementsAre(s("Aufsätze").toStdString()));
     EXPECT_TRUE(book->tracksOf(*book->subject(kunst)).isEmpty());
 
@@ -240,8 +246,10 @@ TEST_F(GradebookTest, MidtermCountsOnlyExamsBeforeTheSecondHalfStart)
     // Moving the start of the second half moves the split.
     await(env.classes->update(classId, {QStringLiteral("8a"), 2024, day(2025, 2, 2)}));
     const auto moved = gradebook();
-    EXPECT_THAT(rowNames(moved->termExams(*moved->track(track), Term::midterm)), ElementsAre("Sep", "Tag davor", "Stichtag"));
-    EXPECT_DOUBLE_EQ(moved->subjectAverage(*moved->student(anna), *moved->subject(subject), Term::midterm).value(), 7.0 / 3);
+    EXPECT_THAT(
+        rowNames(moved->termExams(*moved->track(track), Term::midterm)), ElementsAre("Sep", "Tag davor", "Stichtag"));
+    EXPECT_DOUBLE_EQ(
+        moved->subjectAverage(*moved->student(anna), *moved->subject(subject), Term::midterm).value(), 7.0 / 3);
 }
 
 TEST_F(GradebookTest, DeactivatedStudentsTakePartInExamsCreatedBeforeTheDeactivation)
@@ -265,12 +273,15 @@ TEST_F(GradebookTest, DeactivatedStudentsTakePartInExamsCreatedBeforeTheDeactiva
     // one exam dated a week after T.
     const std::int64_t t = QDateTime(QDate(2024, 11, 14), QTime(10, 30)).toSecsSinceEpoch();
     const auto setCreated = [&](std::int64_t exam, std::int64_t seconds) {
-        exec(env.database(), "UPDATE exams SET created_at = " + std::to_string(seconds) + " WHERE id = " + std::to_string(exam));
+        exec(env.database(),
+            "UPDATE exams SET created_at = " + std::to_string(seconds) + " WHERE id = " + std::to_string(exam));
     };
-    exec(env.database(), "UPDATE students SET deactivated_at = " + std::to_string(t) + " WHERE id = " + std::to_string(leaver));
+    exec(env.database(),
+        "UPDATE students SET deactivated_at = " + std::to_string(t) + " WHERE id = " + std::to_string(leaver));
     setCreated(yesterday, t - 86400);
     setCreated(nextWeek, t - 86400);
-    exec(env.database(), "UPDATE exams SET date = " + std::to_string(t + 7 * 86400) + " WHERE id = " + std::to_string(nextWeek));
+    exec(env.database(),
+        "UPDATE exams SET date = " + std::to_string(t + 7 * 86400) + " WHERE id = " + std::to_string(nextWeek));
     setCreated(sameSecond, t);
     setCreated(later, t + 60);
     setCreated(laterWithEntry, t + 60);
@@ -284,15 +295,16 @@ TEST_F(GradebookTest, DeactivatedStudentsTakePartInExamsCreatedBeforeTheDeactiva
         std::int64_t exam;
         bool leaverTakesPart;
     };
-    for (const Case& c : {Case{yesterday, true}, Case{nextWeek, true}, Case{sameSecond, false}, Case{later, false},
-             Case{laterWithEntry, true}, Case{monthBefore, true}, Case{monthAfter, false}}) {
+    for (const Case& c : {Case {yesterday, true}, Case {nextWeek, true}, Case {sameSecond, false}, Case {later, false},
+             Case {laterWithEntry, true}, Case {monthBefore, true}, Case {monthAfter, false}}) {
         const Exam& exam = *book->exam(c.exam);
         SCOPED_TRACE(text(exam.name));
         EXPECT_TRUE(book->participates(a, exam));
         EXPECT_EQ(book->participates(b, exam), c.leaverTakesPart);
         const QList<Student> participants = book->participants(exam);
-        const std::vector<std::string> expected =
-            c.leaverTakesPart ? std::vector<std::string>{"Arndt, Anna", "Bode, Ben"} : std::vector<std::string>{"Arndt, Anna"};
+        const std::vector<std::string> expected = c.leaverTakesPart
+            ? std::vector<std::string> {"Arndt, Anna", "Bode, Ben"}
+            : std::vector<std::string> {"Arndt, Anna"};
         EXPECT_EQ(names(participants), expected);
         // Statistics count exactly the participants: everyone without a
         // result is missing, except the leaver's recorded grade.
@@ -319,7 +331,7 @@ TEST_F(GradebookTest, ExamStatsCountGradesAbsencesAndMissingResults)
     {
         const auto book = gradebook();
         const ExamStats stats = book->examStats(*book->exam(exam));
-        EXPECT_EQ(stats.counts, (std::array<int, 6>{0, 1, 0, 0, 0, 0}));
+        EXPECT_EQ(stats.counts, (std::array<int, 6> {0, 1, 0, 0, 0, 0}));
         EXPECT_EQ(stats.graded(), 1);
         EXPECT_EQ(stats.absent, 1);
         EXPECT_EQ(stats.notGraded, 1);
@@ -388,7 +400,7 @@ TEST_F(GradebookTest, EffectiveTermGradeAndOverride)
     struct Case {
         const char* name;
         const char* writtenGrade; // in the weighted track, or none
-        const char* extraGrade;   // in the track of weight 0, or none
+        const char* extraGrade; // in the track of weight 0, or none
         std::optional<std::int64_t> explicitGrade;
         std::optional<int> suggested;
         std::optional<int> effective;

@@ -1,7 +1,7 @@
-#include "testkit/class_data_env.h"
-#include "data/session/database_session.h"
 #include "data/checkpoints/picture_cleanup.h"
+#include "data/session/database_session.h"
 #include "data/storage/picture_store.h"
+#include "testkit/class_data_env.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -54,8 +54,12 @@ std::string colourAt(const QImage& image, int x, int y)
         const char* name;
         QColor colour;
     } palette[] = {
-        {"red", Qt::red}, {"green", Qt::green}, {"blue", Qt::blue}, {"yellow", Qt::yellow},
-        {"black", Qt::black}, {"white", Qt::white},
+        {"red", Qt::red},
+        {"green", Qt::green},
+        {"blue", Qt::blue},
+        {"yellow", Qt::yellow},
+        {"black", Qt::black},
+        {"white", Qt::white},
     };
     const char* best = "";
     int bestDistance = INT_MAX;
@@ -93,15 +97,15 @@ QStringList entries(const QString& dir)
 QByteArray exifOrientation(quint16 orientation)
 {
     QByteArray tiff;
-    tiff += QByteArray("MM\x00\x2a", 4);           // byte order, magic 42
-    tiff += QByteArray("\x00\x00\x00\x08", 4);     // first IFD at offset 8
-    tiff += QByteArray("\x00\x01", 2);             // one entry
-    tiff += QByteArray("\x01\x12\x00\x03", 4);     // tag 0x0112 orientation, type SHORT
-    tiff += QByteArray("\x00\x00\x00\x01", 4);     // count 1
+    tiff += QByteArray("MM\x00\x2a", 4); // byte order, magic 42
+    tiff += QByteArray("\x00\x00\x00\x08", 4); // first IFD at offset 8
+    tiff += QByteArray("\x00\x01", 2); // one entry
+    tiff += QByteArray("\x01\x12\x00\x03", 4); // tag 0x0112 orientation, type SHORT
+    tiff += QByteArray("\x00\x00\x00\x01", 4); // count 1
     tiff += char(orientation >> 8);
     tiff += char(orientation & 0xff);
-    tiff += QByteArray("\x00\x00", 2);             // value padding
-    tiff += QByteArray("\x00\x00\x00\x00", 4);     // no next IFD
+    tiff += QByteArray("\x00\x00", 2); // value padding
+    tiff += QByteArray("\x00\x00\x00\x00", 4); // no next IFD
     const QByteArray body = QByteArray("Exif\x00\x00", 6) + tiff;
     const int length = body.size() + 2;
     return QByteArray("\xff\xe1", 2) + char(length >> 8) + char(length & 0xff) + body;
@@ -148,7 +152,7 @@ protected:
     std::int64_t addClass(const QString& name)
     {
         return await(database().write([name](SqlContext& ctx) {
-            return insert(ctx, SchoolClassesCompanion{{}, name, 2024, day(2025, 2, 1), {}});
+            return insert(ctx, SchoolClassesCompanion {{}, name, 2024, day(2025, 2, 1), {}});
         }));
     }
     std::int64_t addStudent(std::int64_t classId, const QString& lastName, std::optional<QString> picture)
@@ -178,7 +182,8 @@ protected:
     // A checkpoint holding the class as it is now.
     void addCheckpoint(std::int64_t classId)
     {
-        const QString payload = await(database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
+        const QString payload = await(
+            database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
         addCheckpointWithPayload(classId, payload);
     }
     void run(const std::string& sql) { exec(database(), sql); }
@@ -252,8 +257,14 @@ TEST_F(PictureStoreTest, TheSquareSideIsTheShorterSideCappedAt512)
     const struct {
         int width, height, side;
     } cases[] = {
-        {1000, 600, 512}, {600, 1000, 512}, {400, 300, 300}, {512, 512, 512}, {513, 2000, 512},
-        {3000, 513, 512}, {37, 5, 5}, {1, 1, 1},
+        {1000, 600, 512},
+        {600, 1000, 512},
+        {400, 300, 300},
+        {512, 512, 512},
+        {513, 2000, 512},
+        {3000, 513, 512},
+        {37, 5, 5},
+        {1, 1, 1},
     };
     for (const auto& c : cases) {
         const QImage picture = stored(import(encoded(solid(c.width, c.height), "PNG")));
@@ -265,7 +276,8 @@ TEST_F(PictureStoreTest, PicturesAreJpegFilesNamedByTheirSha256)
 {
     const QByteArray source = encoded(solid(200, 120), "PNG");
     const QString name = import(source);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.jpg$")).match(name).hasMatch()) << name.toStdString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{64}\\.jpg$")).match(name).hasMatch())
+        << name.toStdString();
     const QByteArray bytes = readFile(store.file(name));
     EXPECT_TRUE(bytes.startsWith("\xff\xd8\xff"));
     EXPECT_EQ(name, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()) + ".jpg");
@@ -379,7 +391,8 @@ TEST_F(PictureStoreTest, FileNeverLeavesThePicturesDirectory)
     const QString name = QStringLiteral("0123abcd.jpg");
     EXPECT_EQ(store.file(name), QDir(pictures).filePath(name));
     EXPECT_EQ(store.file(QStringLiteral("a..b.jpg")), QDir(pictures).filePath(QStringLiteral("a..b.jpg")));
-    for (const char* bad : {"", ".", "..", "../kladdora.sqlite", "sub/x.jpg", "/etc/passwd", "..\\x.jpg", "C:x.jpg", "a/../../b"})
+    for (const char* bad :
+        {"", ".", "..", "../kladdora.sqlite", "sub/x.jpg", "/etc/passwd", "..\\x.jpg", "C:x.jpg", "a/../../b"})
         EXPECT_EQ(store.file(QString::fromUtf8(bad)), QString()) << bad;
     EXPECT_EQ(store.file(QStringLiteral("x") + QChar(0) + QStringLiteral(".jpg")), QString());
 }
@@ -409,7 +422,7 @@ TEST_F(PictureStoreTest, CleanUpKeepsPicturesOfStudentsAndCheckpointsAndDeletesT
 #endif
 
     EXPECT_EQ(collect(), 3);
-    QStringList expected{"checkpoint.jpg", "deleted-class.jpg", "student.jpg", "sub"};
+    QStringList expected {"checkpoint.jpg", "deleted-class.jpg", "student.jpg", "sub"};
 #ifdef Q_OS_UNIX
     expected << "link.jpg";
 #endif
@@ -452,7 +465,8 @@ TEST_F(PictureStoreTest, CleanUpReadsEveryCheckpointHoweverMany)
         if (i == 41)
             run("UPDATE students SET picture = NULL");
     }
-    QString v1 = await(database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
+    QString v1
+        = await(database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
     v1.replace(QStringLiteral("\"format\":2"), QStringLiteral("\"format\":1"));
     v1.replace(QStringLiteral("\"picture\":null"), QStringLiteral("\"picture\":\"old-format.jpg\""));
     addCheckpointWithPayload(classId, v1);
@@ -467,7 +481,8 @@ TEST_F(PictureStoreTest, WhenTheReferencesCannotBeReadNothingIsDeleted)
     const auto classId = addClass(QStringLiteral("5a"));
     addStudent(classId, QStringLiteral("Amsel"), QStringLiteral("student.jpg"));
     addCheckpoint(classId);
-    const QString valid = await(database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
+    const QString valid
+        = await(database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
     placeFiles({"student.jpg", "orphan.jpg"});
 
     QString later = valid;
@@ -519,7 +534,7 @@ TEST_F(PictureStoreTest, APictureImportedWhileACleanUpRunsIsKept)
     database();
     placeFiles({"orphan.jpg"});
     // Hold the database worker, so the clean-up waits before its first read.
-    std::atomic<bool> release{false};
+    std::atomic<bool> release {false};
     QFuture<void> blocker = db->run([&release](SqlContext&) {
         while (!release)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -564,7 +579,7 @@ TEST_F(PictureStoreTest, CleanUpKeepsTheTemporaryFileOfAnImportAndProtectsOnlyIt
 TEST_F(PictureStoreTest, TheSessionCleansUpAfterOpening)
 {
     placeFiles({"orphan.jpg"});
-    DatabaseSession session(AppPaths{dir.path()});
+    DatabaseSession session(AppPaths {dir.path()});
     session.setAfterOpen(startPictureCleanup);
     session.start();
     ASSERT_TRUE(waitUntil([&] { return session.database() != nullptr; }));

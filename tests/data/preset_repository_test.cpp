@@ -1,6 +1,6 @@
-#include "testkit/class_data_env.h"
 #include "data/errors.h"
 #include "data/repositories/preset_repository.h"
+#include "testkit/class_data_env.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -14,8 +14,8 @@ using ::testing::HasSubstr;
 
 namespace {
 
-const QList<double> standard{0.92, 0.81, 0.67, 0.5, 0.3};
-const QList<double> strict{0.95, 0.9, 0.85, 0.8, 0.75};
+const QList<double> standard {0.92, 0.81, 0.67, 0.5, 0.3};
+const QList<double> strict {0.95, 0.9, 0.85, 0.8, 0.75};
 
 class PresetRepositoryTest : public ::testing::Test {
 protected:
@@ -30,7 +30,10 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    QList<DistributionPreset> all() { return await(db->run([](SqlContext& ctx) { return PresetRepository::readAll(ctx); })); }
+    QList<DistributionPreset> all()
+    {
+        return await(db->run([](SqlContext& ctx) { return PresetRepository::readAll(ctx); }));
+    }
 
     // "name*" for the default, in list order.
     std::vector<std::string> marks()
@@ -228,7 +231,7 @@ TEST_F(PresetRepositoryTest, WatchAllDeliversTheListAgainAfterEveryChange)
     EXPECT_THAT(seen.back(), ElementsAre("Standard*", "Streng"));
 
     await(presets.setDefault(id));
-    ASSERT_TRUE(waitUntil([&] { return seen.back() == std::vector<std::string>{"Standard", "Streng*"}; }));
+    ASSERT_TRUE(waitUntil([&] { return seen.back() == std::vector<std::string> {"Standard", "Streng*"}; }));
 
     await(presets.remove(id));
     ASSERT_TRUE(waitUntil([&] { return seen.back().size() == 1; }));

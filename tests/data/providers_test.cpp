@@ -14,7 +14,7 @@ class ProvidersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        session = std::make_unique<DatabaseSession>(AppPaths{dir.path()});
+        session = std::make_unique<DatabaseSession>(AppPaths {dir.path()});
         providers = std::make_unique<DataProviders>(session.get());
         session->start();
         ASSERT_TRUE(waitUntil([&] { return providers->hasServices(); }));
@@ -40,8 +40,7 @@ protected:
 };
 
 // Counts the data deliveries of a live value.
-template <typename T>
-struct Watcher {
+template <typename T> struct Watcher {
     explicit Watcher(LiveValue<T>* v)
         : value(v)
     {
@@ -80,7 +79,7 @@ TEST_F(ProvidersTest, AWriteMakesEveryWatcherDeliverOnce)
     EXPECT_NE(providers->students(classId + 1), students);
     ASSERT_TRUE(waitUntil([&] { return students->value().hasData(); }));
     Watcher<QList<Student>> s(students);
-    await(providers->services().studentRepository->create(classId, StudentFields{"Anna", "Meier", "", std::nullopt}));
+    await(providers->services().studentRepository->create(classId, StudentFields {"Anna", "Meier", "", std::nullopt}));
     ASSERT_TRUE(waitUntil([&] { return s.deliveries == 1; }));
     EXPECT_EQ(students->value().value().size(), 1);
 }
@@ -88,7 +87,7 @@ TEST_F(ProvidersTest, AWriteMakesEveryWatcherDeliverOnce)
 TEST_F(ProvidersTest, PasswordChangeKeepsServicesDataReplacementRebuildsThem)
 {
     const auto classId = await(providers->services().classRepository->create("5a", 2024));
-    await(providers->services().studentRepository->create(classId, StudentFields{"Ben", "Wolf", "", std::nullopt}));
+    await(providers->services().studentRepository->create(classId, StudentFields {"Ben", "Wolf", "", std::nullopt}));
     // A class created in this session has nothing older worth keeping.
     EXPECT_EQ(sessionStartCheckpoints(), 0);
 
@@ -114,7 +113,7 @@ TEST_F(ProvidersTest, PasswordChangeKeepsServicesDataReplacementRebuildsThem)
     ASSERT_TRUE(waitUntil([&] { return rebuilt >= 1 && providers->hasServices(); }));
     EXPECT_NE(providers->services().classWriter, writer);
     ASSERT_TRUE(waitUntil([&] { return classes->value().hasData() && classes->value().value().size() == 1; }));
-    await(providers->services().studentRepository->create(classId, StudentFields{"Lea", "Schulz", "", std::nullopt}));
+    await(providers->services().studentRepository->create(classId, StudentFields {"Lea", "Schulz", "", std::nullopt}));
     EXPECT_EQ(sessionStartCheckpoints(), 1);
 }
 
@@ -126,7 +125,7 @@ TEST(Providers, NothingIsOpenWhileLocked)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(QByteArray(64, 'x'));
     }
-    DatabaseSession session(AppPaths{dir.path()});
+    DatabaseSession session(AppPaths {dir.path()});
     DataProviders providers(&session);
     session.start();
     ASSERT_TRUE(waitUntil([&] { return !session.state().isLoading(); }));
@@ -141,7 +140,8 @@ TEST_F(ProvidersTest, GradebookFollowsGradesAndIsSharedPerClass)
 {
     const auto& s = providers->services();
     const auto classId = await(s.classRepository->create("8c", 2024));
-    const auto studentId = await(s.studentRepository->create(classId, StudentFields{"Mia", "Wagner", "", std::nullopt}));
+    const auto studentId
+        = await(s.studentRepository->create(classId, StudentFields {"Mia", "Wagner", "", std::nullopt}));
     const auto subjectId = await(s.subjectRepository->createSubject(classId, "Englisch"));
     const auto trackId = await(s.subjectRepository->createTrack(subjectId, "Schriftlich", 2.0));
     const auto examId = await(s.examRepository->create(trackId, QDateTime(QDate(2024, 10, 1), QTime(0, 0)), "KA 1"));

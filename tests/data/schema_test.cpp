@@ -14,7 +14,10 @@ using namespace kladdora;
 
 namespace {
 
-std::shared_ptr<AppDatabase> openPlain(const QString& file) { return await(openDatabaseFile(file, std::nullopt)); }
+std::shared_ptr<AppDatabase> openPlain(const QString& file)
+{
+    return await(openDatabaseFile(file, std::nullopt));
+}
 
 std::int64_t scalar(AppDatabase& db, const char* sql)
 {
@@ -40,17 +43,23 @@ struct ClassIds {
 ClassIds fillClass(AppDatabase& db)
 {
     return await(db.write([](SqlContext& ctx) {
-        ClassIds ids{};
-        ids.classId = insert(ctx, SchoolClassesCompanion{{}, QStringLiteral("7b"), 2024,
-                                      QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
-        ids.studentId = insert(ctx, StudentsCompanion{{}, ids.classId, QStringLiteral("Anna"), QStringLiteral("Meier"), {}, {}, {}, {}});
-        ids.subjectId = insert(ctx, SubjectsCompanion{{}, ids.classId, QStringLiteral("Mathematik"), {}});
-        ids.trackId = insert(ctx, TracksCompanion{{}, ids.subjectId, QStringLiteral("Schriftlich"), 2.0, {}});
-        ids.examId = insert(ctx, ExamsCompanion{{}, ids.trackId, QStringLiteral("KA 1"), QDateTime(QDate(2024, 10, 1), QTime(0, 0)), {}, {}, {}, {}});
-        insert(ctx, GradeEntriesCompanion{ids.examId, ids.studentId, GradeState::graded, std::optional<std::int64_t>(2), {}, {}, {}});
-        insert(ctx, TermGradesCompanion{ids.studentId, ids.subjectId, Term::midterm, 2, {}});
-        insert(ctx, CheckpointsCompanion{{}, ids.classId, QStringLiteral("7b"), 2024, QDateTime::currentDateTime(),
-                        CheckpointKind::manual, {}, QStringLiteral("{}")});
+        ClassIds ids {};
+        ids.classId = insert(ctx,
+            SchoolClassesCompanion {{}, QStringLiteral("7b"), 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+        ids.studentId = insert(
+            ctx, StudentsCompanion {{}, ids.classId, QStringLiteral("Anna"), QStringLiteral("Meier"), {}, {}, {}, {}});
+        ids.subjectId = insert(ctx, SubjectsCompanion {{}, ids.classId, QStringLiteral("Mathematik"), {}});
+        ids.trackId = insert(ctx, TracksCompanion {{}, ids.subjectId, QStringLiteral("Schriftlich"), 2.0, {}});
+        ids.examId = insert(ctx,
+            ExamsCompanion {
+                {}, ids.trackId, QStringLiteral("KA 1"), QDateTime(QDate(2024, 10, 1), QTime(0, 0)), {}, {}, {}, {}});
+        insert(ctx,
+            GradeEntriesCompanion {
+                ids.examId, ids.studentId, GradeState::graded, std::optional<std::int64_t>(2), {}, {}, {}});
+        insert(ctx, TermGradesCompanion {ids.studentId, ids.subjectId, Term::midterm, 2, {}});
+        insert(ctx,
+            CheckpointsCompanion {{}, ids.classId, QStringLiteral("7b"), 2024, QDateTime::currentDateTime(),
+                CheckpointKind::manual, {}, QStringLiteral("{}")});
         return ids;
     }));
 }
@@ -65,13 +74,15 @@ TEST(Schema, FreshFileHasTablesPresetAndForeignKeys)
     EXPECT_EQ(scalar(*db, "PRAGMA foreign_keys"), 1);
     const QStringList tables = await(db->run([](SqlContext& ctx) {
         QStringList names;
-        auto st = ctx.prepare("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
+        auto st = ctx.prepare(
+            "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite_%' ORDER BY rowid");
         while (st.step())
             names << st.text(0);
         return names;
     }));
-    EXPECT_EQ(tables, (QStringList{"school_classes", "students", "subjects", "tracks", "exams", "grade_entries",
-                          "term_grades", "distribution_presets", "checkpoints"}));
+    EXPECT_EQ(tables,
+        (QStringList {"school_classes", "students", "subjects", "tracks", "exams", "grade_entries", "term_grades",
+            "distribution_presets", "checkpoints"}));
     const auto presets = await(db->run([](SqlContext& ctx) {
         std::vector<std::tuple<QString, QString, std::int64_t>> rows;
         auto st = ctx.prepare("SELECT name, bounds, is_default FROM distribution_presets");
@@ -148,9 +159,8 @@ TEST(Schema, DeletingAClassCascadesButKeepsCheckpoints)
     TempDir dir;
     auto db = openPlain(dir.file("k.sqlite"));
     const ClassIds ids = fillClass(*db);
-    await(db->write([&](SqlContext& ctx) {
-        ctx.prepare("DELETE FROM school_classes WHERE id = ?").bind(1, ids.classId).run();
-    }));
+    await(db->write(
+        [&](SqlContext& ctx) { ctx.prepare("DELETE FROM school_classes WHERE id = ?").bind(1, ids.classId).run(); }));
     for (const char* table : {"students", "subjects", "tracks", "exams", "grade_entries", "term_grades"})
         EXPECT_EQ(scalar(*db, (std::string("SELECT count(*) FROM ") + table).c_str()), 0) << table;
     EXPECT_EQ(scalar(*db, "SELECT count(*) FROM checkpoints"), 1);
@@ -189,8 +199,9 @@ TEST(Schema, InsertOrUpdateKeepsOneGradeEntry)
     auto db = openPlain(dir.file("k.sqlite"));
     const ClassIds ids = fillClass(*db);
     await(db->write([&](SqlContext& ctx) {
-        insert(ctx, GradeEntriesCompanion{ids.examId, ids.studentId, GradeState::graded, std::optional<std::int64_t>(4),
-                        std::int64_t(1), {}, {}},
+        insert(ctx,
+            GradeEntriesCompanion {
+                ids.examId, ids.studentId, GradeState::graded, std::optional<std::int64_t>(4), std::int64_t(1), {}, {}},
             InsertMode::insertOrUpdate);
     }));
     EXPECT_EQ(scalar(*db, "SELECT count(*) FROM grade_entries"), 1);
@@ -204,7 +215,7 @@ TEST(Schema, DateTimeDropsTheFractionOfASecond)
     auto db = openPlain(dir.file("k.sqlite"));
     const QDateTime noon(QDate(2025, 3, 14), QTime(12, 0, 0, 999));
     const auto stored = await(db->write([&](SqlContext& ctx) {
-        const auto id = insert(ctx, SchoolClassesCompanion{{}, QStringLiteral("x"), 2024, noon, noon});
+        const auto id = insert(ctx, SchoolClassesCompanion {{}, QStringLiteral("x"), 2024, noon, noon});
         auto st = ctx.prepare(std::string("SELECT ") + SchoolClass::columns + " FROM school_classes WHERE id = ?");
         st.bind(1, id);
         st.step();
@@ -223,18 +234,20 @@ TEST(Schema, BadWritesAreRejectedAndChangeNothing)
 
     // A missing required column is refused before any SQL runs.
     try {
-        await(db->write([&](SqlContext& ctx) { insert(ctx, StudentsCompanion{{}, ids.classId, QStringLiteral("Ben"), {}, {}, {}, {}, {}}); }));
+        await(db->write([&](SqlContext& ctx) {
+            insert(ctx, StudentsCompanion {{}, ids.classId, QStringLiteral("Ben"), {}, {}, {}, {}, {}});
+        }));
         FAIL() << "expected an error";
     } catch (const InvalidDataError& e) {
         EXPECT_NE(std::string(e.what()).find("last_name"), std::string::npos);
     }
     // A parent that does not exist, and a broken check constraint.
     EXPECT_THROW(await(db->write([](SqlContext& ctx) {
-        insert(ctx, SubjectsCompanion{{}, std::int64_t(999), QStringLiteral("Deutsch"), {}});
+        insert(ctx, SubjectsCompanion {{}, std::int64_t(999), QStringLiteral("Deutsch"), {}});
     })),
         SqliteError);
     EXPECT_THROW(await(db->write([&](SqlContext& ctx) {
-        insert(ctx, SubjectsCompanion{{}, ids.classId, QStringLiteral("Deutsch"), {}});
+        insert(ctx, SubjectsCompanion {{}, ids.classId, QStringLiteral("Deutsch"), {}});
         ctx.exec("UPDATE students SET active = 5");
     })),
         SqliteError);

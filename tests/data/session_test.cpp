@@ -29,14 +29,23 @@ void writeFile(const QString& file, const QByteArray& bytes)
     f.write(bytes);
 }
 
-bool isOpen(const DatabaseSession& s) { return s.state().hasData() && std::holds_alternative<DatabaseOpen>(s.state().value()); }
-bool isLocked(const DatabaseSession& s) { return s.state().hasData() && std::holds_alternative<DatabaseLocked>(s.state().value()); }
-bool isEncrypted(const DatabaseSession& s) { return std::get<DatabaseOpen>(s.state().value()).encrypted; }
+bool isOpen(const DatabaseSession& s)
+{
+    return s.state().hasData() && std::holds_alternative<DatabaseOpen>(s.state().value());
+}
+bool isLocked(const DatabaseSession& s)
+{
+    return s.state().hasData() && std::holds_alternative<DatabaseLocked>(s.state().value());
+}
+bool isEncrypted(const DatabaseSession& s)
+{
+    return std::get<DatabaseOpen>(s.state().value()).encrypted;
+}
 
 // A session on `dataDir`, started and settled.
 std::unique_ptr<DatabaseSession> started(const QString& dataDir)
 {
-    auto session = std::make_unique<DatabaseSession>(AppPaths{dataDir});
+    auto session = std::make_unique<DatabaseSession>(AppPaths {dataDir});
     session->start();
     EXPECT_TRUE(waitUntil([&] { return !session->state().isLoading(); }));
     return session;
@@ -54,7 +63,7 @@ std::int64_t classCount(DatabaseSession& s)
 void addClass(DatabaseSession& s, const QString& name)
 {
     await(s.database()->write([name](SqlContext& ctx) {
-        insert(ctx, SchoolClassesCompanion{{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+        insert(ctx, SchoolClassesCompanion {{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
     }));
 }
 
@@ -87,9 +96,11 @@ TEST(DatabaseFile, QuoteKeyDoublesSingleQuotesOnly)
 
 TEST(DatabaseFile, ReplacedDirCutsTheFraction)
 {
-    const AppPaths paths{"/data"};
-    EXPECT_EQ(paths.replacedDir(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 250))), "/data/replaced/2025-03-01T14-05-09");
-    EXPECT_EQ(paths.replacedDir(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 0))), "/data/replaced/2025-03-01T14-05-09");
+    const AppPaths paths {"/data"};
+    EXPECT_EQ(
+        paths.replacedDir(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 250))), "/data/replaced/2025-03-01T14-05-09");
+    EXPECT_EQ(
+        paths.replacedDir(QDateTime(QDate(2025, 3, 1), QTime(14, 5, 9, 0))), "/data/replaced/2025-03-01T14-05-09");
     EXPECT_EQ(paths.pictures(), "/data/pictures");
 }
 
@@ -201,7 +212,8 @@ TEST(DatabaseSession, CorruptFileEndsInTheErrorState)
     auto session = started(tmp.path());
     ASSERT_TRUE(session->state().hasError());
     // The engine's own words, not a password complaint: no password was asked.
-    EXPECT_TRUE(session->state().errorMessage().contains("not a database")) << session->state().errorMessage().toStdString();
+    EXPECT_TRUE(session->state().errorMessage().contains("not a database"))
+        << session->state().errorMessage().toStdString();
     EXPECT_FALSE(session->state().errorMessage().contains("Wrong password"));
     EXPECT_EQ(session->database(), nullptr);
 }
@@ -226,7 +238,8 @@ TEST(DatabaseSession, ReplaceDataReopensWhatIsOnDisk)
 
     bool sawLoading = false;
     QObject guard;
-    QObject::connect(session.get(), &DatabaseSession::stateChanged, &guard, [&] { sawLoading |= session->state().isLoading(); });
+    QObject::connect(
+        session.get(), &DatabaseSession::stateChanged, &guard, [&] { sawLoading |= session->state().isLoading(); });
     await(session->replaceData([&](const AppPaths& paths) {
         QFile::remove(paths.databaseFile());
         if (!QFile::copy(source.file("kladdora.sqlite"), paths.databaseFile()))

@@ -1,6 +1,6 @@
-#include "testkit/class_data_env.h"
 #include "data/database/json_rows.h"
 #include "data/errors.h"
+#include "testkit/class_data_env.h"
 #include "testkit/class_fixture.h"
 
 #include <QRegularExpression>
@@ -22,8 +22,14 @@ ClassFixture smallClass(ClassDataEnv& env, std::uint32_t seed = 1, const QString
     return ClassFixtureBuilder(env.writer, env.checkpoints).build(size);
 }
 
-Json parse(const QString& text) { return Json::parse(text.toStdString()); }
-QString text(const Json& json) { return QString::fromStdString(json.dump()); }
+Json parse(const QString& text)
+{
+    return Json::parse(text.toStdString());
+}
+QString text(const Json& json)
+{
+    return QString::fromStdString(json.dump());
+}
 
 } // namespace
 
@@ -41,7 +47,9 @@ TEST(ClassSnapshot, EmptyClassIsTheClassAndSixEmptyArrays)
     std::vector<std::string> keys;
     for (const auto& [key, value] : json.items())
         keys.push_back(key);
-    EXPECT_EQ(keys, (std::vector<std::string>{"format", "class", "students", "subjects", "tracks", "exams", "gradeEntries", "termGrades"}));
+    EXPECT_EQ(keys,
+        (std::vector<std::string> {
+            "format", "class", "students", "subjects", "tracks", "exams", "gradeEntries", "termGrades"}));
     for (const char* key : {"students", "subjects", "tracks", "exams", "gradeEntries", "termGrades"})
         EXPECT_EQ(json[key], Json::array()) << key;
     EXPECT_EQ(json["class"]["name"], "5a");
@@ -56,16 +64,21 @@ TEST(ClassSnapshot, EncodeDecodeAndInsertGiveTheCapturedRows)
     const ClassFixture fixture = smallClass(env);
     // A picture and a deactivated student, so every nullable field is used.
     await(env.students->update(fixture.studentIds[0],
-        StudentFields{QStringLiteral("Jörg"), QStringLiteral("Weiß"), QStringLiteral("abcdefghijkl"), QStringLiteral("p.jpg")}));
+        StudentFields {
+            QStringLiteral("Jörg"), QStringLiteral("Weiß"), QStringLiteral("abcdefghijkl"), QStringLiteral("p.jpg")}));
     const ClassSnapshot captured = env.capture(fixture.classId);
     ASSERT_EQ(captured.students.size(), 6);
     ASSERT_FALSE(captured.exams.isEmpty());
     ASSERT_FALSE(captured.gradeEntries.isEmpty());
     ASSERT_FALSE(captured.termGrades.isEmpty());
-    EXPECT_TRUE(std::any_of(captured.students.begin(), captured.students.end(), [](const Student& s) { return s.deactivatedAt.has_value(); }));
-    EXPECT_TRUE(std::any_of(captured.exams.begin(), captured.exams.end(), [](const Exam& e) { return e.bounds.has_value(); }));
-    EXPECT_TRUE(std::any_of(captured.gradeEntries.begin(), captured.gradeEntries.end(), [](const GradeEntry& e) { return e.points.has_value(); }));
-    EXPECT_TRUE(std::any_of(captured.gradeEntries.begin(), captured.gradeEntries.end(), [](const GradeEntry& e) { return e.state == GradeState::absent; }));
+    EXPECT_TRUE(std::any_of(captured.students.begin(), captured.students.end(),
+        [](const Student& s) { return s.deactivatedAt.has_value(); }));
+    EXPECT_TRUE(
+        std::any_of(captured.exams.begin(), captured.exams.end(), [](const Exam& e) { return e.bounds.has_value(); }));
+    EXPECT_TRUE(std::any_of(captured.gradeEntries.begin(), captured.gradeEntries.end(),
+        [](const GradeEntry& e) { return e.points.has_value(); }));
+    EXPECT_TRUE(std::any_of(captured.gradeEntries.begin(), captured.gradeEntries.end(),
+        [](const GradeEntry& e) { return e.state == GradeState::absent; }));
 
     const ClassSnapshot decoded = ClassSnapshot::decode(captured.encode());
     EXPECT_EQ(decoded, captured);
@@ -110,7 +123,8 @@ TEST(ClassSnapshot, HoldsOnlyTheRowsOfItsClass)
         // Every entry of the class is there: one per student and exam.
         EXPECT_EQ(s.gradeEntries.size(), fixture.studentIds.size() * fixture.examIds.size());
         EXPECT_EQ(s.termGrades.size(),
-            scalar(env.database(), "SELECT count(*) FROM term_grades WHERE subject_id IN (SELECT id FROM subjects WHERE class_id = ?1)",
+            scalar(env.database(),
+                "SELECT count(*) FROM term_grades WHERE subject_id IN (SELECT id FROM subjects WHERE class_id = ?1)",
                 fixture.classId));
     }
 }
@@ -138,7 +152,8 @@ TEST(ClassSnapshot, FormatOnePayloadGetsFreshSeeds)
     ASSERT_EQ(first.students.size(), captured.students.size());
     const QRegularExpression seedPattern(QStringLiteral("^[0-9a-z]{12}$"));
     for (qsizetype i = 0; i < first.students.size(); ++i) {
-        EXPECT_TRUE(seedPattern.match(first.students[i].avatarSeed).hasMatch()) << first.students[i].avatarSeed.toStdString();
+        EXPECT_TRUE(seedPattern.match(first.students[i].avatarSeed).hasMatch())
+            << first.students[i].avatarSeed.toStdString();
         EXPECT_NE(first.students[i].avatarSeed, second.students[i].avatarSeed);
         EXPECT_NE(first.students[i].avatarSeed, captured.students[i].avatarSeed);
     }
@@ -209,7 +224,7 @@ TEST(ClassSnapshot, DamagedPayloadsAreRejected)
         edit(damaged);
         EXPECT_THROW(ClassSnapshot::decode(text(damaged)), InvalidDataError) << name;
     }
-    for (const QString& raw : {valid.left(valid.size() / 2), QString(), QStringLiteral("[]"), QStringLiteral("\"text\""),
-             QStringLiteral("{\"format\":2"), QStringLiteral("null")})
+    for (const QString& raw : {valid.left(valid.size() / 2), QString(), QStringLiteral("[]"),
+             QStringLiteral("\"text\""), QStringLiteral("{\"format\":2"), QStringLiteral("null")})
         EXPECT_THROW(ClassSnapshot::decode(raw), InvalidDataError) << raw.left(40).toStdString();
 }

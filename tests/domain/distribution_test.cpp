@@ -11,7 +11,7 @@
 namespace kladdora {
 namespace {
 
-const Distribution standard20{20, standardBounds};
+const Distribution standard20 {20, standardBounds};
 
 // --- isHalfStep ---------------------------------------------------------------
 
@@ -32,7 +32,7 @@ struct ValidateCase {
     std::optional<DistributionError> expected;
 };
 
-class ValidateTest : public ::testing::TestWithParam<ValidateCase> {};
+class ValidateTest : public ::testing::TestWithParam<ValidateCase> { };
 
 TEST_P(ValidateTest, ReportsTheFirstProblem)
 {
@@ -45,33 +45,32 @@ const std::vector<double> standardList(standardBounds.begin(), standardBounds.en
 const double nan = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValidateTest,
-    ::testing::Values(
-        ValidateCase{"Standard", standardList, 20, std::nullopt},
-        ValidateCase{"HalfTotal", standardList, 20.5, std::nullopt},
-        ValidateCase{"PresetTotalOne", standardList, 1, std::nullopt},
-        ValidateCase{"FirstBoundOne", {1.0, 0.81, 0.67, 0.5, 0.3}, 20, std::nullopt},
-        ValidateCase{"QuarterTotal", standardList, 20.25, DistributionError::totalPoints},
-        ValidateCase{"ZeroTotal", standardList, 0, DistributionError::totalPoints},
-        ValidateCase{"NegativeTotal", standardList, -4, DistributionError::totalPoints},
-        ValidateCase{"NanTotal", standardList, nan, DistributionError::totalPoints},
-        ValidateCase{"InfiniteTotal", standardList, std::numeric_limits<double>::infinity(),
-            DistributionError::totalPoints},
+    ::testing::Values(ValidateCase {"Standard", standardList, 20, std::nullopt},
+        ValidateCase {"HalfTotal", standardList, 20.5, std::nullopt},
+        ValidateCase {"PresetTotalOne", standardList, 1, std::nullopt},
+        ValidateCase {"FirstBoundOne", {1.0, 0.81, 0.67, 0.5, 0.3}, 20, std::nullopt},
+        ValidateCase {"QuarterTotal", standardList, 20.25, DistributionError::totalPoints},
+        ValidateCase {"ZeroTotal", standardList, 0, DistributionError::totalPoints},
+        ValidateCase {"NegativeTotal", standardList, -4, DistributionError::totalPoints},
+        ValidateCase {"NanTotal", standardList, nan, DistributionError::totalPoints},
+        ValidateCase {
+            "InfiniteTotal", standardList, std::numeric_limits<double>::infinity(), DistributionError::totalPoints},
         // The total is checked before the bounds.
-        ValidateCase{"TotalBeforeLength", {0.9}, 0, DistributionError::totalPoints},
-        ValidateCase{"FourBounds", {0.92, 0.81, 0.67, 0.5}, 20, DistributionError::boundsLength},
-        ValidateCase{"SixBounds", {0.92, 0.81, 0.67, 0.5, 0.3, 0.1}, 20, DistributionError::boundsLength},
-        ValidateCase{"NoBounds", {}, 20, DistributionError::boundsLength},
-        ValidateCase{"LengthBeforeRange", {0, 0, 0, 0}, 20, DistributionError::boundsLength},
-        ValidateCase{"ZeroBound", {0.92, 0.81, 0.67, 0.5, 0}, 20, DistributionError::boundsRange},
-        ValidateCase{"BoundAboveOne", {1.01, 0.81, 0.67, 0.5, 0.3}, 20, DistributionError::boundsRange},
-        ValidateCase{"NegativeBound", {0.92, 0.81, -0.67, 0.5, 0.3}, 20, DistributionError::boundsRange},
-        ValidateCase{"NanBound", {0.92, 0.81, nan, 0.5, 0.3}, 20, DistributionError::boundsRange},
-        ValidateCase{"EqualNeighbours", {0.92, 0.81, 0.81, 0.5, 0.3}, 20, DistributionError::boundsOrder},
-        ValidateCase{"Rising", {0.3, 0.5, 0.67, 0.81, 0.92}, 20, DistributionError::boundsOrder},
+        ValidateCase {"TotalBeforeLength", {0.9}, 0, DistributionError::totalPoints},
+        ValidateCase {"FourBounds", {0.92, 0.81, 0.67, 0.5}, 20, DistributionError::boundsLength},
+        ValidateCase {"SixBounds", {0.92, 0.81, 0.67, 0.5, 0.3, 0.1}, 20, DistributionError::boundsLength},
+        ValidateCase {"NoBounds", {}, 20, DistributionError::boundsLength},
+        ValidateCase {"LengthBeforeRange", {0, 0, 0, 0}, 20, DistributionError::boundsLength},
+        ValidateCase {"ZeroBound", {0.92, 0.81, 0.67, 0.5, 0}, 20, DistributionError::boundsRange},
+        ValidateCase {"BoundAboveOne", {1.01, 0.81, 0.67, 0.5, 0.3}, 20, DistributionError::boundsRange},
+        ValidateCase {"NegativeBound", {0.92, 0.81, -0.67, 0.5, 0.3}, 20, DistributionError::boundsRange},
+        ValidateCase {"NanBound", {0.92, 0.81, nan, 0.5, 0.3}, 20, DistributionError::boundsRange},
+        ValidateCase {"EqualNeighbours", {0.92, 0.81, 0.81, 0.5, 0.3}, 20, DistributionError::boundsOrder},
+        ValidateCase {"Rising", {0.3, 0.5, 0.67, 0.81, 0.92}, 20, DistributionError::boundsOrder},
         // k = 1 is out of order before k = 2 is out of range.
-        ValidateCase{"OrderBeforeLaterRange", {0.9, 0.95, 1.2, 0.5, 0.3}, 20, DistributionError::boundsOrder},
+        ValidateCase {"OrderBeforeLaterRange", {0.9, 0.95, 1.2, 0.5, 0.3}, 20, DistributionError::boundsOrder},
         // k = 1 is out of range; its range test comes before its order test.
-        ValidateCase{"RangeBeforeOrderSameBound", {0.9, 1.2, 0.67, 0.5, 0.3}, 20, DistributionError::boundsRange}),
+        ValidateCase {"RangeBeforeOrderSameBound", {0.9, 1.2, 0.67, 0.5, 0.3}, 20, DistributionError::boundsRange}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Validate, Codes)
@@ -97,7 +96,7 @@ TEST(MinPoints, FloatingPointExcessDoesNotRoundUp)
     // guard it would round up to 28 points.
     ASSERT_GT(0.55 * 50 * 2, 55.0);
     ASSERT_EQ(std::ceil(0.55 * 50 * 2) / 2, 28.0);
-    const Distribution key{50, {0.92, 0.81, 0.67, 0.55, 0.3}};
+    const Distribution key {50, {0.92, 0.81, 0.67, 0.55, 0.3}};
     EXPECT_EQ(key.minPoints(4), 27.5);
     EXPECT_EQ(key.gradeFor(27.5), 4);
     EXPECT_EQ(key.gradeFor(27), 5);
@@ -105,7 +104,7 @@ TEST(MinPoints, FloatingPointExcessDoesNotRoundUp)
 
 TEST(MinPoints, SharesRoundUpToTheNextHalfPoint)
 {
-    const Distribution key{1, {0.95, 0.9, 0.85, 0.8, 0.75}};
+    const Distribution key {1, {0.95, 0.9, 0.85, 0.8, 0.75}};
     for (int grade = 1; grade <= 5; ++grade)
         EXPECT_EQ(key.minPoints(grade), 1.0) << grade;
     EXPECT_EQ(key.gradeFor(1), 1);
@@ -126,7 +125,7 @@ struct GradeForCase {
     int grade;
 };
 
-class GradeForTest : public ::testing::TestWithParam<GradeForCase> {};
+class GradeForTest : public ::testing::TestWithParam<GradeForCase> { };
 
 TEST_P(GradeForTest, StandardKeyWithTwentyPoints)
 {
@@ -134,20 +133,18 @@ TEST_P(GradeForTest, StandardKeyWithTwentyPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GradeForTest,
-    ::testing::Values(
-        GradeForCase{20, 1}, GradeForCase{18.5, 1}, GradeForCase{18, 2}, GradeForCase{16.5, 2},
-        GradeForCase{16, 3}, GradeForCase{13.5, 3}, GradeForCase{13, 4}, GradeForCase{10, 4},
-        GradeForCase{9.999999999, 4}, // within 1e-9 below the minimum
-        GradeForCase{9.99999999, 5},  // 1e-8 below is not
-        GradeForCase{9.5, 5}, GradeForCase{6, 5}, GradeForCase{5.5, 6}, GradeForCase{0, 6},
-        GradeForCase{25, 1}));
+    ::testing::Values(GradeForCase {20, 1}, GradeForCase {18.5, 1}, GradeForCase {18, 2}, GradeForCase {16.5, 2},
+        GradeForCase {16, 3}, GradeForCase {13.5, 3}, GradeForCase {13, 4}, GradeForCase {10, 4},
+        GradeForCase {9.999999999, 4}, // within 1e-9 below the minimum
+        GradeForCase {9.99999999, 5}, // 1e-8 below is not
+        GradeForCase {9.5, 5}, GradeForCase {6, 5}, GradeForCase {5.5, 6}, GradeForCase {0, 6}, GradeForCase {25, 1}));
 
 // --- withMinPoints -------------------------------------------------------------
 
 TEST(WithMinPoints, ReplacesTheGradesBound)
 {
     const Bounds bounds = standard20.withMinPoints(3, 15);
-    EXPECT_EQ(bounds, (Bounds{0.92, 0.81, 0.75, 0.5, 0.3}));
+    EXPECT_EQ(bounds, (Bounds {0.92, 0.81, 0.75, 0.5, 0.3}));
     EXPECT_EQ(Distribution::validate(bounds, 20), std::nullopt);
     EXPECT_EQ(standard20.bounds, standardBounds); // the key itself is unchanged
 }
@@ -165,7 +162,7 @@ struct ParseCase {
     std::optional<double> expected;
 };
 
-class ParsePercentTest : public ::testing::TestWithParam<ParseCase> {};
+class ParsePercentTest : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParsePercentTest, AnswersAFraction)
 {
@@ -177,15 +174,13 @@ TEST_P(ParsePercentTest, AnswersAFraction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParsePercentTest,
-    ::testing::Values(
-        ParseCase{u"92", 0.92}, ParseCase{u"92%", 0.92}, ParseCase{u"92 %", 0.92},
-        ParseCase{u" 50 % ", 0.5}, ParseCase{u"33,3", 0.333}, ParseCase{u"100", 1.0},
-        ParseCase{u"0,5", 0.005},
-        ParseCase{u"0", std::nullopt}, ParseCase{u"-5", std::nullopt}, ParseCase{u"101", std::nullopt},
-        ParseCase{u"100,001", std::nullopt}, ParseCase{u"abc", std::nullopt}, ParseCase{u"%", std::nullopt},
-        ParseCase{u"", std::nullopt}));
+    ::testing::Values(ParseCase {u"92", 0.92}, ParseCase {u"92%", 0.92}, ParseCase {u"92 %", 0.92},
+        ParseCase {u" 50 % ", 0.5}, ParseCase {u"33,3", 0.333}, ParseCase {u"100", 1.0}, ParseCase {u"0,5", 0.005},
+        ParseCase {u"0", std::nullopt}, ParseCase {u"-5", std::nullopt}, ParseCase {u"101", std::nullopt},
+        ParseCase {u"100,001", std::nullopt}, ParseCase {u"abc", std::nullopt}, ParseCase {u"%", std::nullopt},
+        ParseCase {u"", std::nullopt}));
 
-class ParsePointsTest : public ::testing::TestWithParam<ParseCase> {};
+class ParsePointsTest : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParsePointsTest, AcceptsHalfSteps)
 {
@@ -194,11 +189,10 @@ TEST_P(ParsePointsTest, AcceptsHalfSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParsePointsTest,
-    ::testing::Values(
-        ParseCase{u"12,5", 12.5}, ParseCase{u"12.5", 12.5}, ParseCase{u"0", 0.0}, ParseCase{u" 7 ", 7.0},
-        ParseCase{u"0,5", 0.5}, ParseCase{u"100", 100.0},
-        ParseCase{u"12.3", std::nullopt}, ParseCase{u"12,25", std::nullopt}, ParseCase{u"-1", std::nullopt},
-        ParseCase{u"-0,5", std::nullopt}, ParseCase{u"", std::nullopt}, ParseCase{u"12 Punkte", std::nullopt}));
+    ::testing::Values(ParseCase {u"12,5", 12.5}, ParseCase {u"12.5", 12.5}, ParseCase {u"0", 0.0},
+        ParseCase {u" 7 ", 7.0}, ParseCase {u"0,5", 0.5}, ParseCase {u"100", 100.0}, ParseCase {u"12.3", std::nullopt},
+        ParseCase {u"12,25", std::nullopt}, ParseCase {u"-1", std::nullopt}, ParseCase {u"-0,5", std::nullopt},
+        ParseCase {u"", std::nullopt}, ParseCase {u"12 Punkte", std::nullopt}));
 
 TEST(ParsePoints, MinusZeroReadsAsZero)
 {

@@ -23,7 +23,7 @@ struct NumericCase {
     double numeric;
 };
 
-class GradeNumericTest : public ::testing::TestWithParam<NumericCase> {};
+class GradeNumericTest : public ::testing::TestWithParam<NumericCase> { };
 
 TEST_P(GradeNumericTest, IsValuePlusOffsetTimesPointThreeThree)
 {
@@ -35,15 +35,14 @@ TEST_P(GradeNumericTest, IsValuePlusOffsetTimesPointThreeThree)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSixteen, GradeNumericTest,
-    ::testing::Values(
-        NumericCase{1, Tendency::plus, 0.67}, NumericCase{1, Tendency::none, 1.0},
-        NumericCase{1, Tendency::minus, 1.33}, NumericCase{2, Tendency::plus, 1.67},
-        NumericCase{2, Tendency::none, 2.0}, NumericCase{2, Tendency::minus, 2.33},
-        NumericCase{3, Tendency::plus, 2.67}, NumericCase{3, Tendency::none, 3.0},
-        NumericCase{3, Tendency::minus, 3.33}, NumericCase{4, Tendency::plus, 3.67},
-        NumericCase{4, Tendency::none, 4.0}, NumericCase{4, Tendency::minus, 4.33},
-        NumericCase{5, Tendency::plus, 4.67}, NumericCase{5, Tendency::none, 5.0},
-        NumericCase{5, Tendency::minus, 5.33}, NumericCase{6, Tendency::none, 6.0}));
+    ::testing::Values(NumericCase {1, Tendency::plus, 0.67}, NumericCase {1, Tendency::none, 1.0},
+        NumericCase {1, Tendency::minus, 1.33}, NumericCase {2, Tendency::plus, 1.67},
+        NumericCase {2, Tendency::none, 2.0}, NumericCase {2, Tendency::minus, 2.33},
+        NumericCase {3, Tendency::plus, 2.67}, NumericCase {3, Tendency::none, 3.0},
+        NumericCase {3, Tendency::minus, 3.33}, NumericCase {4, Tendency::plus, 3.67},
+        NumericCase {4, Tendency::none, 4.0}, NumericCase {4, Tendency::minus, 4.33},
+        NumericCase {5, Tendency::plus, 4.67}, NumericCase {5, Tendency::none, 5.0},
+        NumericCase {5, Tendency::minus, 5.33}, NumericCase {6, Tendency::none, 6.0}));
 
 TEST(Grade, AllListsTheSixteenGradesBestFirst)
 {
@@ -77,9 +76,9 @@ TEST(Grade, ConstructorRejectsWhatIsNoGrade)
 
 TEST(Grade, SortsByNumericValue)
 {
-    std::vector<Grade> grades{g("3"), g("2-"), g("2+"), g("2")};
+    std::vector<Grade> grades {g("3"), g("2-"), g("2+"), g("2")};
     std::sort(grades.begin(), grades.end());
-    EXPECT_EQ(grades, (std::vector<Grade>{g("2+"), g("2"), g("2-"), g("3")}));
+    EXPECT_EQ(grades, (std::vector<Grade> {g("2+"), g("2"), g("2-"), g("3")}));
 }
 
 TEST(Grade, CompareToAnswersMinusOneZeroOne)
@@ -131,43 +130,32 @@ struct ParseCase {
     std::optional<Grade> expected;
 };
 
-class GradeParseTest : public ::testing::TestWithParam<ParseCase> {};
+class GradeParseTest : public ::testing::TestWithParam<ParseCase> { };
 
 TEST_P(GradeParseTest, ReadsTypedText)
 {
     const ParseCase& c = GetParam();
-    EXPECT_EQ(Grade::tryParse(QString::fromUtf16(c.text)), c.expected)
-        << QString::fromUtf16(c.text).toStdString();
+    EXPECT_EQ(Grade::tryParse(QString::fromUtf16(c.text)), c.expected) << QString::fromUtf16(c.text).toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Accepted, GradeParseTest,
-    ::testing::Values(
-        ParseCase{u"2+", Grade(2, Tendency::plus)},
-        ParseCase{u"1+", Grade(1, Tendency::plus)},
-        ParseCase{u"5-", Grade(5, Tendency::minus)},
-        ParseCase{u"6", Grade(6)},
-        ParseCase{u" 3 ", Grade(3)},
-        ParseCase{u"  4  ", Grade(4)},
-        ParseCase{u"4 \u2013", Grade(4, Tendency::minus)}, // en dash
-        ParseCase{u"2\u2013", Grade(2, Tendency::minus)},
-        ParseCase{u"2 +", Grade(2, Tendency::plus)},
-        ParseCase{u"\t1\n-\t", Grade(1, Tendency::minus)},
-        ParseCase{u"\u00a05+\u00a0", Grade(5, Tendency::plus)}));
+    ::testing::Values(ParseCase {u"2+", Grade(2, Tendency::plus)}, ParseCase {u"1+", Grade(1, Tendency::plus)},
+        ParseCase {u"5-", Grade(5, Tendency::minus)}, ParseCase {u"6", Grade(6)}, ParseCase {u" 3 ", Grade(3)},
+        ParseCase {u"  4  ", Grade(4)}, ParseCase {u"4 \u2013", Grade(4, Tendency::minus)}, // en dash
+        ParseCase {u"2\u2013", Grade(2, Tendency::minus)}, ParseCase {u"2 +", Grade(2, Tendency::plus)},
+        ParseCase {u"\t1\n-\t", Grade(1, Tendency::minus)}, ParseCase {u"\u00a05+\u00a0", Grade(5, Tendency::plus)}));
 
 INSTANTIATE_TEST_SUITE_P(Rejected, GradeParseTest,
-    ::testing::Values(
-        ParseCase{u"", std::nullopt}, ParseCase{u"   ", std::nullopt},
-        ParseCase{u"0", std::nullopt}, ParseCase{u"7", std::nullopt},
-        ParseCase{u"6+", std::nullopt}, ParseCase{u"6-", std::nullopt},
-        ParseCase{u"6\u2013", std::nullopt}, ParseCase{u"2++", std::nullopt},
-        ParseCase{u"4+-", std::nullopt}, ParseCase{u"2,5", std::nullopt},
-        ParseCase{u"2 3", std::nullopt}, ParseCase{u"23", std::nullopt},
-        ParseCase{u"+2", std::nullopt}, ParseCase{u"-2", std::nullopt},
-        ParseCase{u"2\u2014", std::nullopt}, // em dash is no minus
-        ParseCase{u"2\u2212", std::nullopt}, // nor is the minus sign
-        ParseCase{u"\uff12", std::nullopt},  // fullwidth digit two
-        ParseCase{u"\u0662", std::nullopt},  // Arabic-Indic digit two
-        ParseCase{u"2a", std::nullopt}, ParseCase{u"a2", std::nullopt}));
+    ::testing::Values(ParseCase {u"", std::nullopt}, ParseCase {u"   ", std::nullopt}, ParseCase {u"0", std::nullopt},
+        ParseCase {u"7", std::nullopt}, ParseCase {u"6+", std::nullopt}, ParseCase {u"6-", std::nullopt},
+        ParseCase {u"6\u2013", std::nullopt}, ParseCase {u"2++", std::nullopt}, ParseCase {u"4+-", std::nullopt},
+        ParseCase {u"2,5", std::nullopt}, ParseCase {u"2 3", std::nullopt}, ParseCase {u"23", std::nullopt},
+        ParseCase {u"+2", std::nullopt}, ParseCase {u"-2", std::nullopt},
+        ParseCase {u"2\u2014", std::nullopt}, // em dash is no minus
+        ParseCase {u"2\u2212", std::nullopt}, // nor is the minus sign
+        ParseCase {u"\uff12", std::nullopt}, // fullwidth digit two
+        ParseCase {u"\u0662", std::nullopt}, // Arabic-Indic digit two
+        ParseCase {u"2a", std::nullopt}, ParseCase {u"a2", std::nullopt}));
 
 TEST(Grade, TryParseOfEnDashWritesHyphenMinus)
 {
@@ -230,11 +218,11 @@ TEST(GradingEnums, UnknownNamesThrow)
     for (const QString& name : {QString(), QStringLiteral("Graded"), QStringLiteral(" absent"),
              QStringLiteral("notGraded"), QString::fromUtf16(u"graded\0", 7)})
         EXPECT_THROW(gradeStateFromName(name), std::invalid_argument) << name.toStdString();
-    for (const QString& name : {QString(), QStringLiteral("Direct"), QStringLiteral("point"),
-             QStringLiteral("points ")})
+    for (const QString& name :
+        {QString(), QStringLiteral("Direct"), QStringLiteral("point"), QStringLiteral("points ")})
         EXPECT_THROW(gradingModeFromName(name), std::invalid_argument) << name.toStdString();
-    for (const QString& name : {QString(), QStringLiteral("finalterm"), QStringLiteral("final"),
-             QStringLiteral("midTerm")})
+    for (const QString& name :
+        {QString(), QStringLiteral("finalterm"), QStringLiteral("final"), QStringLiteral("midTerm")})
         EXPECT_THROW(termFromName(name), std::invalid_argument) << name.toStdString();
 }
 

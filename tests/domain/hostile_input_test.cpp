@@ -92,7 +92,7 @@ std::vector<HostileCase> hostileTexts()
     };
 }
 
-class HostileInputTest : public ::testing::TestWithParam<HostileCase> {};
+class HostileInputTest : public ::testing::TestWithParam<HostileCase> { };
 
 TEST_P(HostileInputTest, EveryParserRefusesWithoutRaising)
 {
@@ -117,8 +117,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, HostileInputTest, ::testing::ValuesIn(hostileTex
 // raises, and whatever is accepted lies in the reader's range.
 TEST(HostileInput, RandomTextsStayInRange)
 {
-    const QString alphabet = QString::fromUtf16(u"0123456789+-\u2013,.eE% \t\u00a0x\u0662\uff12na")
-        + QChar(u'\0') + QChar(0xd800);
+    const QString alphabet
+        = QString::fromUtf16(u"0123456789+-\u2013,.eE% \t\u00a0x\u0662\uff12na") + QChar(u'\0') + QChar(0xd800);
     QRandomGenerator random(20240917);
     for (int round = 0; round < 20000; ++round) {
         QString text;

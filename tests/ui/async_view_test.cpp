@@ -1,5 +1,5 @@
-#include "ui/widgets/async_view.h"
 #include "testkit/widget_helpers.h"
+#include "ui/widgets/async_view.h"
 
 #include <QLabel>
 #include <QPointer>

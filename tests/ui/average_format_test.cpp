@@ -1,6 +1,6 @@
-#include "ui/average_format.h"
 #include "data/storage/preferences.h"
 #include "testkit/temp_dir.h"
+#include "ui/average_format.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -34,8 +34,15 @@ TEST_F(AverageDecimalsSettingTest, StoredValuesRead)
         QVariant stored;
         int expected;
     } cases[] = {
-        {1, 1}, {2, 2}, {3, 1}, {0, 1}, {-2, 1}, {QStringLiteral("2"), 2},
-        {QStringLiteral("zwei"), 1}, {QStringLiteral("2.5"), 1}, {QString(), 1},
+        {1, 1},
+        {2, 2},
+        {3, 1},
+        {0, 1},
+        {-2, 1},
+        {QStringLiteral("2"), 2},
+        {QStringLiteral("zwei"), 1},
+        {QStringLiteral("2.5"), 1},
+        {QString(), 1},
     };
     for (const auto& c : cases) {
         load()->setValue(AverageDecimalsSetting::key, c.stored);
@@ -120,12 +127,12 @@ public:
     // Builds the text; a watching label asks to be told of changes.
     void build(bool watching)
     {
-        const int decimals = watching
-            ? AverageFormatScope::watch(this, [this](int) {
-                  ++rebuilds;
-                  build(true);
-              })
-            : AverageFormatScope::decimalsFor(this);
+        const int decimals = watching ? AverageFormatScope::watch(this,
+                                 [this](int) {
+                                     ++rebuilds;
+                                     build(true);
+                                 })
+                                      : AverageFormatScope::decimalsFor(this);
         setText(formatAverage(average_, decimals));
     }
 

@@ -1,7 +1,7 @@
+#include "testkit/await.h"
+#include "testkit/widget_helpers.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/prompt_text_dialog.h"
-#include "testkit/widget_helpers.h"
-#include "testkit/await.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,8 +17,7 @@ using namespace kladdora::testing;
 
 class DialogTest : public ::testing::Test {
 protected:
-    template <typename Dialog>
-    Dialog* openDialog()
+    template <typename Dialog> Dialog* openDialog()
     {
         Dialog* dialog = window->findChild<Dialog*>();
         if (dialog) {
@@ -151,7 +150,8 @@ TEST_F(DialogTest, PromptShowsLabelInputAndButtons)
 
 TEST_F(DialogTest, PromptWithOnlySpacesStaysOpenAndAsksForAName)
 {
-    auto answer = promptText(window.get(), QStringLiteral("Neues Fach"), QStringLiteral("Name"), QStringLiteral("Anlegen"));
+    auto answer
+        = promptText(window.get(), QStringLiteral("Neues Fach"), QStringLiteral("Name"), QStringLiteral("Anlegen"));
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
 
@@ -188,8 +188,8 @@ TEST_F(DialogTest, PromptReturnsTheInitialTextTrimmed)
 
 TEST_F(DialogTest, PromptCancelledGivesNone)
 {
-    auto answer = promptText(window.get(), QStringLiteral("T"), QStringLiteral("L"), QStringLiteral("OK"),
-        QStringLiteral("Englisch"));
+    auto answer = promptText(
+        window.get(), QStringLiteral("T"), QStringLiteral("L"), QStringLiteral("OK"), QStringLiteral("Englisch"));
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);

@@ -1,6 +1,6 @@
+#include "testkit/await.h"
 #include "ui/router.h"
 #include "ui/routes.h"
-#include "testkit/await.h"
 
 #include <QLabel>
 #include <QPointer>
@@ -120,7 +120,7 @@ TEST_F(RouterViewTest, StartsAtTheStartLocation)
 {
     EXPECT_EQ(router.location(), QStringLiteral("/"));
     ASSERT_NE(base(), nullptr);
-    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/")});
+    EXPECT_EQ(base()->routes, QStringList {QStringLiteral("/")});
     EXPECT_EQ(view.currentPage(), base());
     EXPECT_EQ(built, 1);
 }
@@ -133,14 +133,14 @@ TEST_F(RouterViewTest, SamePatternKeepsThePageAndHandsItTheNewIds)
     flushDeletes();
     ASSERT_TRUE(classPage);
     EXPECT_EQ(base(), classPage.data());
-    EXPECT_EQ(classPage->routes, (QStringList{QStringLiteral("/classes/1"), QStringLiteral("/classes/2")}));
+    EXPECT_EQ(classPage->routes, (QStringList {QStringLiteral("/classes/1"), QStringLiteral("/classes/2")}));
     EXPECT_EQ(built, 2);
 
     // Another pattern replaces the page.
     router.go(Routes::settings());
     flushDeletes();
     EXPECT_FALSE(classPage);
-    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/settings")});
+    EXPECT_EQ(base()->routes, QStringList {QStringLiteral("/settings")});
 }
 
 TEST_F(RouterViewTest, ChildRouteLiesOverTheClassScreenWhichStaysAlive)
@@ -154,7 +154,7 @@ TEST_F(RouterViewTest, ChildRouteLiesOverTheClassScreenWhichStaysAlive)
     ASSERT_TRUE(classPage);
     EXPECT_EQ(base(), classPage.data());
     ASSERT_NE(child(), nullptr);
-    EXPECT_EQ(child()->routes, QStringList{QStringLiteral("/classes/3/exams/9")});
+    EXPECT_EQ(child()->routes, QStringList {QStringLiteral("/classes/3/exams/9")});
     EXPECT_EQ(view.currentPage(), child());
     EXPECT_TRUE(child()->isVisible());
     EXPECT_FALSE(classPage->isVisible());
@@ -173,7 +173,7 @@ TEST_F(RouterViewTest, ChildRouteLiesOverTheClassScreenWhichStaysAlive)
     flushDeletes();
     EXPECT_FALSE(examPage);
     EXPECT_EQ(base(), classPage.data());
-    EXPECT_EQ(child()->routes, QStringList{QStringLiteral("/classes/4/students/2")});
+    EXPECT_EQ(child()->routes, QStringList {QStringLiteral("/classes/4/students/2")});
 
     // Back at the class: the child goes, the class screen shows again with its state.
     router.go(Routes::schoolClass(4));
@@ -189,8 +189,8 @@ TEST_F(RouterViewTest, ChildRouteOpenedDirectlyBuildsTheClassScreenUnderneath)
 {
     router.go(Routes::checkpoints(6));
     ASSERT_NE(base(), nullptr);
-    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/classes/6")});
-    EXPECT_EQ(child()->routes, QStringList{QStringLiteral("/classes/6/checkpoints")});
+    EXPECT_EQ(base()->routes, QStringList {QStringLiteral("/classes/6")});
+    EXPECT_EQ(child()->routes, QStringList {QStringLiteral("/classes/6/checkpoints")});
 }
 
 TEST_F(RouterViewTest, UnknownLocationsAndBadParametersShowTheNotFoundPage)
@@ -203,7 +203,7 @@ TEST_F(RouterViewTest, UnknownLocationsAndBadParametersShowTheNotFoundPage)
     }
     EXPECT_EQ(built, 1); // only the start page was built by the builder
     router.go(Routes::schoolClass(1));
-    EXPECT_EQ(base()->routes, QStringList{QStringLiteral("/classes/1")});
+    EXPECT_EQ(base()->routes, QStringList {QStringLiteral("/classes/1")});
 }
 
 } // namespace

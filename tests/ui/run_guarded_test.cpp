@@ -1,8 +1,8 @@
-#include "ui/run_guarded.h"
-#include "ui/widgets/toast.h"
-#include "testkit/widget_helpers.h"
 #include "data/errors.h"
 #include "testkit/await.h"
+#include "testkit/widget_helpers.h"
+#include "ui/run_guarded.h"
+#include "ui/widgets/toast.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -36,8 +36,8 @@ TEST_F(RunGuardedTest, SuccessWithoutMessageShowsNothing)
 TEST_F(RunGuardedTest, SuccessShowsItsMessageAndPassesTheValueOn)
 {
     // The operation runs on another thread, like a database write.
-    const std::optional<int> id = await(runGuarded(window.get(),
-        [] { return QtConcurrent::run([] { return 42; }); }, QStringLiteral("Klasse angelegt")));
+    const std::optional<int> id = await(runGuarded(
+        window.get(), [] { return QtConcurrent::run([] { return 42; }); }, QStringLiteral("Klasse angelegt")));
     ASSERT_TRUE(id.has_value());
     EXPECT_EQ(*id, 42);
     const auto shown = toasts(window.get());
@@ -48,8 +48,9 @@ TEST_F(RunGuardedTest, SuccessShowsItsMessageAndPassesTheValueOn)
 
 TEST_F(RunGuardedTest, FailureBecomesAnErrorNotice)
 {
-    const bool ok = await(runGuarded(window.get(),
-        [] { return failedWith<void>(StateError("Database is not open")); }, QStringLiteral("Gespeichert")));
+    const bool ok = await(runGuarded(
+        window.get(), [] { return failedWith<void>(StateError("Database is not open")); },
+        QStringLiteral("Gespeichert")));
     EXPECT_FALSE(ok);
     const auto shown = toasts(window.get());
     ASSERT_EQ(shown.size(), 1);
@@ -63,14 +64,14 @@ TEST_F(RunGuardedTest, FailureOfAValueOperationGivesNone)
         return QtConcurrent::run([]() -> QString { throw std::invalid_argument("The last preset cannot be deleted"); });
     }));
     EXPECT_FALSE(name.has_value());
-    EXPECT_EQ(toastTexts(window.get()), QStringList{QStringLiteral("Fehler: The last preset cannot be deleted")});
+    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Fehler: The last preset cannot be deleted")});
 }
 
 TEST_F(RunGuardedTest, AnActionThatThrowsAtOnceIsAFailureToo)
 {
     const bool ok = await(runGuarded(window.get(), []() -> QFuture<void> { throw std::runtime_error("boom"); }));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(toastTexts(window.get()), QStringList{QStringLiteral("Fehler: boom")});
+    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Fehler: boom")});
 }
 
 TEST_F(RunGuardedTest, NoNoticeWhenTheScreenIsGone)
@@ -81,7 +82,8 @@ TEST_F(RunGuardedTest, NoNoticeWhenTheScreenIsGone)
     failing.start();
     succeeding.start();
     auto failed = runGuarded(screen.data(), [&] { return failing.future(); });
-    auto succeeded = runGuarded(screen.data(), [&] { return succeeding.future(); }, QStringLiteral("Gespeichert"));
+    auto succeeded = runGuarded(
+        screen.data(), [&] { return succeeding.future(); }, QStringLiteral("Gespeichert"));
     delete screen.data();
 
     failing.setException(std::make_exception_ptr(std::runtime_error("late")));
@@ -118,7 +120,7 @@ TEST_F(RunGuardedTest, NoticesFromADialogAppearOnTheMainWindow)
     EXPECT_FALSE(await(runGuarded(field, [] { return failedWith<void>(std::runtime_error("nope")); })));
     EXPECT_EQ(ToastHost::find(dialog), ToastHost::find(window.get()));
     delete dialog;
-    EXPECT_EQ(toastTexts(window.get()), QStringList{QStringLiteral("Fehler: nope")});
+    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Fehler: nope")});
 }
 
 } // namespace

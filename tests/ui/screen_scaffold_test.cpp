@@ -1,5 +1,5 @@
-#include "ui/widgets/screen_scaffold.h"
 #include "testkit/widget_helpers.h"
+#include "ui/widgets/screen_scaffold.h"
 
 #include <QLabel>
 #include <QLayout>

@@ -1,8 +1,8 @@
-#include "ui/student_avatar.h"
 #include "avatars/avatar_images.h"
 #include "data/storage/picture_store.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
+#include "ui/student_avatar.h"
 
 #include <QBuffer>
 #include <QPainter>

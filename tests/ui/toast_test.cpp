@@ -1,6 +1,6 @@
-#include "ui/widgets/toast.h"
-#include "testkit/widget_helpers.h"
 #include "testkit/await.h"
+#include "testkit/widget_helpers.h"
+#include "ui/widgets/toast.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -90,7 +90,7 @@ TEST_F(ToastTest, FromADialogTheNoticeGoesToTheMainWindow)
     showToast(inner, QStringLiteral("Aus dem Dialog"));
     EXPECT_EQ(ToastHost::hostWindow(inner), window.get());
     delete dialog;
-    EXPECT_EQ(toastTexts(window.get()), QStringList{QStringLiteral("Aus dem Dialog")});
+    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Aus dem Dialog")});
     showToast(nullptr, QStringLiteral("ignored"));
 }
 

@@ -1,12 +1,12 @@
 #include "app/gate/database_gate.h"
 
 #include "app/gate/database_error_text.h"
-#include "ui/theme/theme.h"
 #include "app/gate/unlock_screen.h"
 #include "data/session/database_session.h"
+#include "ui/theme/theme.h"
 
-#include <QLabel>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QProgressBar>
 #include <QVBoxLayout>
 

@@ -1,14 +1,14 @@
 #include "app/gate/unlock_screen.h"
 
 #include "app/gate/database_error_text.h"
+#include "data/async_value.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "data/async_value.h"
 
 #include <QFrame>
+#include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
-#include <QFutureWatcher>
 #include <QPromise>
 #include <QPushButton>
 #include <QShowEvent>

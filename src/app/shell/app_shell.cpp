@@ -1,15 +1,15 @@
 #include "app/shell/app_shell.h"
 
-#include "data/providers/app_state.h"
 #include "app/root_widget.h"
-#include "ui/router.h"
 #include "app/shell/sidebar.h"
 #include "app/shell/sidebar_resize_handle.h"
-#include "ui/theme/theme.h"
-#include "ui/widgets/screen_scaffold.h"
+#include "data/providers/app_state.h"
 #include "features/classes/class_flows.h"
 #include "features/classes/class_placeholder_page.h"
 #include "features/classes/start_screen.h"
+#include "ui/router.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/screen_scaffold.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

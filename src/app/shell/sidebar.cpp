@@ -1,14 +1,14 @@
 #include "app/shell/sidebar.h"
 
-#include "data/providers/app_state.h"
 #include "app/shell/nav_item.h"
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "domain/date_format.h"
 #include "ui/router.h"
 #include "ui/sidebar_icons.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
-#include "data/providers/data_providers.h"
-#include "domain/date_format.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -124,8 +124,8 @@ void IconAction::setText(const QString& text)
     setAccessibleName(text);
 }
 
-Sidebar::Sidebar(AppState& state, Router& router, SidebarLayoutNotifier& layout, std::function<void()> onNewClass,
-    QWidget* parent)
+Sidebar::Sidebar(
+    AppState& state, Router& router, SidebarLayoutNotifier& layout, std::function<void()> onNewClass, QWidget* parent)
     : QWidget(parent)
     , state_(state)
     , router_(router)

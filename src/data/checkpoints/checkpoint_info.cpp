@@ -5,11 +5,12 @@
 
 namespace kladdora {
 
-const char* const CheckpointInfo::columns = R"("id", "class_id", "class_name", "start_year", "created_at", "kind", "label")";
+const char* const CheckpointInfo::columns
+    = R"("id", "class_id", "class_name", "start_year", "created_at", "kind", "label")";
 
 CheckpointInfo CheckpointInfo::read(const Statement& st, int c)
 {
-    return CheckpointInfo{st.requireInt64(c), st.requireInt64(c + 1), st.requireText(c + 2), st.requireInt64(c + 3),
+    return CheckpointInfo {st.requireInt64(c), st.requireInt64(c + 1), st.requireText(c + 2), st.requireInt64(c + 3),
         fromDbSeconds(st.requireInt64(c + 4)), checkpointKindFromName(st.requireText(c + 5)), st.optText(c + 6)};
 }
 

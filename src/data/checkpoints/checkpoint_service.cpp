@@ -28,14 +28,14 @@ CheckpointService::CheckpointService(std::shared_ptr<AppDatabase> database, Cloc
 {
 }
 
-std::int64_t CheckpointService::create(SqlContext& ctx, std::int64_t classId, CheckpointKind kind,
-    const std::optional<QString>& label) const
+std::int64_t CheckpointService::create(
+    SqlContext& ctx, std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label) const
 {
     return createWith(ctx, clock_, classId, kind, label);
 }
 
-std::int64_t CheckpointService::createWith(SqlContext& ctx, const Clock& clock, std::int64_t classId, CheckpointKind kind,
-    const std::optional<QString>& label)
+std::int64_t CheckpointService::createWith(
+    SqlContext& ctx, const Clock& clock, std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label)
 {
     return ctx.transaction([&](SqlContext& tx) {
         const ClassSnapshot snapshot = ClassSnapshot::capture(tx, classId);
@@ -54,19 +54,18 @@ std::int64_t CheckpointService::createWith(SqlContext& ctx, const Clock& clock, 
     });
 }
 
-QFuture<std::int64_t> CheckpointService::create(std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label) const
+QFuture<std::int64_t> CheckpointService::create(
+    std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label) const
 {
-    return database_->write([clock = clock_, classId, kind, label](SqlContext& ctx) {
-        return createWith(ctx, clock, classId, kind, label);
-    });
+    return database_->write([clock = clock_, classId, kind, label](
+                                SqlContext& ctx) { return createWith(ctx, clock, classId, kind, label); });
 }
 
 void CheckpointService::prune(SqlContext& ctx, std::int64_t classId)
 {
-    Statement st = ctx.prepare(
-        "DELETE FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4) AND id NOT IN ("
-        " SELECT id FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4)"
-        " ORDER BY created_at DESC, id DESC LIMIT ?5)");
+    Statement st = ctx.prepare("DELETE FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4) AND id NOT IN ("
+                               " SELECT id FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4)"
+                               " ORDER BY created_at DESC, id DESC LIMIT ?5)");
     st.bind(1, classId);
     bindAutomaticKinds(st);
     st.bind(5, maxAutomaticPerClass);
@@ -100,17 +99,19 @@ QList<CheckpointInfo> CheckpointService::readDeletedClasses(SqlContext& ctx)
     return list;
 }
 
-std::unique_ptr<LiveQuery<CheckpointService::InfoList>> CheckpointService::watchForClass(std::int64_t classId,
-    LiveQuery<InfoList>::Deliver deliver) const
+std::unique_ptr<LiveQuery<CheckpointService::InfoList>> CheckpointService::watchForClass(
+    std::int64_t classId, LiveQuery<InfoList>::Deliver deliver) const
 {
-    return std::make_unique<LiveQuery<InfoList>>(database_, QSet<QString>{QStringLiteral("checkpoints")},
+    return std::make_unique<LiveQuery<InfoList>>(
+        database_, QSet<QString> {QStringLiteral("checkpoints")},
         [classId](SqlContext& ctx) { return readForClass(ctx, classId); }, std::move(deliver));
 }
 
-std::unique_ptr<LiveQuery<CheckpointService::InfoList>> CheckpointService::watchDeletedClasses(LiveQuery<InfoList>::Deliver deliver) const
+std::unique_ptr<LiveQuery<CheckpointService::InfoList>> CheckpointService::watchDeletedClasses(
+    LiveQuery<InfoList>::Deliver deliver) const
 {
-    return std::make_unique<LiveQuery<InfoList>>(database_,
-        QSet<QString>{QStringLiteral("checkpoints"), QStringLiteral("school_classes")},
+    return std::make_unique<LiveQuery<InfoList>>(
+        database_, QSet<QString> {QStringLiteral("checkpoints"), QStringLiteral("school_classes")},
         [](SqlContext& ctx) { return readDeletedClasses(ctx); }, std::move(deliver));
 }
 
@@ -152,7 +153,8 @@ std::int64_t CheckpointService::restoreWith(SqlContext& ctx, const Clock& clock,
 
 QFuture<std::int64_t> CheckpointService::restore(std::int64_t checkpointId) const
 {
-    return database_->write([clock = clock_, checkpointId](SqlContext& ctx) { return restoreWith(ctx, clock, checkpointId); });
+    return database_->write(
+        [clock = clock_, checkpointId](SqlContext& ctx) { return restoreWith(ctx, clock, checkpointId); });
 }
 
 QFuture<void> CheckpointService::remove(std::int64_t checkpointId) const

@@ -42,7 +42,8 @@ public:
     // form runs inside the caller's transaction (as a savepoint).
     std::int64_t create(SqlContext& ctx, std::int64_t classId, CheckpointKind kind,
         const std::optional<QString>& label = std::nullopt) const;
-    QFuture<std::int64_t> create(std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label = std::nullopt) const;
+    QFuture<std::int64_t> create(
+        std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label = std::nullopt) const;
 
     // Keeps the newest automatic checkpoints of the class (by created_at, then
     // id) and deletes the older ones.
@@ -58,7 +59,8 @@ public:
     // deleted classes, `school_classes`) changes, delivered on the UI thread.
     // The caller owns the query; dropping it stops the updates.
     using InfoList = QList<CheckpointInfo>;
-    std::unique_ptr<LiveQuery<InfoList>> watchForClass(std::int64_t classId, LiveQuery<InfoList>::Deliver deliver = {}) const;
+    std::unique_ptr<LiveQuery<InfoList>> watchForClass(
+        std::int64_t classId, LiveQuery<InfoList>::Deliver deliver = {}) const;
     std::unique_ptr<LiveQuery<InfoList>> watchDeletedClasses(LiveQuery<InfoList>::Deliver deliver = {}) const;
 
     // Writes the class of the checkpoint back as it was, with its old ids, in

@@ -15,8 +15,7 @@ namespace kladdora {
 
 namespace {
 
-template <typename Row>
-QList<Row> readAll(SqlContext& ctx, const std::string& sql, std::int64_t classId)
+template <typename Row> QList<Row> readAll(SqlContext& ctx, const std::string& sql, std::int64_t classId)
 {
     Statement st = ctx.prepare(sql);
     st.bind(1, classId);
@@ -57,7 +56,7 @@ private:
 Exam readExam(const Statement& st, ExamValues& values)
 {
     const auto boundsText = st.optText(6);
-    return Exam{st.requireInt64(0), st.requireInt64(1), st.requireText(2), values.time(st.requireInt64(3)),
+    return Exam {st.requireInt64(0), st.requireInt64(1), st.requireText(2), values.time(st.requireInt64(3)),
         gradingModeFromName(st.requireText(4)), st.optReal(5),
         boundsText ? std::optional(values.bounds(*boundsText)) : std::nullopt, values.time(st.requireInt64(7))};
 }
@@ -77,7 +76,8 @@ GradeEntry readGradeEntry(const Statement& st)
         state = *code == 0 ? GradeState::graded : GradeState::absent;
     else
         state = gradeStateFromName(st.requireText(6)); // throws for a name that is not a state
-    return GradeEntry{st.requireInt64(0), st.requireInt64(1), state, st.optInt64(3), st.requireInt64(4), st.optReal(5)};
+    return GradeEntry {
+        st.requireInt64(0), st.requireInt64(1), state, st.optInt64(3), st.requireInt64(4), st.optReal(5)};
 }
 
 std::string selectFrom(const char* columns, const char* table, const char* where)
@@ -87,12 +87,15 @@ std::string selectFrom(const char* columns, const char* table, const char* where
 
 // The ids of the class's subjects, tracks and exams, as subqueries on ?1.
 constexpr const char* subjectIds = "SELECT id FROM subjects WHERE class_id = ?1";
-constexpr const char* trackIds =
-    "SELECT t.id FROM tracks t JOIN subjects s ON s.id = t.subject_id WHERE s.class_id = ?1";
+constexpr const char* trackIds
+    = "SELECT t.id FROM tracks t JOIN subjects s ON s.id = t.subject_id WHERE s.class_id = ?1";
 constexpr const char* examIds = "SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id"
                                 " JOIN subjects s ON s.id = t.subject_id WHERE s.class_id = ?1";
 
-std::string in(const char* column, const char* subquery) { return std::string(column) + " IN (" + subquery + ")"; }
+std::string in(const char* column, const char* subquery)
+{
+    return std::string(column) + " IN (" + subquery + ")";
+}
 
 // --- decoding ---------------------------------------------------------------
 
@@ -104,8 +107,7 @@ const Json& member(const Json& payload, const char* key)
     return *it;
 }
 
-template <typename Row, typename Read>
-QList<Row> readArray(const Json& payload, const char* key, Read read)
+template <typename Row, typename Read> QList<Row> readArray(const Json& payload, const char* key, Read read)
 {
     const Json& array = member(payload, key);
     if (!array.is_array())
@@ -174,13 +176,13 @@ void checkConsistency(const ClassSnapshot& s)
     }
     for (const GradeEntry& r : s.gradeEntries) {
         if (!exams.contains(r.examId) || !students.contains(r.studentId))
-            inconsistent("grade entry of exam " + std::to_string(r.examId) + " and student " + std::to_string(r.studentId)
-                + " has no exam or student in the payload");
+            inconsistent("grade entry of exam " + std::to_string(r.examId) + " and student "
+                + std::to_string(r.studentId) + " has no exam or student in the payload");
     }
     for (const TermGrade& r : s.termGrades) {
         if (!subjects.contains(r.subjectId) || !students.contains(r.studentId))
-            inconsistent("term grade of student " + std::to_string(r.studentId) + " and subject " + std::to_string(r.subjectId)
-                + " has no student or subject in the payload");
+            inconsistent("term grade of student " + std::to_string(r.studentId) + " and subject "
+                + std::to_string(r.subjectId) + " has no student or subject in the payload");
     }
 }
 
@@ -206,26 +208,50 @@ std::optional<std::int64_t> optSeconds(const std::optional<QDateTime>& time)
 
 void bindRow(Statement& st, const SchoolClass& r)
 {
-    st.bind(1, r.id).bind(2, r.name).bind(3, r.startYear).bind(4, toDbSeconds(r.secondHalfStart)).bind(5, toDbSeconds(r.createdAt));
+    st.bind(1, r.id)
+        .bind(2, r.name)
+        .bind(3, r.startYear)
+        .bind(4, toDbSeconds(r.secondHalfStart))
+        .bind(5, toDbSeconds(r.createdAt));
 }
 void bindRow(Statement& st, const Student& r)
 {
-    st.bind(1, r.id).bind(2, r.classId).bind(3, r.firstName).bind(4, r.lastName).bind(5, r.picture).bind(6, r.avatarSeed)
-        .bind(7, r.active ? 1 : 0).bind(8, optSeconds(r.deactivatedAt));
+    st.bind(1, r.id)
+        .bind(2, r.classId)
+        .bind(3, r.firstName)
+        .bind(4, r.lastName)
+        .bind(5, r.picture)
+        .bind(6, r.avatarSeed)
+        .bind(7, r.active ? 1 : 0)
+        .bind(8, optSeconds(r.deactivatedAt));
 }
-void bindRow(Statement& st, const Subject& r) { st.bind(1, r.id).bind(2, r.classId).bind(3, r.name).bind(4, r.position); }
+void bindRow(Statement& st, const Subject& r)
+{
+    st.bind(1, r.id).bind(2, r.classId).bind(3, r.name).bind(4, r.position);
+}
 void bindRow(Statement& st, const Track& r)
 {
     st.bind(1, r.id).bind(2, r.subjectId).bind(3, r.name).bind(4, r.weight).bind(5, r.position);
 }
 void bindRow(Statement& st, const Exam& r)
 {
-    st.bind(1, r.id).bind(2, r.trackId).bind(3, r.name).bind(4, toDbSeconds(r.date)).bind(5, toName(r.mode))
-        .bind(6, r.totalPoints).bind(7, boundsText(r.bounds)).bind(8, toDbSeconds(r.createdAt));
+    st.bind(1, r.id)
+        .bind(2, r.trackId)
+        .bind(3, r.name)
+        .bind(4, toDbSeconds(r.date))
+        .bind(5, toName(r.mode))
+        .bind(6, r.totalPoints)
+        .bind(7, boundsText(r.bounds))
+        .bind(8, toDbSeconds(r.createdAt));
 }
 void bindRow(Statement& st, const GradeEntry& r)
 {
-    st.bind(1, r.examId).bind(2, r.studentId).bind(3, toName(r.state)).bind(4, r.grade).bind(5, r.tendency).bind(6, r.points);
+    st.bind(1, r.examId)
+        .bind(2, r.studentId)
+        .bind(3, toName(r.state))
+        .bind(4, r.grade)
+        .bind(5, r.tendency)
+        .bind(6, r.points);
 }
 void bindRow(Statement& st, const TermGrade& r)
 {
@@ -233,8 +259,7 @@ void bindRow(Statement& st, const TermGrade& r)
 }
 
 // One prepared statement per table, reused for every row of the list.
-template <typename Row>
-void insertAll(SqlContext& ctx, const char* table, int columnCount, const QList<Row>& rows)
+template <typename Row> void insertAll(SqlContext& ctx, const char* table, int columnCount, const QList<Row>& rows)
 {
     if (rows.isEmpty())
         return;
@@ -276,8 +301,8 @@ ClassSnapshot ClassSnapshot::capture(SqlContext& ctx, std::int64_t classId)
         while (st.step())
             s.gradeEntries.append(readGradeEntry(st));
     }
-    s.termGrades =
-        readAll<TermGrade>(ctx, selectFrom(TermGrade::columns, "term_grades", in("subject_id", subjectIds).c_str()), classId);
+    s.termGrades = readAll<TermGrade>(
+        ctx, selectFrom(TermGrade::columns, "term_grades", in("subject_id", subjectIds).c_str()), classId);
     return s;
 }
 

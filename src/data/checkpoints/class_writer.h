@@ -35,8 +35,7 @@ public:
     // its result. When the class is not covered yet it is covered now and a
     // sessionStart checkpoint is stored first; if the transaction then fails,
     // the class is uncovered again and the error reaches the caller.
-    template <typename F>
-    auto write(std::int64_t classId, F action) -> QFuture<std::invoke_result_t<F&, SqlContext&>>
+    template <typename F> auto write(std::int64_t classId, F action) -> QFuture<std::invoke_result_t<F&, SqlContext&>>
     {
         return writeFor([classId](SqlContext&) { return classId; }, std::move(action));
     }
@@ -57,8 +56,7 @@ public:
 
     // Runs a transaction that creates a class (create, duplicate, restore) and
     // answers the class id; once it has committed, the class counts as covered.
-    template <typename F>
-    QFuture<std::int64_t> writeNewClass(F action)
+    template <typename F> QFuture<std::int64_t> writeNewClass(F action)
     {
         return database_->run([covered = covered_, action = std::move(action)](SqlContext& ctx) mutable {
             const std::int64_t classId = ctx.transaction(action);

@@ -2,11 +2,11 @@
 
 #include "data/database/schema.h"
 
-#include <sqlite3.h>
-
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QPointer>
+
+#include <sqlite3.h>
 
 #include <condition_variable>
 #include <deque>
@@ -50,7 +50,7 @@ void updateHook(void* self, int op, const char* /*db*/, const char* table, sqlit
     auto* ctx = static_cast<SqlContext*>(self);
     const QString name = QString::fromUtf8(table);
     if (op == SQLITE_DELETE) {
-        QSet<QString> reached{name};
+        QSet<QString> reached {name};
         addCascades(reached);
         for (const QString& t : reached)
             ctx->markChanged(t);
@@ -61,7 +61,10 @@ void updateHook(void* self, int op, const char* /*db*/, const char* table, sqlit
 
 } // namespace
 
-void SqlContext::markChanged(const QString& table) { pendingTables_.insert(table); }
+void SqlContext::markChanged(const QString& table)
+{
+    pendingTables_.insert(table);
+}
 
 void SqlContext::begin()
 {

@@ -37,8 +37,7 @@ public:
 
     // Runs `fn` inside a transaction; nested calls become savepoints. An
     // exception rolls back (to the savepoint) and is rethrown.
-    template <typename F>
-    auto transaction(F&& fn) -> std::invoke_result_t<F, SqlContext&>
+    template <typename F> auto transaction(F&& fn) -> std::invoke_result_t<F, SqlContext&>
     {
         begin();
         try {
@@ -90,8 +89,7 @@ public:
     const QString& path() const { return path_; }
 
     // Runs `fn(SqlContext&)` on the worker outside of any transaction.
-    template <typename F>
-    auto run(F fn) -> QFuture<std::invoke_result_t<F, SqlContext&>>
+    template <typename F> auto run(F fn) -> QFuture<std::invoke_result_t<F, SqlContext&>>
     {
         using R = std::invoke_result_t<F, SqlContext&>;
         auto promise = std::make_shared<QPromise<R>>();
@@ -116,8 +114,7 @@ public:
     }
 
     // Runs `fn` inside one transaction on the worker.
-    template <typename F>
-    auto write(F fn) -> QFuture<std::invoke_result_t<F, SqlContext&>>
+    template <typename F> auto write(F fn) -> QFuture<std::invoke_result_t<F, SqlContext&>>
     {
         return run([fn = std::move(fn)](SqlContext& ctx) mutable { return ctx.transaction(fn); });
     }

@@ -16,30 +16,64 @@ bool hasColumn(const ColumnValues& values, const char* column)
     return std::any_of(values.begin(), values.end(), [&](const auto& v) { return std::strcmp(v.first, column) == 0; });
 }
 
-std::string quoted(const char* identifier) { return std::string("\"") + identifier + "\""; }
+std::string quoted(const char* identifier)
+{
+    return std::string("\"") + identifier + "\"";
+}
 
 // An empty value for a column that cannot be NULL is refused before any SQL runs.
 void rejectEmptyNotNull(const TableInfo& table, const ColumnValues& values)
 {
     for (const auto& [column, value] : values) {
         if (std::holds_alternative<std::nullptr_t>(value)
-            && std::any_of(table.notNull.begin(), table.notNull.end(), [&](const char* c) { return std::strcmp(c, column) == 0; }))
+            && std::any_of(
+                table.notNull.begin(), table.notNull.end(), [&](const char* c) { return std::strcmp(c, column) == 0; }))
             throw InvalidDataError(std::string("Column ") + table.name + "." + column + " cannot be empty");
     }
 }
 
 } // namespace
 
-SqlValue toSqlValue(std::int64_t v) { return v; }
-SqlValue toSqlValue(double v) { return v; }
-SqlValue toSqlValue(bool v) { return std::int64_t(v ? 1 : 0); }
-SqlValue toSqlValue(const QString& v) { return v; }
-SqlValue toSqlValue(const QDateTime& v) { return toDbSeconds(v); }
-SqlValue toSqlValue(const QList<double>& bounds) { return BoundsConverter::toSql(bounds); }
-SqlValue toSqlValue(GradingMode v) { return toName(v); }
-SqlValue toSqlValue(GradeState v) { return toName(v); }
-SqlValue toSqlValue(Term v) { return toName(v); }
-SqlValue toSqlValue(CheckpointKind v) { return toName(v); }
+SqlValue toSqlValue(std::int64_t v)
+{
+    return v;
+}
+SqlValue toSqlValue(double v)
+{
+    return v;
+}
+SqlValue toSqlValue(bool v)
+{
+    return std::int64_t(v ? 1 : 0);
+}
+SqlValue toSqlValue(const QString& v)
+{
+    return v;
+}
+SqlValue toSqlValue(const QDateTime& v)
+{
+    return toDbSeconds(v);
+}
+SqlValue toSqlValue(const QList<double>& bounds)
+{
+    return BoundsConverter::toSql(bounds);
+}
+SqlValue toSqlValue(GradingMode v)
+{
+    return toName(v);
+}
+SqlValue toSqlValue(GradeState v)
+{
+    return toName(v);
+}
+SqlValue toSqlValue(Term v)
+{
+    return toName(v);
+}
+SqlValue toSqlValue(CheckpointKind v)
+{
+    return toName(v);
+}
 
 std::int64_t insertRow(SqlContext& ctx, const TableInfo& table, const ColumnValues& values, InsertMode mode)
 {
@@ -66,11 +100,13 @@ std::int64_t insertRow(SqlContext& ctx, const TableInfo& table, const ColumnValu
                 target += (target.empty() ? "" : ", ") + quoted(key);
             std::string assignments;
             for (const auto& [column, value] : values) {
-                if (std::any_of(table.primaryKey.begin(), table.primaryKey.end(), [&](const char* k) { return std::strcmp(k, column) == 0; }))
+                if (std::any_of(table.primaryKey.begin(), table.primaryKey.end(),
+                        [&](const char* k) { return std::strcmp(k, column) == 0; }))
                     continue;
                 assignments += (assignments.empty() ? "" : ", ") + quoted(column) + " = excluded." + quoted(column);
             }
-            sql += " ON CONFLICT (" + target + ") DO " + (assignments.empty() ? "NOTHING" : "UPDATE SET " + assignments);
+            sql += " ON CONFLICT (" + target + ") DO "
+                + (assignments.empty() ? "NOTHING" : "UPDATE SET " + assignments);
         }
     }
     Statement st = ctx.prepare(sql);
@@ -104,7 +140,7 @@ int updateRows(SqlContext& ctx, const TableInfo& table, const ColumnValues& valu
     return ctx.changes();
 }
 
-const TableInfo SchoolClassesCompanion::table{"school_classes", {"name", "start_year", "second_half_start"},
+const TableInfo SchoolClassesCompanion::table {"school_classes", {"name", "start_year", "second_half_start"},
     {"id", "name", "start_year", "second_half_start", "created_at"}, {"id"}};
 ColumnValues SchoolClassesCompanion::columns() const
 {
@@ -117,7 +153,7 @@ ColumnValues SchoolClassesCompanion::columns() const
     return out;
 }
 
-const TableInfo StudentsCompanion::table{"students", {"class_id", "first_name", "last_name"},
+const TableInfo StudentsCompanion::table {"students", {"class_id", "first_name", "last_name"},
     {"id", "class_id", "first_name", "last_name", "avatar_seed", "active"}, {"id"}};
 ColumnValues StudentsCompanion::columns() const
 {
@@ -133,7 +169,8 @@ ColumnValues StudentsCompanion::columns() const
     return out;
 }
 
-const TableInfo SubjectsCompanion::table{"subjects", {"class_id", "name"}, {"id", "class_id", "name", "position"}, {"id"}};
+const TableInfo SubjectsCompanion::table {
+    "subjects", {"class_id", "name"}, {"id", "class_id", "name", "position"}, {"id"}};
 ColumnValues SubjectsCompanion::columns() const
 {
     ColumnValues out;
@@ -144,7 +181,8 @@ ColumnValues SubjectsCompanion::columns() const
     return out;
 }
 
-const TableInfo TracksCompanion::table{"tracks", {"subject_id", "name"}, {"id", "subject_id", "name", "weight", "position"}, {"id"}};
+const TableInfo TracksCompanion::table {
+    "tracks", {"subject_id", "name"}, {"id", "subject_id", "name", "weight", "position"}, {"id"}};
 ColumnValues TracksCompanion::columns() const
 {
     ColumnValues out;
@@ -156,8 +194,8 @@ ColumnValues TracksCompanion::columns() const
     return out;
 }
 
-const TableInfo ExamsCompanion::table{"exams", {"track_id", "name", "date"},
-    {"id", "track_id", "name", "date", "mode", "created_at"}, {"id"}};
+const TableInfo ExamsCompanion::table {
+    "exams", {"track_id", "name", "date"}, {"id", "track_id", "name", "date", "mode", "created_at"}, {"id"}};
 ColumnValues ExamsCompanion::columns() const
 {
     ColumnValues out;
@@ -172,7 +210,7 @@ ColumnValues ExamsCompanion::columns() const
     return out;
 }
 
-const TableInfo GradeEntriesCompanion::table{"grade_entries", {"exam_id", "student_id", "state"},
+const TableInfo GradeEntriesCompanion::table {"grade_entries", {"exam_id", "student_id", "state"},
     {"exam_id", "student_id", "state", "tendency"}, {"exam_id", "student_id"}};
 ColumnValues GradeEntriesCompanion::columns() const
 {
@@ -187,7 +225,7 @@ ColumnValues GradeEntriesCompanion::columns() const
     return out;
 }
 
-const TableInfo TermGradesCompanion::table{"term_grades", {"student_id", "subject_id", "term", "grade"},
+const TableInfo TermGradesCompanion::table {"term_grades", {"student_id", "subject_id", "term", "grade"},
     {"student_id", "subject_id", "term", "grade"}, {"student_id", "subject_id", "term"}};
 ColumnValues TermGradesCompanion::columns() const
 {
@@ -200,8 +238,8 @@ ColumnValues TermGradesCompanion::columns() const
     return out;
 }
 
-const TableInfo DistributionPresetsCompanion::table{"distribution_presets", {"name", "bounds"},
-    {"id", "name", "bounds", "is_default"}, {"id"}};
+const TableInfo DistributionPresetsCompanion::table {
+    "distribution_presets", {"name", "bounds"}, {"id", "name", "bounds", "is_default"}, {"id"}};
 ColumnValues DistributionPresetsCompanion::columns() const
 {
     ColumnValues out;
@@ -212,7 +250,8 @@ ColumnValues DistributionPresetsCompanion::columns() const
     return out;
 }
 
-const TableInfo CheckpointsCompanion::table{"checkpoints", {"class_id", "class_name", "start_year", "created_at", "kind", "payload"},
+const TableInfo CheckpointsCompanion::table {"checkpoints",
+    {"class_id", "class_name", "start_year", "created_at", "kind", "payload"},
     {"id", "class_id", "class_name", "start_year", "created_at", "kind", "payload"}, {"id"}};
 ColumnValues CheckpointsCompanion::columns() const
 {
@@ -236,8 +275,14 @@ StudentsCompanion toCompanion(const Student& r)
 {
     return {r.id, r.classId, r.firstName, r.lastName, r.picture, r.avatarSeed, r.active, r.deactivatedAt};
 }
-SubjectsCompanion toCompanion(const Subject& r) { return {r.id, r.classId, r.name, r.position}; }
-TracksCompanion toCompanion(const Track& r) { return {r.id, r.subjectId, r.name, r.weight, r.position}; }
+SubjectsCompanion toCompanion(const Subject& r)
+{
+    return {r.id, r.classId, r.name, r.position};
+}
+TracksCompanion toCompanion(const Track& r)
+{
+    return {r.id, r.subjectId, r.name, r.weight, r.position};
+}
 ExamsCompanion toCompanion(const Exam& r)
 {
     return {r.id, r.trackId, r.name, r.date, r.mode, r.totalPoints, r.bounds, r.createdAt};
@@ -246,6 +291,9 @@ GradeEntriesCompanion toCompanion(const GradeEntry& r)
 {
     return {r.examId, r.studentId, r.state, r.grade, r.tendency, r.points, {}};
 }
-TermGradesCompanion toCompanion(const TermGrade& r) { return {r.studentId, r.subjectId, r.term, r.grade, {}}; }
+TermGradesCompanion toCompanion(const TermGrade& r)
+{
+    return {r.studentId, r.subjectId, r.term, r.grade, {}};
+}
 
 } // namespace kladdora

@@ -20,15 +20,15 @@
 
 namespace kladdora {
 
-template <typename T>
-class Value {
+template <typename T> class Value {
 public:
     Value() = default;
     Value(T value)
         : value_(std::move(value))
     {
     }
-    template <typename U, typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Value>>>
+    template <typename U,
+        typename = std::enable_if_t<std::is_constructible_v<T, U&&> && !std::is_same_v<std::decay_t<U>, Value>>>
     Value(U&& value)
         : value_(T(std::forward<U>(value)))
     {
@@ -46,8 +46,8 @@ using ColumnValues = std::vector<std::pair<const char*, SqlValue>>;
 
 struct TableInfo {
     const char* name;
-    std::vector<const char*> required;   // NOT NULL without a default
-    std::vector<const char*> notNull;    // every NOT NULL column
+    std::vector<const char*> required; // NOT NULL without a default
+    std::vector<const char*> notNull; // every NOT NULL column
     std::vector<const char*> primaryKey; // conflict target of insert-or-update
 };
 
@@ -67,21 +67,20 @@ SqlValue toSqlValue(GradingMode v);
 SqlValue toSqlValue(GradeState v);
 SqlValue toSqlValue(Term v);
 SqlValue toSqlValue(CheckpointKind v);
-template <typename T>
-SqlValue toSqlValue(const std::optional<T>& v)
+template <typename T> SqlValue toSqlValue(const std::optional<T>& v)
 {
     return v ? toSqlValue(*v) : SqlValue(nullptr);
 }
 
-template <typename T>
-void addColumn(ColumnValues& out, const char* column, const Value<T>& value)
+template <typename T> void addColumn(ColumnValues& out, const char* column, const Value<T>& value)
 {
     if (value.present())
         out.emplace_back(column, toSqlValue(value.get()));
 }
 
 // Inserts the present columns; returns the new row id.
-std::int64_t insertRow(SqlContext& ctx, const TableInfo& table, const ColumnValues& values, InsertMode mode = InsertMode::plain);
+std::int64_t insertRow(
+    SqlContext& ctx, const TableInfo& table, const ColumnValues& values, InsertMode mode = InsertMode::plain);
 // Updates the present columns of the rows matching `where` (SQL with `?`
 // placeholders bound to `whereArgs`); returns the number of changed rows.
 int updateRows(SqlContext& ctx, const TableInfo& table, const ColumnValues& values, const char* where,
@@ -204,8 +203,7 @@ ExamsCompanion toCompanion(const Exam& row);
 GradeEntriesCompanion toCompanion(const GradeEntry& row);
 TermGradesCompanion toCompanion(const TermGrade& row);
 
-template <typename C>
-std::int64_t insert(SqlContext& ctx, const C& companion, InsertMode mode = InsertMode::plain)
+template <typename C> std::int64_t insert(SqlContext& ctx, const C& companion, InsertMode mode = InsertMode::plain)
 {
     return insertRow(ctx, C::table, companion.columns(), mode);
 }

@@ -9,17 +9,28 @@ namespace kladdora {
 
 namespace {
 
-Json timeJson(const QDateTime& t) { return t.toMSecsSinceEpoch(); }
+Json timeJson(const QDateTime& t)
+{
+    return t.toMSecsSinceEpoch();
+}
 
-template <typename T>
-Json optJson(const std::optional<T>& v)
+template <typename T> Json optJson(const std::optional<T>& v)
 {
     return v ? Json(*v) : Json(nullptr);
 }
-Json optJson(const std::optional<QString>& v) { return v ? Json(v->toStdString()) : Json(nullptr); }
-Json optJson(const std::optional<QDateTime>& v) { return v ? timeJson(*v) : Json(nullptr); }
+Json optJson(const std::optional<QString>& v)
+{
+    return v ? Json(v->toStdString()) : Json(nullptr);
+}
+Json optJson(const std::optional<QDateTime>& v)
+{
+    return v ? timeJson(*v) : Json(nullptr);
+}
 
-Json str(const QString& s) { return s.toStdString(); }
+Json str(const QString& s)
+{
+    return s.toStdString();
+}
 
 // Reads fields of one JSON object, naming the row type in errors.
 class Reader {
@@ -88,8 +99,7 @@ public:
             bounds.append(realOf(key, e));
         return bounds;
     }
-    template <typename F>
-    auto enumeration(const char* key, F fromName) const
+    template <typename F> auto enumeration(const char* key, F fromName) const
     {
         const QString name = text(key);
         try {
@@ -101,7 +111,8 @@ public:
 
     [[noreturn]] void fail(const char* key, const char* what) const
     {
-        throw InvalidDataError(std::string("Invalid ") + type_ + (*key ? std::string(" field \"") + key + "\"" : std::string()) + ": " + what);
+        throw InvalidDataError(std::string("Invalid ") + type_
+            + (*key ? std::string(" field \"") + key + "\"" : std::string()) + ": " + what);
     }
 
 private:
@@ -148,25 +159,26 @@ private:
 
 Json toJson(const SchoolClass& r)
 {
-    return Json{{"id", r.id}, {"name", str(r.name)}, {"startYear", r.startYear},
+    return Json {{"id", r.id}, {"name", str(r.name)}, {"startYear", r.startYear},
         {"secondHalfStart", timeJson(r.secondHalfStart)}, {"createdAt", timeJson(r.createdAt)}};
 }
 
 Json toJson(const Student& r)
 {
-    return Json{{"id", r.id}, {"classId", r.classId}, {"firstName", str(r.firstName)}, {"lastName", str(r.lastName)},
+    return Json {{"id", r.id}, {"classId", r.classId}, {"firstName", str(r.firstName)}, {"lastName", str(r.lastName)},
         {"picture", optJson(r.picture)}, {"avatarSeed", str(r.avatarSeed)}, {"active", r.active},
         {"deactivatedAt", optJson(r.deactivatedAt)}};
 }
 
 Json toJson(const Subject& r)
 {
-    return Json{{"id", r.id}, {"classId", r.classId}, {"name", str(r.name)}, {"position", r.position}};
+    return Json {{"id", r.id}, {"classId", r.classId}, {"name", str(r.name)}, {"position", r.position}};
 }
 
 Json toJson(const Track& r)
 {
-    return Json{{"id", r.id}, {"subjectId", r.subjectId}, {"name", str(r.name)}, {"weight", r.weight}, {"position", r.position}};
+    return Json {{"id", r.id}, {"subjectId", r.subjectId}, {"name", str(r.name)}, {"weight", r.weight},
+        {"position", r.position}};
 }
 
 Json toJson(const Exam& r)
@@ -177,65 +189,69 @@ Json toJson(const Exam& r)
         for (double b : *r.bounds)
             bounds.push_back(b);
     }
-    return Json{{"id", r.id}, {"trackId", r.trackId}, {"name", str(r.name)}, {"date", timeJson(r.date)},
+    return Json {{"id", r.id}, {"trackId", r.trackId}, {"name", str(r.name)}, {"date", timeJson(r.date)},
         {"mode", str(toName(r.mode))}, {"totalPoints", optJson(r.totalPoints)}, {"bounds", bounds},
         {"createdAt", timeJson(r.createdAt)}};
 }
 
 Json toJson(const GradeEntry& r)
 {
-    return Json{{"examId", r.examId}, {"studentId", r.studentId}, {"state", str(toName(r.state))},
+    return Json {{"examId", r.examId}, {"studentId", r.studentId}, {"state", str(toName(r.state))},
         {"grade", optJson(r.grade)}, {"tendency", r.tendency}, {"points", optJson(r.points)}};
 }
 
 Json toJson(const TermGrade& r)
 {
-    return Json{{"studentId", r.studentId}, {"subjectId", r.subjectId}, {"term", str(toName(r.term))}, {"grade", r.grade}};
+    return Json {
+        {"studentId", r.studentId}, {"subjectId", r.subjectId}, {"term", str(toName(r.term))}, {"grade", r.grade}};
 }
 
 SchoolClass schoolClassFromJson(const Json& json)
 {
     Reader r(json, "SchoolClass");
-    return SchoolClass{r.integer("id"), r.text("name"), r.integer("startYear"), r.time("secondHalfStart"), r.time("createdAt")};
+    return SchoolClass {
+        r.integer("id"), r.text("name"), r.integer("startYear"), r.time("secondHalfStart"), r.time("createdAt")};
 }
 
 Student studentFromJson(const Json& json)
 {
     Reader r(json, "Student");
-    return Student{r.integer("id"), r.integer("classId"), r.text("firstName"), r.text("lastName"), r.optText("picture"),
-        r.text("avatarSeed"), r.boolean("active"), r.optTime("deactivatedAt")};
+    return Student {r.integer("id"), r.integer("classId"), r.text("firstName"), r.text("lastName"),
+        r.optText("picture"), r.text("avatarSeed"), r.boolean("active"), r.optTime("deactivatedAt")};
 }
 
 Subject subjectFromJson(const Json& json)
 {
     Reader r(json, "Subject");
-    return Subject{r.integer("id"), r.integer("classId"), r.text("name"), r.integer("position")};
+    return Subject {r.integer("id"), r.integer("classId"), r.text("name"), r.integer("position")};
 }
 
 Track trackFromJson(const Json& json)
 {
     Reader r(json, "Track");
-    return Track{r.integer("id"), r.integer("subjectId"), r.text("name"), r.real("weight"), r.integer("position")};
+    return Track {r.integer("id"), r.integer("subjectId"), r.text("name"), r.real("weight"), r.integer("position")};
 }
 
 Exam examFromJson(const Json& json)
 {
     Reader r(json, "Exam");
-    return Exam{r.integer("id"), r.integer("trackId"), r.text("name"), r.time("date"),
-        r.enumeration("mode", gradingModeFromName), r.optReal("totalPoints"), r.optBounds("bounds"), r.time("createdAt")};
+    return Exam {r.integer("id"), r.integer("trackId"), r.text("name"), r.time("date"),
+        r.enumeration("mode", gradingModeFromName), r.optReal("totalPoints"), r.optBounds("bounds"),
+        r.time("createdAt")};
 }
 
 GradeEntry gradeEntryFromJson(const Json& json)
 {
     Reader r(json, "GradeEntry");
-    return GradeEntry{r.integer("examId"), r.integer("studentId"), r.enumeration("state", gradeStateFromName),
+    return GradeEntry {r.integer("examId"), r.integer("studentId"), r.enumeration("state", gradeStateFromName),
         r.optInteger("grade"), r.integer("tendency"), r.optReal("points")};
 }
 
 TermGrade termGradeFromJson(const Json& json)
 {
     Reader r(json, "TermGrade");
-    return TermGrade{r.integer("studentId"), r.integer("subjectId"), r.enumeration("term", termFromName), r.integer("grade")};
+    return TermGrade {
+        r.integer("studentId"), r.integer("subjectId"), r.enumeration("term", termFromName), r.integer("grade")};
 }
 
 } // namespace kladdora

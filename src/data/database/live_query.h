@@ -15,8 +15,7 @@ namespace kladdora {
 // of its tables; every result (or error) is delivered on the UI thread. Loads
 // never overlap: a change that arrives while a load runs schedules exactly
 // one more load after it.
-template <typename T>
-class LiveQuery {
+template <typename T> class LiveQuery {
 public:
     using Read = std::function<T(SqlContext&)>;
     using Deliver = std::function<void(const AsyncValue<T>&)>;
@@ -28,10 +27,11 @@ public:
         , deliver_(std::move(deliver))
         , guard_(std::make_unique<QObject>())
     {
-        QObject::connect(database_.get(), &AppDatabase::tablesChanged, guard_.get(), [this](const QSet<QString>& changed) {
-            if (changed.intersects(tables_))
-                reload();
-        });
+        QObject::connect(
+            database_.get(), &AppDatabase::tablesChanged, guard_.get(), [this](const QSet<QString>& changed) {
+                if (changed.intersects(tables_))
+                    reload();
+            });
         reload();
     }
     LiveQuery(const LiveQuery&) = delete;

@@ -18,10 +18,10 @@ class Statement;
 
 // Why a checkpoint was taken.
 enum class CheckpointKind {
-    sessionStart,  // before the first change of a class after the data was opened
-    manual,        // on the teacher's request
+    sessionStart, // before the first change of a class after the data was opened
+    manual, // on the teacher's request
     beforeRestore, // before another checkpoint was restored over the class
-    beforeDelete,  // before the class was deleted
+    beforeDelete, // before the class was deleted
 };
 QString toName(CheckpointKind kind);
 // Throws std::invalid_argument for a name that is not a kind.

@@ -17,7 +17,8 @@ CREATE TABLE "school_classes" (
   "name" TEXT NOT NULL,
   "start_year" INTEGER NOT NULL,
   "second_half_start" INTEGER NOT NULL,
-  "created_at" INTEGER NOT NULL DEFAULT ()sql" + now + R"sql()
+  "created_at" INTEGER NOT NULL DEFAULT ()sql"
+        + now + R"sql()
 );
 CREATE TABLE "students" (
   "id" INTEGER NOT NULL PRIMARY KEY AUTOINCREMENT,
@@ -50,7 +51,8 @@ CREATE TABLE "exams" (
   "mode" TEXT NOT NULL DEFAULT 'direct',
   "total_points" REAL NULL,
   "bounds" TEXT NULL,
-  "created_at" INTEGER NOT NULL DEFAULT ()sql" + now + R"sql()
+  "created_at" INTEGER NOT NULL DEFAULT ()sql"
+        + now + R"sql()
 );
 CREATE TABLE "grade_entries" (
   "exam_id" INTEGER NOT NULL REFERENCES exams (id) ON DELETE CASCADE,
@@ -116,9 +118,15 @@ void upgrade(Connection& connection, int from)
 const QStringList& tableNames()
 {
     static const QStringList names = {
-        QStringLiteral("school_classes"), QStringLiteral("students"), QStringLiteral("subjects"),
-        QStringLiteral("tracks"), QStringLiteral("exams"), QStringLiteral("grade_entries"),
-        QStringLiteral("term_grades"), QStringLiteral("distribution_presets"), QStringLiteral("checkpoints"),
+        QStringLiteral("school_classes"),
+        QStringLiteral("students"),
+        QStringLiteral("subjects"),
+        QStringLiteral("tracks"),
+        QStringLiteral("exams"),
+        QStringLiteral("grade_entries"),
+        QStringLiteral("term_grades"),
+        QStringLiteral("distribution_presets"),
+        QStringLiteral("checkpoints"),
     };
     return names;
 }

@@ -39,7 +39,10 @@ Statement::Statement(sqlite3* db, const char* sql)
     }
 }
 
-Statement::~Statement() { sqlite3_finalize(stmt_); }
+Statement::~Statement()
+{
+    sqlite3_finalize(stmt_);
+}
 
 Statement::Statement(Statement&& other) noexcept
     : db_(other.db_)
@@ -108,8 +111,7 @@ bool Statement::step()
 
 void Statement::run()
 {
-    while (step()) {
-    }
+    while (step()) { }
 }
 
 void Statement::reset()
@@ -118,13 +120,25 @@ void Statement::reset()
     sqlite3_clear_bindings(stmt_);
 }
 
-int Statement::columnCount() const { return sqlite3_column_count(stmt_); }
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(stmt_);
+}
 
-bool Statement::isNull(int column) const { return sqlite3_column_type(stmt_, column) == SQLITE_NULL; }
+bool Statement::isNull(int column) const
+{
+    return sqlite3_column_type(stmt_, column) == SQLITE_NULL;
+}
 
-std::int64_t Statement::int64(int column) const { return sqlite3_column_int64(stmt_, column); }
+std::int64_t Statement::int64(int column) const
+{
+    return sqlite3_column_int64(stmt_, column);
+}
 
-double Statement::real(int column) const { return sqlite3_column_double(stmt_, column); }
+double Statement::real(int column) const
+{
+    return sqlite3_column_double(stmt_, column);
+}
 
 QString Statement::text(int column) const
 {
@@ -187,8 +201,8 @@ QString Statement::columnName(int column) const
 Connection::Connection(const QString& path)
 {
     const QByteArray file = path.toUtf8();
-    const int rc = sqlite3_open_v2(file.constData(), &db_,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    const int rc = sqlite3_open_v2(
+        file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         sqlite3_close_v2(db_);
@@ -198,9 +212,15 @@ Connection::Connection(const QString& path)
     sqlite3_extended_result_codes(db_, 1);
 }
 
-Connection::~Connection() { sqlite3_close_v2(db_); }
+Connection::~Connection()
+{
+    sqlite3_close_v2(db_);
+}
 
-Statement Connection::prepare(const char* sql) { return Statement(db_, sql); }
+Statement Connection::prepare(const char* sql)
+{
+    return Statement(db_, sql);
+}
 
 void Connection::exec(const char* sql)
 {
@@ -213,10 +233,19 @@ void Connection::exec(const char* sql)
     }
 }
 
-std::int64_t Connection::lastInsertRowId() const { return sqlite3_last_insert_rowid(db_); }
+std::int64_t Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(db_);
+}
 
-int Connection::changes() const { return sqlite3_changes(db_); }
+int Connection::changes() const
+{
+    return sqlite3_changes(db_);
+}
 
-bool Connection::inAutocommit() const { return sqlite3_get_autocommit(db_) != 0; }
+bool Connection::inAutocommit() const
+{
+    return sqlite3_get_autocommit(db_) != 0;
+}
 
 } // namespace kladdora

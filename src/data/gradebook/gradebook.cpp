@@ -21,8 +21,7 @@ const QList<Exam> noExams;
 // Reorders `rows` by the permutation `order` (new position -> old position),
 // moving the rows out of `rows` (a list still shared with its snapshot is
 // copied once first).
-template <typename Row>
-QList<Row> permuted(QList<Row>& rows, const std::vector<qsizetype>& order)
+template <typename Row> QList<Row> permuted(QList<Row>& rows, const std::vector<qsizetype>& order)
 {
     QList<Row> out;
     out.reserve(rows.size());
@@ -31,16 +30,13 @@ QList<Row> permuted(QList<Row>& rows, const std::vector<qsizetype>& order)
     return out;
 }
 
-template <typename Row>
-void sortByPosition(QList<Row>& rows)
+template <typename Row> void sortByPosition(QList<Row>& rows)
 {
-    std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
-        return a.position != b.position ? a.position < b.position : a.id < b.id;
-    });
+    std::sort(rows.begin(), rows.end(),
+        [](const Row& a, const Row& b) { return a.position != b.position ? a.position < b.position : a.id < b.id; });
 }
 
-template <typename Row>
-QHash<std::int64_t, qsizetype> indexById(const QList<Row>& rows)
+template <typename Row> QHash<std::int64_t, qsizetype> indexById(const QList<Row>& rows)
 {
     QHash<std::int64_t, qsizetype> index;
     index.reserve(rows.size());
@@ -97,7 +93,7 @@ Gradebook::Gradebook(ClassSnapshot snapshot)
         keys.reserve(static_cast<std::size_t>(snapshot.students.size()));
         for (qsizetype i = 0; i < snapshot.students.size(); ++i) {
             const Student& s = snapshot.students[i];
-            keys.push_back(Key{s.lastName.toLower(), s.firstName.toLower(), s.id, i});
+            keys.push_back(Key {s.lastName.toLower(), s.firstName.toLower(), s.id, i});
         }
         std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
             if (const int c = a.last.compare(b.last, Qt::CaseSensitive); c != 0)
@@ -148,10 +144,10 @@ Gradebook::Gradebook(ClassSnapshot snapshot)
 
     entries_.reserve(snapshot.gradeEntries.size());
     for (GradeEntry& e : snapshot.gradeEntries)
-        entries_.insert(EntryKey{e.examId, e.studentId}, std::move(e));
+        entries_.insert(EntryKey {e.examId, e.studentId}, std::move(e));
     termGrades_.reserve(snapshot.termGrades.size());
     for (TermGrade& t : snapshot.termGrades)
-        termGrades_.insert(TermKey{t.studentId, t.subjectId, t.term}, std::move(t));
+        termGrades_.insert(TermKey {t.studentId, t.subjectId, t.term}, std::move(t));
 }
 
 GradebookPtr Gradebook::build(ClassSnapshot snapshot)
@@ -159,31 +155,45 @@ GradebookPtr Gradebook::build(ClassSnapshot snapshot)
     return std::make_shared<const Gradebook>(std::move(snapshot));
 }
 
-const Student* Gradebook::student(std::int64_t id) const { return byId(studentIndex_, students_, id); }
-const Subject* Gradebook::subject(std::int64_t id) const { return byId(subjectIndex_, subjects_, id); }
-const Track* Gradebook::track(std::int64_t id) const { return byId(trackIndex_, tracks_, id); }
-const Exam* Gradebook::exam(std::int64_t id) const { return byId(examIndex_, exams_, id); }
+const Student* Gradebook::student(std::int64_t id) const
+{
+    return byId(studentIndex_, students_, id);
+}
+const Subject* Gradebook::subject(std::int64_t id) const
+{
+    return byId(subjectIndex_, subjects_, id);
+}
+const Track* Gradebook::track(std::int64_t id) const
+{
+    return byId(trackIndex_, tracks_, id);
+}
+const Exam* Gradebook::exam(std::int64_t id) const
+{
+    return byId(examIndex_, exams_, id);
+}
 
 const Subject& Gradebook::subjectOf(const Exam& exam) const
 {
     const Track* t = track(exam.trackId);
     if (!t)
-        throw StateError("Track " + std::to_string(exam.trackId) + " of exam " + std::to_string(exam.id) + " is not in the gradebook");
+        throw StateError("Track " + std::to_string(exam.trackId) + " of exam " + std::to_string(exam.id)
+            + " is not in the gradebook");
     const Subject* s = subject(t->subjectId);
     if (!s)
-        throw StateError("Subject " + std::to_string(t->subjectId) + " of track " + std::to_string(t->id) + " is not in the gradebook");
+        throw StateError("Subject " + std::to_string(t->subjectId) + " of track " + std::to_string(t->id)
+            + " is not in the gradebook");
     return *s;
 }
 
 const GradeEntry* Gradebook::entry(std::int64_t examId, std::int64_t studentId) const
 {
-    const auto it = entries_.constFind(EntryKey{examId, studentId});
+    const auto it = entries_.constFind(EntryKey {examId, studentId});
     return it == entries_.cend() ? nullptr : &*it;
 }
 
 const TermGrade* Gradebook::termGrade(const Student& student, const Subject& subject, Term term) const
 {
-    const auto it = termGrades_.constFind(TermKey{student.id, subject.id, term});
+    const auto it = termGrades_.constFind(TermKey {student.id, subject.id, term});
     return it == termGrades_.cend() ? nullptr : &*it;
 }
 
@@ -213,7 +223,7 @@ bool Gradebook::participates(const Student& student, const Exam& exam) const
         return true;
     if (earlier(exam.createdAt, *student.deactivatedAt))
         return true;
-    return entries_.contains(EntryKey{exam.id, student.id});
+    return entries_.contains(EntryKey {exam.id, student.id});
 }
 
 QList<Student> Gradebook::participants(const Exam& exam) const
@@ -263,7 +273,8 @@ std::optional<double> Gradebook::subjectAverage(const Student& student, const Su
         }
         weighted.append(std::move(w));
     }
-    return kladdora::subjectAverage(std::span<const WeightedTrack>(weighted.constData(), static_cast<std::size_t>(weighted.size())));
+    return kladdora::subjectAverage(
+        std::span<const WeightedTrack>(weighted.constData(), static_cast<std::size_t>(weighted.size())));
 }
 
 std::optional<int> Gradebook::suggestedTermGrade(const Student& student, const Subject& subject, Term term) const
@@ -321,14 +332,16 @@ GradebookPtr Gradebook::load(SqlContext& ctx, std::int64_t classId)
 
 QSet<QString> Gradebook::watchedTables()
 {
-    return {QStringLiteral("school_classes"), QStringLiteral("students"), QStringLiteral("subjects"), QStringLiteral("tracks"),
-        QStringLiteral("exams"), QStringLiteral("grade_entries"), QStringLiteral("term_grades")};
+    return {QStringLiteral("school_classes"), QStringLiteral("students"), QStringLiteral("subjects"),
+        QStringLiteral("tracks"), QStringLiteral("exams"), QStringLiteral("grade_entries"),
+        QStringLiteral("term_grades")};
 }
 
-std::unique_ptr<LiveQuery<GradebookPtr>> watchGradebook(std::shared_ptr<AppDatabase> database, std::int64_t classId,
-    LiveQuery<GradebookPtr>::Deliver deliver)
+std::unique_ptr<LiveQuery<GradebookPtr>> watchGradebook(
+    std::shared_ptr<AppDatabase> database, std::int64_t classId, LiveQuery<GradebookPtr>::Deliver deliver)
 {
-    return std::make_unique<LiveQuery<GradebookPtr>>(std::move(database), Gradebook::watchedTables(),
+    return std::make_unique<LiveQuery<GradebookPtr>>(
+        std::move(database), Gradebook::watchedTables(),
         [classId](SqlContext& ctx) { return Gradebook::load(ctx, classId); }, std::move(deliver));
 }
 

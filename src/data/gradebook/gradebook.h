@@ -140,7 +140,10 @@ private:
         Term term;
         bool operator==(const TermKey&) const = default;
     };
-    friend size_t qHash(const EntryKey& key, size_t seed) noexcept { return qHashMulti(seed, key.examId, key.studentId); }
+    friend size_t qHash(const EntryKey& key, size_t seed) noexcept
+    {
+        return qHashMulti(seed, key.examId, key.studentId);
+    }
     friend size_t qHash(const TermKey& key, size_t seed) noexcept
     {
         return qHashMulti(seed, key.studentId, key.subjectId, static_cast<int>(key.term));
@@ -178,7 +181,7 @@ private:
 // UI thread. Delivers nullptr while the class does not exist (never created,
 // or deleted; a restored class yields a gradebook again) and a failed load as
 // an error. Stops when the returned object is destroyed.
-std::unique_ptr<LiveQuery<GradebookPtr>> watchGradebook(std::shared_ptr<AppDatabase> database, std::int64_t classId,
-    LiveQuery<GradebookPtr>::Deliver deliver = {});
+std::unique_ptr<LiveQuery<GradebookPtr>> watchGradebook(
+    std::shared_ptr<AppDatabase> database, std::int64_t classId, LiveQuery<GradebookPtr>::Deliver deliver = {});
 
 } // namespace kladdora

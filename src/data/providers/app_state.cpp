@@ -1,10 +1,10 @@
 #include "data/providers/app_state.h"
 
+#include "data/checkpoints/picture_cleanup.h"
 #include "data/providers/average_decimals_setting.h"
-#include "data/storage/preferences.h"
 #include "data/providers/data_providers.h"
 #include "data/session/database_session.h"
-#include "data/checkpoints/picture_cleanup.h"
+#include "data/storage/preferences.h"
 
 namespace kladdora {
 

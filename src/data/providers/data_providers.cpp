@@ -49,8 +49,7 @@ const Services& DataProviders::services() const
     return *services_;
 }
 
-template <typename T>
-LiveValue<T>* DataProviders::make(typename LiveValue<T>::Subscribe subscribe)
+template <typename T> LiveValue<T>* DataProviders::make(typename LiveValue<T>::Subscribe subscribe)
 {
     auto* value = new LiveValue<T>(std::move(subscribe));
     values_.push_back(value);
@@ -59,8 +58,8 @@ LiveValue<T>* DataProviders::make(typename LiveValue<T>::Subscribe subscribe)
 }
 
 template <typename T>
-LiveValue<T>* DataProviders::family(QHash<std::int64_t, LiveValue<T>*>& cache, std::int64_t classId,
-    typename LiveValue<T>::Subscribe subscribe)
+LiveValue<T>* DataProviders::family(
+    QHash<std::int64_t, LiveValue<T>*>& cache, std::int64_t classId, typename LiveValue<T>::Subscribe subscribe)
 {
     if (auto* existing = cache.value(classId))
         return existing;
@@ -108,8 +107,9 @@ LiveValue<CheckpointService::InfoList>* DataProviders::classCheckpoints(std::int
 LiveValue<CheckpointService::InfoList>* DataProviders::deletedClasses()
 {
     if (!deletedClasses_) {
-        deletedClasses_ = make<CheckpointService::InfoList>(
-            [](const Services& s, auto deliver) { return s.checkpointRepository->watchDeletedClasses(std::move(deliver)); });
+        deletedClasses_ = make<CheckpointService::InfoList>([](const Services& s, auto deliver) {
+            return s.checkpointRepository->watchDeletedClasses(std::move(deliver));
+        });
     }
     return deletedClasses_;
 }

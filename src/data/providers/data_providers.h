@@ -51,11 +51,10 @@ signals:
 
 private:
     void onSessionState();
+    template <typename T> LiveValue<T>* make(typename LiveValue<T>::Subscribe subscribe);
     template <typename T>
-    LiveValue<T>* make(typename LiveValue<T>::Subscribe subscribe);
-    template <typename T>
-    LiveValue<T>* family(QHash<std::int64_t, LiveValue<T>*>& cache, std::int64_t classId,
-        typename LiveValue<T>::Subscribe subscribe);
+    LiveValue<T>* family(
+        QHash<std::int64_t, LiveValue<T>*>& cache, std::int64_t classId, typename LiveValue<T>::Subscribe subscribe);
 
     DatabaseSession* session_;
     PictureStore pictureStore_;

@@ -30,8 +30,7 @@ signals:
 // One value that screens watch: loading, an error, or the latest data of a
 // live query. It survives a change of the database: the owner resubscribes it
 // on the new services and watchers keep their connection.
-template <typename T>
-class LiveValue : public LiveValueBase {
+template <typename T> class LiveValue : public LiveValueBase {
 public:
     using Subscribe = std::function<std::unique_ptr<LiveQuery<T>>(const Services&, typename LiveQuery<T>::Deliver)>;
 

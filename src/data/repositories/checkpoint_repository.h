@@ -18,8 +18,8 @@ class CheckpointRepository {
 public:
     CheckpointRepository(std::shared_ptr<CheckpointService> checkpoints, std::shared_ptr<ClassWriter> writer);
 
-    std::unique_ptr<LiveQuery<CheckpointService::InfoList>> watchForClass(std::int64_t classId,
-        LiveQuery<CheckpointService::InfoList>::Deliver deliver = {}) const;
+    std::unique_ptr<LiveQuery<CheckpointService::InfoList>> watchForClass(
+        std::int64_t classId, LiveQuery<CheckpointService::InfoList>::Deliver deliver = {}) const;
     std::unique_ptr<LiveQuery<CheckpointService::InfoList>> watchDeletedClasses(
         LiveQuery<CheckpointService::InfoList>::Deliver deliver = {}) const;
     QFuture<void> remove(std::int64_t checkpointId) const;

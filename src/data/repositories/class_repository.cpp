@@ -23,18 +23,20 @@ QDateTime ClassRepository::defaultSecondHalfStart(std::int64_t startYear)
 
 QList<SchoolClass> ClassRepository::readAll(SqlContext& ctx)
 {
-    Statement st = ctx.prepare(std::string("SELECT ") + SchoolClass::columns
-        + " FROM school_classes ORDER BY start_year DESC, name ASC");
+    Statement st = ctx.prepare(
+        std::string("SELECT ") + SchoolClass::columns + " FROM school_classes ORDER BY start_year DESC, name ASC");
     QList<SchoolClass> list;
     while (st.step())
         list.append(SchoolClass::read(st));
     return list;
 }
 
-std::unique_ptr<LiveQuery<QList<SchoolClass>>> ClassRepository::watchAll(LiveQuery<QList<SchoolClass>>::Deliver deliver) const
+std::unique_ptr<LiveQuery<QList<SchoolClass>>> ClassRepository::watchAll(
+    LiveQuery<QList<SchoolClass>>::Deliver deliver) const
 {
-    return std::make_unique<LiveQuery<QList<SchoolClass>>>(database_, QSet<QString>{QStringLiteral("school_classes")},
-        [](SqlContext& ctx) { return readAll(ctx); }, std::move(deliver));
+    return std::make_unique<LiveQuery<QList<SchoolClass>>>(
+        database_, QSet<QString> {QStringLiteral("school_classes")}, [](SqlContext& ctx) { return readAll(ctx); },
+        std::move(deliver));
 }
 
 std::optional<SchoolClass> ClassRepository::readOne(SqlContext& ctx, std::int64_t classId)
@@ -46,10 +48,11 @@ std::optional<SchoolClass> ClassRepository::readOne(SqlContext& ctx, std::int64_
     return SchoolClass::read(st);
 }
 
-std::unique_ptr<LiveQuery<std::optional<SchoolClass>>> ClassRepository::watch(std::int64_t classId,
-    LiveQuery<std::optional<SchoolClass>>::Deliver deliver) const
+std::unique_ptr<LiveQuery<std::optional<SchoolClass>>> ClassRepository::watch(
+    std::int64_t classId, LiveQuery<std::optional<SchoolClass>>::Deliver deliver) const
 {
-    return std::make_unique<LiveQuery<std::optional<SchoolClass>>>(database_, QSet<QString>{QStringLiteral("school_classes")},
+    return std::make_unique<LiveQuery<std::optional<SchoolClass>>>(
+        database_, QSet<QString> {QStringLiteral("school_classes")},
         [classId](SqlContext& ctx) { return readOne(ctx, classId); }, std::move(deliver));
 }
 
@@ -76,7 +79,8 @@ QFuture<void> ClassRepository::update(std::int64_t classId, const ClassFields& f
     });
 }
 
-QFuture<std::int64_t> ClassRepository::duplicate(std::int64_t sourceClassId, const QString& name, std::int64_t startYear)
+QFuture<std::int64_t> ClassRepository::duplicate(
+    std::int64_t sourceClassId, const QString& name, std::int64_t startYear)
 {
     return writer_->writeNewClass([sourceClassId, name, startYear](SqlContext& ctx) {
         readClass(ctx, sourceClassId); // the source must exist
@@ -88,7 +92,8 @@ QFuture<std::int64_t> ClassRepository::duplicate(std::int64_t sourceClassId, con
         const std::int64_t newClassId = insert(ctx, schoolClass);
 
         {
-            Statement st = ctx.prepare(std::string("SELECT ") + Student::columns + " FROM students WHERE class_id = ?1 AND active = 1");
+            Statement st = ctx.prepare(
+                std::string("SELECT ") + Student::columns + " FROM students WHERE class_id = ?1 AND active = 1");
             st.bind(1, sourceClassId);
             while (st.step()) {
                 const Student source = Student::read(st);
@@ -104,7 +109,8 @@ QFuture<std::int64_t> ClassRepository::duplicate(std::int64_t sourceClassId, con
 
         QList<Subject> subjects;
         {
-            Statement st = ctx.prepare(std::string("SELECT ") + Subject::columns + " FROM subjects WHERE class_id = ?1");
+            Statement st
+                = ctx.prepare(std::string("SELECT ") + Subject::columns + " FROM subjects WHERE class_id = ?1");
             st.bind(1, sourceClassId);
             while (st.step())
                 subjects.append(Subject::read(st));

@@ -42,8 +42,8 @@ public:
     std::unique_ptr<LiveQuery<QList<SchoolClass>>> watchAll(LiveQuery<QList<SchoolClass>>::Deliver deliver = {}) const;
     // The class, or none while it does not exist.
     static std::optional<SchoolClass> readOne(SqlContext& ctx, std::int64_t classId);
-    std::unique_ptr<LiveQuery<std::optional<SchoolClass>>> watch(std::int64_t classId,
-        LiveQuery<std::optional<SchoolClass>>::Deliver deliver = {}) const;
+    std::unique_ptr<LiveQuery<std::optional<SchoolClass>>> watch(
+        std::int64_t classId, LiveQuery<std::optional<SchoolClass>>::Deliver deliver = {}) const;
 
     // A new class with the default start of the second half-year; answers its
     // id. The name is stored as given.

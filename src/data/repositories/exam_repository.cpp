@@ -21,14 +21,21 @@ auto classOfExamId(std::int64_t examId)
     return [examId](SqlContext& ctx) { return classOfExam(ctx, examId); };
 }
 
-std::span<const double> span(const QList<double>& list) { return {list.constData(), static_cast<std::size_t>(list.size())}; }
+std::span<const double> span(const QList<double>& list)
+{
+    return {list.constData(), static_cast<std::size_t>(list.size())};
+}
 
-std::string numberText(double value) { return QString::number(value).toStdString(); }
+std::string numberText(double value)
+{
+    return QString::number(value).toStdString();
+}
 
 void writeEntry(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, GradeState state,
     std::optional<std::int64_t> grade, std::int64_t tendency, std::optional<double> points)
 {
-    insert(ctx, GradeEntriesCompanion{examId, studentId, state, grade, tendency, points, {}}, InsertMode::insertOrUpdate);
+    insert(
+        ctx, GradeEntriesCompanion {examId, studentId, state, grade, tendency, points, {}}, InsertMode::insertOrUpdate);
 }
 
 void deleteEntry(SqlContext& ctx, std::int64_t examId, std::int64_t studentId)
@@ -108,7 +115,8 @@ void ExamRepository::update(SqlContext& ctx, std::int64_t examId, const QDateTim
 
 QFuture<void> ExamRepository::update(std::int64_t examId, const QDateTime& date, const QString& name)
 {
-    return writer_->writeFor(classOfExamId(examId), [examId, date, name](SqlContext& ctx) { update(ctx, examId, date, name); });
+    return writer_->writeFor(
+        classOfExamId(examId), [examId, date, name](SqlContext& ctx) { update(ctx, examId, date, name); });
 }
 
 void ExamRepository::remove(SqlContext& ctx, std::int64_t examId)
@@ -123,14 +131,16 @@ QFuture<void> ExamRepository::remove(std::int64_t examId)
     return writer_->writeFor(classOfExamId(examId), [examId](SqlContext& ctx) { remove(ctx, examId); });
 }
 
-void ExamRepository::setGrade(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<Grade>& grade)
+void ExamRepository::setGrade(
+    SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<Grade>& grade)
 {
     prepareResult(ctx, examId, studentId);
     if (!grade) {
         deleteEntry(ctx, examId, studentId);
         return;
     }
-    writeEntry(ctx, examId, studentId, GradeState::graded, grade->value(), tendencyOffset(grade->tendency()), std::nullopt);
+    writeEntry(
+        ctx, examId, studentId, GradeState::graded, grade->value(), tendencyOffset(grade->tendency()), std::nullopt);
 }
 
 QFuture<void> ExamRepository::setGrade(std::int64_t examId, std::int64_t studentId, const std::optional<Grade>& grade)
@@ -138,7 +148,8 @@ QFuture<void> ExamRepository::setGrade(std::int64_t examId, std::int64_t student
     return writer_->writeFor(classOfExamId(examId), [=](SqlContext& ctx) { setGrade(ctx, examId, studentId, grade); });
 }
 
-void ExamRepository::setPoints(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<double>& points)
+void ExamRepository::setPoints(
+    SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<double>& points)
 {
     const Exam exam = prepareResult(ctx, examId, studentId);
     if (!points) {
@@ -157,9 +168,11 @@ void ExamRepository::setPoints(SqlContext& ctx, std::int64_t examId, std::int64_
     writeEntry(ctx, examId, studentId, GradeState::graded, key->gradeFor(value), 0, value);
 }
 
-QFuture<void> ExamRepository::setPoints(std::int64_t examId, std::int64_t studentId, const std::optional<double>& points)
+QFuture<void> ExamRepository::setPoints(
+    std::int64_t examId, std::int64_t studentId, const std::optional<double>& points)
 {
-    return writer_->writeFor(classOfExamId(examId), [=](SqlContext& ctx) { setPoints(ctx, examId, studentId, points); });
+    return writer_->writeFor(
+        classOfExamId(examId), [=](SqlContext& ctx) { setPoints(ctx, examId, studentId, points); });
 }
 
 void ExamRepository::setAbsent(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, bool absent)
@@ -173,10 +186,12 @@ void ExamRepository::setAbsent(SqlContext& ctx, std::int64_t examId, std::int64_
 
 QFuture<void> ExamRepository::setAbsent(std::int64_t examId, std::int64_t studentId, bool absent)
 {
-    return writer_->writeFor(classOfExamId(examId), [=](SqlContext& ctx) { setAbsent(ctx, examId, studentId, absent); });
+    return writer_->writeFor(
+        classOfExamId(examId), [=](SqlContext& ctx) { setAbsent(ctx, examId, studentId, absent); });
 }
 
-void ExamRepository::setDistribution(SqlContext& ctx, std::int64_t examId, const QList<double>& bounds, double totalPoints)
+void ExamRepository::setDistribution(
+    SqlContext& ctx, std::int64_t examId, const QList<double>& bounds, double totalPoints)
 {
     if (const auto error = Distribution::validate(span(bounds), totalPoints))
         throw std::invalid_argument("Invalid distribution: " + errorCode(*error).toStdString());
@@ -191,7 +206,8 @@ void ExamRepository::setDistribution(SqlContext& ctx, std::int64_t examId, const
     // Re-grade every entry that has points with the new key.
     std::vector<std::pair<std::int64_t, double>> entries;
     {
-        Statement st = ctx.prepare("SELECT student_id, points FROM grade_entries WHERE exam_id = ?1 AND points IS NOT NULL");
+        Statement st
+            = ctx.prepare("SELECT student_id, points FROM grade_entries WHERE exam_id = ?1 AND points IS NOT NULL");
         st.bind(1, examId);
         while (st.step())
             entries.emplace_back(st.requireInt64(0), st.requireReal(1));
@@ -204,10 +220,12 @@ void ExamRepository::setDistribution(SqlContext& ctx, std::int64_t examId, const
 
 QFuture<void> ExamRepository::setDistribution(std::int64_t examId, const QList<double>& bounds, double totalPoints)
 {
-    return writer_->writeFor(classOfExamId(examId), [=](SqlContext& ctx) { setDistribution(ctx, examId, bounds, totalPoints); });
+    return writer_->writeFor(
+        classOfExamId(examId), [=](SqlContext& ctx) { setDistribution(ctx, examId, bounds, totalPoints); });
 }
 
-void ExamRepository::switchToPoints(SqlContext& ctx, std::int64_t examId, const QList<double>& bounds, double totalPoints)
+void ExamRepository::switchToPoints(
+    SqlContext& ctx, std::int64_t examId, const QList<double>& bounds, double totalPoints)
 {
     readExam(ctx, examId);
     {
@@ -225,7 +243,8 @@ void ExamRepository::switchToPoints(SqlContext& ctx, std::int64_t examId, const 
 
 QFuture<void> ExamRepository::switchToPoints(std::int64_t examId, const QList<double>& bounds, double totalPoints)
 {
-    return writer_->writeFor(classOfExamId(examId), [=](SqlContext& ctx) { switchToPoints(ctx, examId, bounds, totalPoints); });
+    return writer_->writeFor(
+        classOfExamId(examId), [=](SqlContext& ctx) { switchToPoints(ctx, examId, bounds, totalPoints); });
 }
 
 void ExamRepository::switchToDirect(SqlContext& ctx, std::int64_t examId)
@@ -248,8 +267,8 @@ QFuture<void> ExamRepository::switchToDirect(std::int64_t examId)
     return writer_->writeFor(classOfExamId(examId), [examId](SqlContext& ctx) { switchToDirect(ctx, examId); });
 }
 
-void ExamRepository::setTermGrade(SqlContext& ctx, std::int64_t classId, std::int64_t studentId, std::int64_t subjectId, Term term,
-    const std::optional<std::int64_t>& grade)
+void ExamRepository::setTermGrade(SqlContext& ctx, std::int64_t classId, std::int64_t studentId, std::int64_t subjectId,
+    Term term, const std::optional<std::int64_t>& grade)
 {
     if (grade && (*grade < 1 || *grade > 6))
         throw std::invalid_argument("Invalid grade: " + std::to_string(*grade));
@@ -263,13 +282,14 @@ void ExamRepository::setTermGrade(SqlContext& ctx, std::int64_t classId, std::in
         st.run();
         return;
     }
-    insert(ctx, TermGradesCompanion{studentId, subjectId, term, *grade, {}}, InsertMode::insertOrUpdate);
+    insert(ctx, TermGradesCompanion {studentId, subjectId, term, *grade, {}}, InsertMode::insertOrUpdate);
 }
 
-QFuture<void> ExamRepository::setTermGrade(std::int64_t classId, std::int64_t studentId, std::int64_t subjectId, Term term,
-    const std::optional<std::int64_t>& grade)
+QFuture<void> ExamRepository::setTermGrade(std::int64_t classId, std::int64_t studentId, std::int64_t subjectId,
+    Term term, const std::optional<std::int64_t>& grade)
 {
-    return writer_->write(classId, [=](SqlContext& ctx) { setTermGrade(ctx, classId, studentId, subjectId, term, grade); });
+    return writer_->write(
+        classId, [=](SqlContext& ctx) { setTermGrade(ctx, classId, studentId, subjectId, term, grade); });
 }
 
 } // namespace kladdora

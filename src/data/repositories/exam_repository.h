@@ -46,13 +46,15 @@ public:
 
     // A direct grade (state graded, grade, tendency offset, no points); none
     // deletes the entry. The exam's mode is not checked.
-    static void setGrade(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<Grade>& grade);
+    static void setGrade(
+        SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<Grade>& grade);
     QFuture<void> setGrade(std::int64_t examId, std::int64_t studentId, const std::optional<Grade>& grade);
     // Points turned into a grade by the exam's key (tendency 0); none deletes
     // the entry. Fails with StateError "Exam is not in points mode" unless the
     // exam is in points mode with total points and bounds, and with
     // std::invalid_argument unless 0 <= points <= total in half steps.
-    static void setPoints(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<double>& points);
+    static void setPoints(
+        SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<double>& points);
     QFuture<void> setPoints(std::int64_t examId, std::int64_t studentId, const std::optional<double>& points);
     // True writes an absence (clearing grade and points); false deletes the entry.
     static void setAbsent(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, bool absent);
@@ -75,8 +77,8 @@ public:
     // Sets the explicit term grade 1..6 (std::invalid_argument otherwise), or
     // with none deletes it so the suggestion applies again. Student and
     // subject must belong to the class.
-    static void setTermGrade(SqlContext& ctx, std::int64_t classId, std::int64_t studentId, std::int64_t subjectId, Term term,
-        const std::optional<std::int64_t>& grade);
+    static void setTermGrade(SqlContext& ctx, std::int64_t classId, std::int64_t studentId, std::int64_t subjectId,
+        Term term, const std::optional<std::int64_t>& grade);
     QFuture<void> setTermGrade(std::int64_t classId, std::int64_t studentId, std::int64_t subjectId, Term term,
         const std::optional<std::int64_t>& grade);
 

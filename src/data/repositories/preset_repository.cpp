@@ -13,7 +13,7 @@ namespace kladdora {
 
 namespace {
 
-const QSet<QString> presetTables{QStringLiteral("distribution_presets")};
+const QSet<QString> presetTables {QStringLiteral("distribution_presets")};
 
 void requireValidBounds(const QList<double>& bounds)
 {
@@ -21,7 +21,10 @@ void requireValidBounds(const QList<double>& bounds)
         throw std::invalid_argument("Invalid distribution: " + errorCode(*error).toStdString());
 }
 
-StateError missingPreset(std::int64_t presetId) { return StateError("No preset with id " + std::to_string(presetId)); }
+StateError missingPreset(std::int64_t presetId)
+{
+    return StateError("No preset with id " + std::to_string(presetId));
+}
 
 } // namespace
 
@@ -45,8 +48,8 @@ QList<DistributionPreset> PresetRepository::readAll(SqlContext& ctx)
 std::unique_ptr<LiveQuery<QList<DistributionPreset>>> PresetRepository::watchAll(
     LiveQuery<QList<DistributionPreset>>::Deliver deliver) const
 {
-    return std::make_unique<LiveQuery<QList<DistributionPreset>>>(database_, presetTables,
-        [](SqlContext& ctx) { return readAll(ctx); }, std::move(deliver));
+    return std::make_unique<LiveQuery<QList<DistributionPreset>>>(
+        database_, presetTables, [](SqlContext& ctx) { return readAll(ctx); }, std::move(deliver));
 }
 
 std::optional<DistributionPreset> PresetRepository::readDefault(SqlContext& ctx)
@@ -120,7 +123,8 @@ void PresetRepository::remove(SqlContext& ctx, std::int64_t presetId)
     ctx.transaction([presetId](SqlContext& ctx) {
         QList<DistributionPreset> presets;
         {
-            Statement st = ctx.prepare(std::string("SELECT ") + DistributionPreset::columns + " FROM distribution_presets");
+            Statement st
+                = ctx.prepare(std::string("SELECT ") + DistributionPreset::columns + " FROM distribution_presets");
             while (st.step())
                 presets.append(DistributionPreset::read(st));
         }

@@ -9,8 +9,7 @@ namespace kladdora {
 
 namespace {
 
-template <typename Row>
-Row readById(SqlContext& ctx, const char* table, const char* what, std::int64_t id)
+template <typename Row> Row readById(SqlContext& ctx, const char* table, const char* what, std::int64_t id)
 {
     Statement st = ctx.prepare(std::string("SELECT ") + Row::columns + " FROM " + table + " WHERE id = ?1");
     st.bind(1, id);
@@ -30,15 +29,31 @@ std::int64_t singleId(SqlContext& ctx, const char* sql, const char* what, std::i
 
 } // namespace
 
-SchoolClass readClass(SqlContext& ctx, std::int64_t id) { return readById<SchoolClass>(ctx, "school_classes", "class", id); }
-Student readStudent(SqlContext& ctx, std::int64_t id) { return readById<Student>(ctx, "students", "student", id); }
-Subject readSubject(SqlContext& ctx, std::int64_t id) { return readById<Subject>(ctx, "subjects", "subject", id); }
-Track readTrack(SqlContext& ctx, std::int64_t id) { return readById<Track>(ctx, "tracks", "track", id); }
-Exam readExam(SqlContext& ctx, std::int64_t id) { return readById<Exam>(ctx, "exams", "exam", id); }
+SchoolClass readClass(SqlContext& ctx, std::int64_t id)
+{
+    return readById<SchoolClass>(ctx, "school_classes", "class", id);
+}
+Student readStudent(SqlContext& ctx, std::int64_t id)
+{
+    return readById<Student>(ctx, "students", "student", id);
+}
+Subject readSubject(SqlContext& ctx, std::int64_t id)
+{
+    return readById<Subject>(ctx, "subjects", "subject", id);
+}
+Track readTrack(SqlContext& ctx, std::int64_t id)
+{
+    return readById<Track>(ctx, "tracks", "track", id);
+}
+Exam readExam(SqlContext& ctx, std::int64_t id)
+{
+    return readById<Exam>(ctx, "exams", "exam", id);
+}
 
 std::int64_t classOfTrack(SqlContext& ctx, std::int64_t trackId)
 {
-    return singleId(ctx, "SELECT s.class_id FROM tracks t JOIN subjects s ON s.id = t.subject_id WHERE t.id = ?1", "track", trackId);
+    return singleId(ctx, "SELECT s.class_id FROM tracks t JOIN subjects s ON s.id = t.subject_id WHERE t.id = ?1",
+        "track", trackId);
 }
 
 std::int64_t classOfExam(SqlContext& ctx, std::int64_t examId)
@@ -53,14 +68,16 @@ void requireStudentOfClass(SqlContext& ctx, std::int64_t studentId, std::int64_t
 {
     const std::int64_t owner = singleId(ctx, "SELECT class_id FROM students WHERE id = ?1", "student", studentId);
     if (owner != classId)
-        throw std::invalid_argument("Student " + std::to_string(studentId) + " is not in class " + std::to_string(classId));
+        throw std::invalid_argument(
+            "Student " + std::to_string(studentId) + " is not in class " + std::to_string(classId));
 }
 
 void requireSubjectOfClass(SqlContext& ctx, std::int64_t subjectId, std::int64_t classId)
 {
     const std::int64_t owner = singleId(ctx, "SELECT class_id FROM subjects WHERE id = ?1", "subject", subjectId);
     if (owner != classId)
-        throw std::invalid_argument("Subject " + std::to_string(subjectId) + " is not in class " + std::to_string(classId));
+        throw std::invalid_argument(
+            "Subject " + std::to_string(subjectId) + " is not in class " + std::to_string(classId));
 }
 
 } // namespace kladdora

@@ -38,10 +38,11 @@ QList<Student> StudentRepository::readForClass(SqlContext& ctx, std::int64_t cla
     return list;
 }
 
-std::unique_ptr<LiveQuery<QList<Student>>> StudentRepository::watchForClass(std::int64_t classId,
-    LiveQuery<QList<Student>>::Deliver deliver) const
+std::unique_ptr<LiveQuery<QList<Student>>> StudentRepository::watchForClass(
+    std::int64_t classId, LiveQuery<QList<Student>>::Deliver deliver) const
 {
-    return std::make_unique<LiveQuery<QList<Student>>>(database_, QSet<QString>{QStringLiteral("students")},
+    return std::make_unique<LiveQuery<QList<Student>>>(
+        database_, QSet<QString> {QStringLiteral("students")},
         [classId](SqlContext& ctx) { return readForClass(ctx, classId); }, std::move(deliver));
 }
 

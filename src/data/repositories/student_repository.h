@@ -33,8 +33,8 @@ public:
     // All students of the class, active and deactivated, by last name, then
     // first name, both case-insensitive (ASCII letters only).
     static QList<Student> readForClass(SqlContext& ctx, std::int64_t classId);
-    std::unique_ptr<LiveQuery<QList<Student>>> watchForClass(std::int64_t classId,
-        LiveQuery<QList<Student>>::Deliver deliver = {}) const;
+    std::unique_ptr<LiveQuery<QList<Student>>> watchForClass(
+        std::int64_t classId, LiveQuery<QList<Student>>::Deliver deliver = {}) const;
 
     // A new active student; answers its id.
     QFuture<std::int64_t> create(std::int64_t classId, const StudentFields& fields);

@@ -23,13 +23,13 @@ std::int64_t nextPosition(SqlContext& ctx, const char* table, const char* parent
 // Moves one item `delta` places among its siblings (display order: position,
 // then id), clamped to the ends, and writes every sibling's index as its
 // position. `table` and `parentColumn` are fixed names of this file.
-void moveAmongSiblings(SqlContext& ctx, const char* table, const char* parentColumn, std::int64_t parentId,
-    std::int64_t itemId, int delta)
+void moveAmongSiblings(
+    SqlContext& ctx, const char* table, const char* parentColumn, std::int64_t parentId, std::int64_t itemId, int delta)
 {
     std::vector<std::int64_t> ids;
     {
-        Statement st = ctx.prepare(std::string("SELECT id FROM ") + table + " WHERE " + parentColumn
-            + " = ?1 ORDER BY position, id");
+        Statement st = ctx.prepare(
+            std::string("SELECT id FROM ") + table + " WHERE " + parentColumn + " = ?1 ORDER BY position, id");
         st.bind(1, parentId);
         while (st.step())
             ids.push_back(st.requireInt64(0));
@@ -93,27 +93,27 @@ SubjectRepository::SubjectRepository(std::shared_ptr<AppDatabase> database, std:
 
 QList<SubjectWithTracks> SubjectRepository::readForClass(SqlContext& ctx, std::int64_t classId)
 {
-    Statement st = ctx.prepare(
-        "SELECT s.id, s.class_id, s.name, s.position, t.id, t.subject_id, t.name, t.weight, t.position"
-        " FROM subjects s LEFT JOIN tracks t ON t.subject_id = s.id WHERE s.class_id = ?1"
-        " ORDER BY s.position, s.id, t.position, t.id");
+    Statement st
+        = ctx.prepare("SELECT s.id, s.class_id, s.name, s.position, t.id, t.subject_id, t.name, t.weight, t.position"
+                      " FROM subjects s LEFT JOIN tracks t ON t.subject_id = s.id WHERE s.class_id = ?1"
+                      " ORDER BY s.position, s.id, t.position, t.id");
     st.bind(1, classId);
     QList<SubjectWithTracks> list;
     while (st.step()) {
         const std::int64_t subjectId = st.requireInt64(0);
         if (list.isEmpty() || list.last().subject.id != subjectId)
-            list.append(SubjectWithTracks{Subject::read(st, 0), {}});
+            list.append(SubjectWithTracks {Subject::read(st, 0), {}});
         if (!st.isNull(4))
             list.last().tracks.append(Track::read(st, 4));
     }
     return list;
 }
 
-std::unique_ptr<LiveQuery<QList<SubjectWithTracks>>> SubjectRepository::watchForClass(std::int64_t classId,
-    LiveQuery<QList<SubjectWithTracks>>::Deliver deliver) const
+std::unique_ptr<LiveQuery<QList<SubjectWithTracks>>> SubjectRepository::watchForClass(
+    std::int64_t classId, LiveQuery<QList<SubjectWithTracks>>::Deliver deliver) const
 {
-    return std::make_unique<LiveQuery<QList<SubjectWithTracks>>>(database_,
-        QSet<QString>{QStringLiteral("subjects"), QStringLiteral("tracks")},
+    return std::make_unique<LiveQuery<QList<SubjectWithTracks>>>(
+        database_, QSet<QString> {QStringLiteral("subjects"), QStringLiteral("tracks")},
         [classId](SqlContext& ctx) { return readForClass(ctx, classId); }, std::move(deliver));
 }
 
@@ -139,7 +139,8 @@ QFuture<void> SubjectRepository::renameSubject(std::int64_t subjectId, const QSt
 
 QFuture<void> SubjectRepository::deleteSubject(std::int64_t subjectId)
 {
-    return writer_->writeFor(classOfSubject(subjectId), [subjectId](SqlContext& ctx) { deleteById(ctx, "subjects", subjectId); });
+    return writer_->writeFor(
+        classOfSubject(subjectId), [subjectId](SqlContext& ctx) { deleteById(ctx, "subjects", subjectId); });
 }
 
 QFuture<void> SubjectRepository::moveSubject(std::int64_t subjectId, int delta)
@@ -174,7 +175,8 @@ QFuture<void> SubjectRepository::updateTrack(std::int64_t trackId, const QString
 
 QFuture<void> SubjectRepository::deleteTrack(std::int64_t trackId)
 {
-    return writer_->writeFor(classOfTrackId(trackId), [trackId](SqlContext& ctx) { deleteById(ctx, "tracks", trackId); });
+    return writer_->writeFor(
+        classOfTrackId(trackId), [trackId](SqlContext& ctx) { deleteById(ctx, "tracks", trackId); });
 }
 
 QFuture<void> SubjectRepository::moveTrack(std::int64_t trackId, int delta)

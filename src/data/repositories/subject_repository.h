@@ -40,8 +40,8 @@ public:
     // position (ties by id); one query.
     static QList<SubjectWithTracks> readForClass(SqlContext& ctx, std::int64_t classId);
     // Re-read when `subjects` or `tracks` changes.
-    std::unique_ptr<LiveQuery<QList<SubjectWithTracks>>> watchForClass(std::int64_t classId,
-        LiveQuery<QList<SubjectWithTracks>>::Deliver deliver = {}) const;
+    std::unique_ptr<LiveQuery<QList<SubjectWithTracks>>> watchForClass(
+        std::int64_t classId, LiveQuery<QList<SubjectWithTracks>>::Deliver deliver = {}) const;
 
     // A new subject after the class's last one (position highest + 1, or 0).
     QFuture<std::int64_t> createSubject(std::int64_t classId, const QString& name);

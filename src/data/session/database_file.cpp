@@ -43,28 +43,29 @@ QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, cons
     auto result = promise->future();
     promise->start();
     database->run([](SqlContext& ctx) { ctx.prepare("SELECT 1").run(); })
-        .then(QCoreApplication::instance(), [database, promise, hasPassword = password.has_value()](QFuture<void> probe) mutable {
-            try {
-                probe.waitForFinished();
-                promise->addResult(database);
-                promise->finish();
-                return;
-            } catch (const SqliteError& e) {
-                // Without a key, "not a database" means a damaged file, and
-                // the engine's own message says so better than "Wrong password".
-                if (e.isNotADatabase() && hasPassword)
-                    promise->setException(std::make_exception_ptr(WrongPasswordException()));
-                else
+        .then(QCoreApplication::instance(),
+            [database, promise, hasPassword = password.has_value()](QFuture<void> probe) mutable {
+                try {
+                    probe.waitForFinished();
+                    promise->addResult(database);
+                    promise->finish();
+                    return;
+                } catch (const SqliteError& e) {
+                    // Without a key, "not a database" means a damaged file, and
+                    // the engine's own message says so better than "Wrong password".
+                    if (e.isNotADatabase() && hasPassword)
+                        promise->setException(std::make_exception_ptr(WrongPasswordException()));
+                    else
+                        promise->setException(std::current_exception());
+                } catch (...) {
                     promise->setException(std::current_exception());
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
-            // Close what was opened before the caller hears of the failure.
-            database->close().then(QCoreApplication::instance(), [database, promise]() mutable {
-                database.reset();
-                promise->finish();
+                }
+                // Close what was opened before the caller hears of the failure.
+                database->close().then(QCoreApplication::instance(), [database, promise]() mutable {
+                    database.reset();
+                    promise->finish();
+                });
             });
-        });
     return result;
 }
 

@@ -11,8 +11,7 @@ namespace kladdora {
 
 namespace {
 
-template <typename T>
-QFuture<T> failed(std::exception_ptr error)
+template <typename T> QFuture<T> failed(std::exception_ptr error)
 {
     QPromise<T> promise;
     promise.start();
@@ -21,8 +20,7 @@ QFuture<T> failed(std::exception_ptr error)
     return promise.future();
 }
 
-template <typename T>
-QFuture<T> ready(T value)
+template <typename T> QFuture<T> ready(T value)
 {
     QPromise<T> promise;
     promise.start();
@@ -59,7 +57,8 @@ void DatabaseSession::start()
         try {
             setState(AsyncValue<DatabaseState>::data(outcome.result()));
         } catch (...) {
-            setState(AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
+            setState(
+                AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
         }
     });
 }
@@ -70,7 +69,7 @@ QFuture<DatabaseState> DatabaseSession::openInitial()
         if (!QDir().mkpath(paths_.dataDirectory))
             throw std::runtime_error("Cannot create the data directory " + paths_.dataDirectory.toStdString());
         if (isEncryptedDatabase(paths_.databaseFile()))
-            return ready<DatabaseState>(DatabaseLocked{});
+            return ready<DatabaseState>(DatabaseLocked {});
     } catch (...) {
         return failed<DatabaseState>(std::current_exception());
     }
@@ -90,7 +89,7 @@ QFuture<DatabaseState> DatabaseSession::open(const std::optional<QString>& passw
                     // A failed clean-up never affects the session.
                 }
             }
-            return DatabaseOpen{database, password.has_value()};
+            return DatabaseOpen {database, password.has_value()};
         });
 }
 
@@ -122,7 +121,7 @@ QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& pass
             if (database_ != database)
                 return; // the data was replaced meanwhile
             password_ = password;
-            setState(AsyncValue<DatabaseState>::data(DatabaseOpen{database, password.has_value()}));
+            setState(AsyncValue<DatabaseState>::data(DatabaseOpen {database, password.has_value()}));
         });
 }
 
@@ -159,7 +158,8 @@ QFuture<void> DatabaseSession::replaceData(ReplaceAction action)
                 try {
                     setState(AsyncValue<DatabaseState>::data(outcome.result()));
                 } catch (...) {
-                    setState(AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
+                    setState(AsyncValue<DatabaseState>::error(
+                        std::current_exception(), errorMessage(std::current_exception())));
                 }
                 if (actionError)
                     promise->setException(actionError);

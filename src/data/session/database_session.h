@@ -15,7 +15,7 @@
 namespace kladdora {
 
 // The file is encrypted and no password has been given yet.
-struct DatabaseLocked {};
+struct DatabaseLocked { };
 
 // The data is open. `encrypted`: opened with a password, or one was set since.
 struct DatabaseOpen {

@@ -7,12 +7,18 @@ namespace kladdora {
 
 AppPaths AppPaths::resolve()
 {
-    return AppPaths{QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
+    return AppPaths {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)};
 }
 
-QString AppPaths::databaseFile() const { return QDir(dataDirectory).filePath(QLatin1String(kDatabaseFileName)); }
+QString AppPaths::databaseFile() const
+{
+    return QDir(dataDirectory).filePath(QLatin1String(kDatabaseFileName));
+}
 
-QString AppPaths::pictures() const { return QDir(dataDirectory).filePath(QStringLiteral("pictures")); }
+QString AppPaths::pictures() const
+{
+    return QDir(dataDirectory).filePath(QStringLiteral("pictures"));
+}
 
 QString AppPaths::replacedDir(const QDateTime& time) const
 {

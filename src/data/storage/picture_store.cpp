@@ -35,10 +35,16 @@ namespace kladdora {
 
 namespace {
 
-std::string text(const QString& s) { return s.toStdString(); }
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
 
 // The key under which a directory's imports are remembered.
-QString directoryKey(const QString& directory) { return QDir::cleanPath(QDir(directory).absolutePath()); }
+QString directoryKey(const QString& directory)
+{
+    return QDir::cleanPath(QDir(directory).absolutePath());
+}
 
 // The names this process has imported, per pictures directory. The mutex also
 // makes "remember the name, then see whether the file exists" (import) and
@@ -102,7 +108,8 @@ public:
             return;
         QCoreApplication* app = QCoreApplication::instance();
         if (app && QThread::currentThread() != app->thread())
-            QMetaObject::invokeMethod(app, [database = std::move(database_)] {}, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                app, [database = std::move(database_)] {}, Qt::QueuedConnection);
     }
 
     AppDatabase& operator*() const { return *database_; }
@@ -191,8 +198,8 @@ int deleteUnreferenced(const QString& directory, const QSet<QString>& referenced
     const QDir dir(directory);
     if (!dir.exists())
         return 0;
-    const QFileInfoList entries =
-        dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
+    const QFileInfoList entries
+        = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     const QString key = directoryKey(directory);
     ImportRegistry& registry = ImportRegistry::instance();
     int deleted = 0;
@@ -206,7 +213,8 @@ int deleteUnreferenced(const QString& directory, const QSet<QString>& referenced
         if (!file.remove()) {
             if (!QFileInfo::exists(entry.filePath()))
                 continue; // gone already
-            throw std::runtime_error("Cannot delete picture " + text(entry.filePath()) + ": " + text(file.errorString()));
+            throw std::runtime_error(
+                "Cannot delete picture " + text(entry.filePath()) + ": " + text(file.errorString()));
         }
         ++deleted;
     }
@@ -234,7 +242,8 @@ int collect(const QString& directory, AppDatabase& database, const PictureStore:
     for (;;) {
         QFuture<CleanupStep> future = database.run([directory, referenced, lastId](SqlContext& ctx) {
             CleanupStep step;
-            Statement checkpoints = ctx.prepare("SELECT id, payload FROM checkpoints WHERE id > ?1 ORDER BY id LIMIT ?2");
+            Statement checkpoints
+                = ctx.prepare("SELECT id, payload FROM checkpoints WHERE id > ?1 ORDER BY id LIMIT ?2");
             checkpoints.bind(1, lastId);
             checkpoints.bind(2, batchRows);
             qsizetype chars = 0;
@@ -319,7 +328,8 @@ QByteArray PictureStore::encodePicture(const QByteArray& bytes)
     }
     region = QImage();
     if (target < side)
-        square = square.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); // averages when shrinking
+        square
+            = square.scaled(target, target, Qt::IgnoreAspectRatio, Qt::SmoothTransformation); // averages when shrinking
 
     QByteArray jpeg;
     QBuffer output(&jpeg);
@@ -333,7 +343,8 @@ QByteArray PictureStore::encodePicture(const QByteArray& bytes)
 
 QString PictureStore::nameFor(const QByteArray& jpeg)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256).toHex()) + QStringLiteral(".jpg");
+    return QString::fromLatin1(QCryptographicHash::hash(jpeg, QCryptographicHash::Sha256).toHex())
+        + QStringLiteral(".jpg");
 }
 
 QFuture<QString> PictureStore::import(QByteArray bytes) const
@@ -357,8 +368,8 @@ QFuture<int> PictureStore::collectGarbage(std::shared_ptr<AppDatabase> database,
     if (!picturesOf)
         throw std::invalid_argument("collectGarbage needs a reader for checkpoint payloads");
     return QtConcurrent::run(cleanupPool(),
-        [directory = directory_, database = AppThreadRef(std::move(database)),
-            picturesOf = std::move(picturesOf)](QPromise<int>& promise) {
+        [directory = directory_, database = AppThreadRef(std::move(database)), picturesOf = std::move(picturesOf)](
+            QPromise<int>& promise) {
             try {
                 promise.addResult(collect(directory, *database, picturesOf));
             } catch (...) {

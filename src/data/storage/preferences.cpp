@@ -18,9 +18,15 @@ Preferences::Preferences(std::unique_ptr<QSettings> settings)
 {
 }
 
-bool Preferences::contains(const QString& key) const { return settings_->contains(key); }
+bool Preferences::contains(const QString& key) const
+{
+    return settings_->contains(key);
+}
 
-QVariant Preferences::value(const QString& key) const { return settings_->value(key); }
+QVariant Preferences::value(const QString& key) const
+{
+    return settings_->value(key);
+}
 
 double Preferences::getDouble(const QString& key, double fallback) const
 {

@@ -1,9 +1,9 @@
 #include "features/classes/class_dialog.h"
 
-#include "ui/theme/theme.h"
 #include "data/repositories/class_repository.h"
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"
+#include "ui/theme/theme.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -128,8 +128,9 @@ void ClassDialog::build(const QString& initialName, int initialYear, const QList
     cancel_ = addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     // Enter in the name field (or anywhere else in the form) confirms.
-    confirm_ = addButton(mode_ == Mode::Edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"),
-        theme::ButtonKind::Primary, [this] { submit(); }, true);
+    confirm_ = addButton(
+        mode_ == Mode::Edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"), theme::ButtonKind::Primary,
+        [this] { submit(); }, true);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
 }
 
@@ -187,7 +188,7 @@ void ClassDialog::submit()
         return;
     }
     const int year = selectedYear();
-    result_ = ClassFormResult{name, year, secondHalfStart_.isValid() ? secondHalfStart_ : secondHalfDefault(year)};
+    result_ = ClassFormResult {name, year, secondHalfStart_.isValid() ? secondHalfStart_ : secondHalfDefault(year)};
     accept();
 }
 

@@ -2,7 +2,6 @@
 
 #include "data/database/rows.h"
 #include "features/classes/class_form.h"
-
 #include "ui/widgets/app_dialog.h"
 
 #include <QDate>

@@ -1,11 +1,11 @@
 #include "features/classes/class_flows.h"
 
 #include "data/providers/app_state.h"
-#include "ui/router.h"
-#include "ui/modal_result.h"
-#include "ui/run_guarded.h"
 #include "data/providers/data_providers.h"
 #include "features/classes/class_dialog.h"
+#include "ui/modal_result.h"
+#include "ui/router.h"
+#include "ui/run_guarded.h"
 
 #include <QFutureWatcher>
 #include <QPointer>
@@ -21,8 +21,7 @@ using FormAnswer = std::optional<ClassFormResult>;
 
 // Calls `then` with the future's value once it is there, unless `context`
 // has gone away by then.
-template <typename T, typename F>
-void whenDone(QWidget* context, QFuture<T> future, F then)
+template <typename T, typename F> void whenDone(QWidget* context, QFuture<T> future, F then)
 {
     auto* watcher = new QFutureWatcher<T>(context);
     QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then = std::move(then)]() mutable {
@@ -56,9 +55,8 @@ ClassDialog* createClass(QWidget* context, AppState& state, Router& router, cons
             return;
         // The second half-year is not passed: the repository stores the
         // default day for the year.
-        auto created = runGuarded(caller, [&state, form] {
-            return state.data().services().classRepository->create(form.name, form.startYear);
-        });
+        auto created = runGuarded(caller,
+            [&state, form] { return state.data().services().classRepository->create(form.name, form.startYear); });
         whenDone(caller, created, [&router](const std::optional<std::int64_t>& id) {
             if (id)
                 router.go(Routes::schoolClass(*id));
@@ -75,14 +73,14 @@ ClassDialog* editClass(QWidget* context, AppState& state, const SchoolClass& sch
         if (!caller)
             return;
         runGuarded(caller, [&state, classId, form] {
-            return state.data().services().classRepository->update(classId,
-                ClassFields{form.name, form.startYear, QDateTime(form.secondHalfStart, QTime(0, 0))});
+            return state.data().services().classRepository->update(
+                classId, ClassFields {form.name, form.startYear, QDateTime(form.secondHalfStart, QTime(0, 0))});
         });
     });
 }
 
-ClassDialog* duplicateClass(QWidget* context, AppState& state, Router& router, const SchoolClass& source,
-    const QDate& today)
+ClassDialog* duplicateClass(
+    QWidget* context, AppState& state, Router& router, const SchoolClass& source, const QDate& today)
 {
     auto* dialog = new ClassDialog(ClassDialog::Mode::Copy, source, today, context);
     QPointer<QWidget> caller(context);

@@ -26,8 +26,8 @@ ClassDialog* createClass(QWidget* context, AppState& state, Router& router, cons
 
 // Saves name, start year and second half-year start of `schoolClass`; stays
 // where it is.
-ClassDialog* editClass(QWidget* context, AppState& state, const SchoolClass& schoolClass,
-    const QDate& today = QDate::currentDate());
+ClassDialog* editClass(
+    QWidget* context, AppState& state, const SchoolClass& schoolClass, const QDate& today = QDate::currentDate());
 
 // Copies `source` (active students, subjects and tracks) into a new class
 // with the chosen name and start year, tells so and goes to the copy.

@@ -10,9 +10,9 @@ namespace kladdora {
 
 // What the class dialog answers when the user confirms it.
 struct ClassFormResult {
-    QString name;               // trimmed, never empty
+    QString name; // trimmed, never empty
     std::int64_t startYear = 0; // the calendar year in which the school year begins
-    QDate secondHalfStart;      // the first day of the second half-year
+    QDate secondHalfStart; // the first day of the second half-year
 
     bool operator==(const ClassFormResult&) const = default;
 };

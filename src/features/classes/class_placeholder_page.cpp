@@ -28,7 +28,8 @@ void ClassPlaceholderPage::setRoute(const RouteMatch& route)
 void ClassPlaceholderPage::watchClass()
 {
     QObject::disconnect(watch_);
-    watch_ = connect(state_.data().schoolClass(classId_), &LiveValueBase::changed, this, &ClassPlaceholderPage::showClass);
+    watch_
+        = connect(state_.data().schoolClass(classId_), &LiveValueBase::changed, this, &ClassPlaceholderPage::showClass);
     showClass();
 }
 

@@ -1,11 +1,11 @@
 #include "features/classes/start_screen.h"
 
 #include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "features/classes/class_flows.h"
 #include "ui/sidebar_icons.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "data/providers/data_providers.h"
-#include "features/classes/class_flows.h"
 
 #include <QLabel>
 #include <QPushButton>

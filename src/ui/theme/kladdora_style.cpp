@@ -7,10 +7,10 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QTableView>
 #include <QPainterPath>
 #include <QStyleFactory>
 #include <QStyleOption>
+#include <QTableView>
 #include <QVariant>
 
 #include <algorithm>
@@ -21,11 +21,11 @@ namespace {
 
 constexpr int kIndicatorSize = 16;
 const char* const kHoverRow = "kladdoraHoverRow"; // property of a table: the row under the pointer
-const QColor kRowHover{0xFA, 0xFA, 0xFA};
-constexpr int kFieldHeight = 36;     // the least height of a one-line input
+const QColor kRowHover {0xFA, 0xFA, 0xFA};
+constexpr int kFieldHeight = 36; // the least height of a one-line input
 constexpr int kFieldPaddingX = 10;
 constexpr int kFieldPaddingY = 7;
-constexpr int kButtonWidth = 30;     // the chevron area of a combo box
+constexpr int kButtonWidth = 30; // the chevron area of a combo box
 constexpr int kSpinButtonWidth = 20; // the step buttons of a spin box
 
 // The height of a one-line input as the style sheet makes it for QLineEdit:
@@ -147,7 +147,8 @@ void drawCheckBox(QPainter* painter, const QStyleOption* option)
     painter->setBrush(Qt::NoBrush);
     const qreal s = box.width();
     if (partial) {
-        painter->drawLine(QPointF(box.left() + s * 0.28, box.center().y()), QPointF(box.right() - s * 0.28, box.center().y()));
+        painter->drawLine(
+            QPointF(box.left() + s * 0.28, box.center().y()), QPointF(box.right() - s * 0.28, box.center().y()));
     } else if (on) {
         QPainterPath tick;
         tick.moveTo(box.left() + s * 0.26, box.top() + s * 0.52);
@@ -189,8 +190,8 @@ KladdoraStyle::KladdoraStyle()
     setObjectName(QStringLiteral("kladdora"));
 }
 
-void KladdoraStyle::drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
-    const QWidget* widget) const
+void KladdoraStyle::drawPrimitive(
+    PrimitiveElement element, const QStyleOption* option, QPainter* painter, const QWidget* widget) const
 {
     switch (element) {
     case PE_IndicatorArrowDown:
@@ -275,8 +276,8 @@ bool KladdoraStyle::eventFilter(QObject* watched, QEvent* event)
     return QProxyStyle::eventFilter(watched, event);
 }
 
-void KladdoraStyle::drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
-    const QWidget* widget) const
+void KladdoraStyle::drawComplexControl(
+    ComplexControl control, const QStyleOptionComplex* option, QPainter* painter, const QWidget* widget) const
 {
     if (control == CC_ComboBox) {
         if (const auto* combo = qstyleoption_cast<const QStyleOptionComboBox*>(option)) {
@@ -307,7 +308,8 @@ void KladdoraStyle::drawComplexControl(ComplexControl control, const QStyleOptio
                     continue;
                 const QRect rect = subControlRect(CC_SpinBox, option, button.control, widget);
                 const bool enabled = (option->state & State_Enabled) && (spin->stepEnabled & button.step);
-                if (enabled && (spin->activeSubControls & button.control) && (option->state & (State_MouseOver | State_Sunken))) {
+                if (enabled && (spin->activeSubControls & button.control)
+                    && (option->state & (State_MouseOver | State_Sunken))) {
                     painter->save();
                     painter->setRenderHint(QPainter::Antialiasing);
                     painter->setPen(Qt::NoPen);
@@ -327,8 +329,8 @@ void KladdoraStyle::drawComplexControl(ComplexControl control, const QStyleOptio
     QProxyStyle::drawComplexControl(control, option, painter, widget);
 }
 
-QRect KladdoraStyle::subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl sub,
-    const QWidget* widget) const
+QRect KladdoraStyle::subControlRect(
+    ComplexControl control, const QStyleOptionComplex* option, SubControl sub, const QWidget* widget) const
 {
     const QRect r = option->rect;
     if (control == CC_ComboBox) {
@@ -336,10 +338,10 @@ QRect KladdoraStyle::subControlRect(ComplexControl control, const QStyleOptionCo
         case SC_ComboBoxFrame:
             return r;
         case SC_ComboBoxArrow:
-            return visualRect(option->direction, r, QRect(r.right() - kButtonWidth + 1, r.top(), kButtonWidth, r.height()));
+            return visualRect(
+                option->direction, r, QRect(r.right() - kButtonWidth + 1, r.top(), kButtonWidth, r.height()));
         case SC_ComboBoxEditField:
-            return visualRect(option->direction, r,
-                r.adjusted(kFieldPaddingX + 1, 1, -kButtonWidth, -1));
+            return visualRect(option->direction, r, r.adjusted(kFieldPaddingX + 1, 1, -kButtonWidth, -1));
         case SC_ComboBoxListBoxPopup:
             return r;
         default:
@@ -355,8 +357,8 @@ QRect KladdoraStyle::subControlRect(ComplexControl control, const QStyleOptionCo
         case SC_SpinBoxFrame:
             return r;
         case SC_SpinBoxUp:
-            return buttons ? visualRect(option->direction, r,
-                       QRect(r.right() - buttonWidth - 1, r.top() + 3, buttonWidth, half - 3))
+            return buttons ? visualRect(
+                       option->direction, r, QRect(r.right() - buttonWidth - 1, r.top() + 3, buttonWidth, half - 3))
                            : QRect();
         case SC_SpinBoxDown:
             return buttons ? visualRect(option->direction, r,
@@ -372,14 +374,14 @@ QRect KladdoraStyle::subControlRect(ComplexControl control, const QStyleOptionCo
     return QProxyStyle::subControlRect(control, option, sub, widget);
 }
 
-QSize KladdoraStyle::sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
-    const QWidget* widget) const
+QSize KladdoraStyle::sizeFromContents(
+    ContentsType type, const QStyleOption* option, const QSize& contents, const QWidget* widget) const
 {
     if (type == CT_ComboBox || type == CT_SpinBox) {
         // As tall as a one-line input.
         const QFontMetrics metrics = option ? option->fontMetrics : QFontMetrics(QFont());
-        const int extra = type == CT_ComboBox ? kFieldPaddingX + 2 + kButtonWidth
-                                              : kFieldPaddingX + 2 + kSpinButtonWidth + 6;
+        const int extra
+            = type == CT_ComboBox ? kFieldPaddingX + 2 + kButtonWidth : kFieldPaddingX + 2 + kSpinButtonWidth + 6;
         return QSize(contents.width() + extra, fieldHeight(metrics));
     }
     return QProxyStyle::sizeFromContents(type, option, contents, widget);
@@ -405,8 +407,8 @@ int KladdoraStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
     }
 }
 
-int KladdoraStyle::styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
-    QStyleHintReturn* returnData) const
+int KladdoraStyle::styleHint(
+    StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* returnData) const
 {
     switch (hint) {
     case SH_ComboBox_Popup:

@@ -55,8 +55,8 @@ QString AppDialog::title() const
     return title_->text();
 }
 
-QPushButton* AppDialog::addButton(const QString& text, theme::ButtonKind kind, std::function<void()> onClick,
-    bool isDefault)
+QPushButton* AppDialog::addButton(
+    const QString& text, theme::ButtonKind kind, std::function<void()> onClick, bool isDefault)
 {
     auto* button = new QPushButton(text);
     theme::setKind(button, kind);
@@ -73,7 +73,8 @@ QPushButton* AppDialog::addButton(const QString& text, theme::ButtonKind kind, s
 
 QPushButton* AppDialog::addButton(const QString& text, theme::ButtonKind kind, void (QDialog::*slot)(), bool isDefault)
 {
-    return addButton(text, kind, [this, slot] { (this->*slot)(); }, isDefault);
+    return addButton(
+        text, kind, [this, slot] { (this->*slot)(); }, isDefault);
 }
 
 } // namespace kladdora

@@ -46,9 +46,10 @@ public:
     // A button in the row at the bottom right. `onClick` is called on a
     // click (for example `&QDialog::reject`, or a lambda). `isDefault`
     // makes it the button that Enter presses.
-    QPushButton* addButton(const QString& text, theme::ButtonKind kind, std::function<void()> onClick,
-        bool isDefault = false);
-    QPushButton* addButton(const QString& text, theme::ButtonKind kind, void (QDialog::*slot)(), bool isDefault = false);
+    QPushButton* addButton(
+        const QString& text, theme::ButtonKind kind, std::function<void()> onClick, bool isDefault = false);
+    QPushButton* addButton(
+        const QString& text, theme::ButtonKind kind, void (QDialog::*slot)(), bool isDefault = false);
 
 private:
     QLabel* title_ = nullptr;

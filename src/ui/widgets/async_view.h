@@ -47,8 +47,7 @@ public:
     explicit AsyncView(QWidget* parent = nullptr);
 
     // Shows `value` once (no watching).
-    template <typename T, typename Builder>
-    void setValue(const AsyncValue<T>& value, Builder&& builder)
+    template <typename T, typename Builder> void setValue(const AsyncValue<T>& value, Builder&& builder)
     {
         if (value.hasError()) {
             showError(value.errorMessage());
@@ -67,8 +66,7 @@ public:
 
     // Follows `source` until it or this view goes away, or another source is
     // watched; shows its current value at once.
-    template <typename Source, typename Builder>
-    void watch(Source* source, Builder builder)
+    template <typename Source, typename Builder> void watch(Source* source, Builder builder)
     {
         QObject::disconnect(watch_);
         auto update = [this, source, builder = std::move(builder)]() mutable { setValue(source->value(), builder); };

@@ -9,15 +9,17 @@
 
 namespace kladdora {
 
-QFuture<bool> confirm(QWidget* context, const QString& title, const QString& description,
-    const QString& confirmLabel, bool destructive)
+QFuture<bool> confirm(
+    QWidget* context, const QString& title, const QString& description, const QString& confirmLabel, bool destructive)
 {
-    auto* dialog = new ConfirmDialog(title, description, confirmLabel, destructive, context ? context->window() : nullptr);
-    return openModal<bool>(dialog, [](int code) { return code == QDialog::Accepted; }, false);
+    auto* dialog
+        = new ConfirmDialog(title, description, confirmLabel, destructive, context ? context->window() : nullptr);
+    return openModal<bool>(
+        dialog, [](int code) { return code == QDialog::Accepted; }, false);
 }
 
-ConfirmDialog::ConfirmDialog(const QString& title, const QString& description, const QString& confirmLabel,
-    bool destructive, QWidget* parent)
+ConfirmDialog::ConfirmDialog(
+    const QString& title, const QString& description, const QString& confirmLabel, bool destructive, QWidget* parent)
     : AppDialog(title, parent)
 {
     setObjectName(QStringLiteral("confirmDialog"));

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/widgets/app_dialog.h"
 #include "l10n/app_localizations.h"
+#include "ui/widgets/app_dialog.h"
 
 #include <QFuture>
 

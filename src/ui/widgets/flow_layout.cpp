@@ -125,8 +125,9 @@ int FlowLayout::arrange(const QRect& rect, bool apply) const
         if (item->isEmpty())
             continue;
         const QSize hint = item->sizeHint();
-        if (rows.isEmpty() || (!rows.last().items.isEmpty() && rows.last().width + hSpacing_ + hint.width() > area.width()))
-            rows.append(Row{});
+        if (rows.isEmpty()
+            || (!rows.last().items.isEmpty() && rows.last().width + hSpacing_ + hint.width() > area.width()))
+            rows.append(Row {});
         Row& row = rows.last();
         if (!row.items.isEmpty())
             row.width += hSpacing_;

@@ -1,7 +1,7 @@
 #include "ui/widgets/prompt_text_dialog.h"
 
-#include "ui/modal_result.h"
 #include "l10n/app_localizations.h"
+#include "ui/modal_result.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -15,8 +15,8 @@ namespace kladdora {
 QFuture<std::optional<QString>> promptText(QWidget* context, const QString& title, const QString& label,
     const QString& confirmLabel, const std::optional<QString>& initial, const std::optional<QString>& placeholder)
 {
-    auto* dialog = new PromptTextDialog(title, label, confirmLabel, initial, placeholder,
-        context ? context->window() : nullptr);
+    auto* dialog
+        = new PromptTextDialog(title, label, confirmLabel, initial, placeholder, context ? context->window() : nullptr);
     QPointer<PromptTextDialog> guard(dialog);
     return openModal<std::optional<QString>>(
         dialog,
@@ -61,7 +61,8 @@ PromptTextDialog::PromptTextDialog(const QString& title, const QString& label, c
     cancel_ = addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     // The default button: Enter in the input lands here.
-    confirm_ = addButton(confirmLabel, theme::ButtonKind::Primary, [this] { submit(); }, true);
+    confirm_ = addButton(
+        confirmLabel, theme::ButtonKind::Primary, [this] { submit(); }, true);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
 }
 

@@ -32,8 +32,8 @@ class PromptTextDialog : public AppDialog {
     Q_OBJECT
 public:
     PromptTextDialog(const QString& title, const QString& label, const QString& confirmLabel,
-        const std::optional<QString>& initial = std::nullopt,
-        const std::optional<QString>& placeholder = std::nullopt, QWidget* parent = nullptr);
+        const std::optional<QString>& initial = std::nullopt, const std::optional<QString>& placeholder = std::nullopt,
+        QWidget* parent = nullptr);
 
     // The submitted, trimmed text once the dialog was accepted, else none.
     const std::optional<QString>& submitted() const { return submitted_; }

@@ -19,9 +19,9 @@ namespace kladdora {
 
 namespace {
 
-constexpr int kToastWidth = 360;     // including the room for the shadow
-constexpr int kShadowRoom = 8;       // transparent margin around the notice for its shadow
-constexpr int kWindowMargin = 16;    // between the notices and the window's edge
+constexpr int kToastWidth = 360; // including the room for the shadow
+constexpr int kShadowRoom = 8; // transparent margin around the notice for its shadow
+constexpr int kWindowMargin = 16; // between the notices and the window's edge
 constexpr int kFadeInMs = 150;
 constexpr int kFadeOutMs = 200;
 

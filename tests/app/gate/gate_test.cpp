@@ -1,13 +1,13 @@
-#include "data/providers/app_state.h"
-#include "ui/average_format.h"
 #include "app/gate/database_gate.h"
-#include "app/root_widget.h"
-#include "data/storage/preferences.h"
 #include "app/gate/unlock_screen.h"
+#include "app/root_widget.h"
+#include "data/providers/app_state.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
+#include "data/storage/preferences.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
+#include "ui/average_format.h"
 
 #include <QFile>
 #include <QLabel>
@@ -67,7 +67,7 @@ void expectOneView(const DatabaseGate& gate)
 
 class GateTest : public ::testing::Test {
 protected:
-    AppPaths paths() const { return AppPaths{dir.file(QStringLiteral("data"))}; }
+    AppPaths paths() const { return AppPaths {dir.file(QStringLiteral("data"))}; }
     QString databaseFile() const { return paths().databaseFile(); }
     void makeDataDirectory() { ASSERT_TRUE(QDir().mkpath(paths().dataDirectory)); }
 
@@ -75,7 +75,8 @@ protected:
     std::unique_ptr<RootWidget> makeApp() { return makeApp(paths()); }
     std::unique_ptr<RootWidget> makeApp(const AppPaths& dataPaths)
     {
-        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), dataPaths);
+        auto state
+            = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), dataPaths);
         auto app = std::make_unique<RootWidget>(std::move(state));
         app->setPageFactory([this] {
             ++pagesMade;
@@ -126,9 +127,8 @@ TEST_F(GateTest, PlainFileOpensWithoutAskingForAPassword)
     makePlainDatabase(databaseFile());
     auto app = makeApp();
     bool everLocked = false;
-    QObject::connect(&app->state().session(), &DatabaseSession::stateChanged, [&] {
-        everLocked = everLocked || shows(*app, DatabaseGate::View::Locked);
-    });
+    QObject::connect(&app->state().session(), &DatabaseSession::stateChanged,
+        [&] { everLocked = everLocked || shows(*app, DatabaseGate::View::Locked); });
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
     EXPECT_FALSE(everLocked);
     EXPECT_EQ(pagesMade, 1);
@@ -192,15 +192,15 @@ TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
 {
     // A plain file where the data directory should be: it cannot be created.
     // Its long name makes the message wrap over several lines.
-    const AppPaths blocked{dir.file(QString(120, QLatin1Char('x')))};
+    const AppPaths blocked {dir.file(QString(120, QLatin1Char('x')))};
     writeFile(blocked.dataDirectory, "kein Verzeichnis");
     auto app = makeApp(blocked);
     ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
     ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Error);
     auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
     ASSERT_NE(text, nullptr);
-    EXPECT_EQ(text->text(), QStringLiteral("Die Daten konnten nicht geöffnet werden: ")
-                                + app->state().session().state().errorMessage());
+    EXPECT_EQ(text->text(),
+        QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + app->state().session().state().errorMessage());
     EXPECT_TRUE(text->text().contains(blocked.dataDirectory));
 
     // Every line is visible: the label is as tall as its wrapped text.

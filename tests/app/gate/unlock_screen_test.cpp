@@ -1,9 +1,9 @@
-#include "ui/theme/theme.h"
 #include "app/gate/unlock_screen.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
+#include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -63,10 +63,13 @@ protected:
 
     static void type(UnlockScreen& screen, const QString& text) { QTest::keyClicks(screen.passwordField(), text); }
     static void pressEnter(UnlockScreen& screen) { QTest::keyClick(screen.passwordField(), Qt::Key_Return); }
-    static void waitForResult(UnlockScreen& screen) { ASSERT_TRUE(waitUntil([&] { return !screen.isBusy(); })); }
+    static void waitForResult(UnlockScreen& screen)
+    {
+        ASSERT_TRUE(waitUntil([&] { return !screen.isBusy(); }));
+    }
 
     TempDir dir;
-    AppPaths paths{dir.file(QStringLiteral("data"))};
+    AppPaths paths {dir.file(QStringLiteral("data"))};
     std::unique_ptr<DatabaseSession> session;
     QStringList tried;
     QFuture<bool> lastAttempt;
@@ -90,8 +93,9 @@ TEST_F(UnlockScreenTest, ShowsItsCardAndFocusesTheHiddenField)
     for (auto* label : card->findChildren<QLabel*>())
         if (label->isVisible())
             texts << label->text();
-    EXPECT_EQ(texts, (QStringList{QStringLiteral("Kladdora ist gesperrt"),
-                                  QStringLiteral("Die Daten sind mit einem Passwort verschlüsselt.")}));
+    EXPECT_EQ(texts,
+        (QStringList {QStringLiteral("Kladdora ist gesperrt"),
+            QStringLiteral("Die Daten sind mit einem Passwort verschlüsselt.")}));
 
     QLineEdit* field = screen->passwordField();
     EXPECT_TRUE(field->hasFocus());
@@ -120,7 +124,7 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
     EXPECT_FALSE(screen->unlockButton()->isEnabled());
     waitForResult(*screen);
 
-    EXPECT_EQ(tried, QStringList{QStringLiteral("falsch")});
+    EXPECT_EQ(tried, QStringList {QStringLiteral("falsch")});
     EXPECT_FALSE(await(lastAttempt));
     EXPECT_TRUE(screen->isWrongPassword());
     EXPECT_TRUE(screen->passwordField()->text().isEmpty());
@@ -141,7 +145,7 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
     EXPECT_TRUE(isOpen());
     EXPECT_FALSE(screen->isWrongPassword());
     EXPECT_FALSE(screen->errorLine()->isVisible());
-    EXPECT_EQ(tried, (QStringList{QStringLiteral("falsch"), QStringLiteral("geheim")}));
+    EXPECT_EQ(tried, (QStringList {QStringLiteral("falsch"), QStringLiteral("geheim")}));
 }
 
 TEST_F(UnlockScreenTest, PasswordIsSubmittedExactlyAsTyped)
@@ -157,7 +161,7 @@ TEST_F(UnlockScreenTest, PasswordIsSubmittedExactlyAsTyped)
     type(*screen, QStringLiteral(" ge'heim "));
     pressEnter(*screen);
     waitForResult(*screen);
-    EXPECT_EQ(tried, (QStringList{QStringLiteral("ge'heim"), QStringLiteral(" ge'heim ")}));
+    EXPECT_EQ(tried, (QStringList {QStringLiteral("ge'heim"), QStringLiteral(" ge'heim ")}));
     EXPECT_TRUE(isOpen());
 }
 
@@ -199,8 +203,9 @@ TEST_F(UnlockScreenTest, OtherFailuresAreShownAndTheButtonComesBack)
 {
     // The right password opens the file, but preparing the data fails: it
     // claims an older layout whose tables are missing.
-    lockWith(QStringLiteral("geheim"), "DROP TABLE grade_entries; DROP TABLE term_grades; DROP TABLE students; "
-                                       "PRAGMA user_version = 1;");
+    lockWith(QStringLiteral("geheim"),
+        "DROP TABLE grade_entries; DROP TABLE term_grades; DROP TABLE students; "
+        "PRAGMA user_version = 1;");
     auto screen = makeScreen();
     type(*screen, QStringLiteral("geheim"));
     pressEnter(*screen);

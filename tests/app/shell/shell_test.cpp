@@ -1,22 +1,22 @@
-#include "app/shell/app_shell.h"
-#include "data/providers/app_state.h"
+#include "app/gate/unlock_screen.h"
 #include "app/root_widget.h"
+#include "app/shell/app_shell.h"
 #include "app/shell/nav_item.h"
-#include "data/storage/preferences.h"
-#include "ui/router.h"
 #include "app/shell/sidebar.h"
 #include "app/shell/sidebar_layout.h"
 #include "app/shell/sidebar_resize_handle.h"
-#include "ui/widgets/async_view.h"
-#include "app/gate/unlock_screen.h"
+#include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/services.h"
 #include "data/session/database_file.h"
+#include "data/storage/preferences.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_placeholder_page.h"
 #include "features/classes/start_screen.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
+#include "ui/router.h"
+#include "ui/widgets/async_view.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -56,8 +56,8 @@ protected:
 
     void launch()
     {
-        auto state = std::make_unique<AppState>(Preferences::loadFile(prefsFile()),
-            AppPaths{dir.file(QStringLiteral("data"))});
+        auto state = std::make_unique<AppState>(
+            Preferences::loadFile(prefsFile()), AppPaths {dir.file(QStringLiteral("data"))});
         app = std::make_unique<RootWidget>(std::move(state));
         installAppShell(*app);
         QObject::connect(app->state().preferences().get(), &Preferences::changed,
@@ -154,7 +154,7 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
     const QString data = dir.file(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(data));
     {
-        auto database = await(openDatabaseFile(AppPaths{data}.databaseFile(), std::nullopt));
+        auto database = await(openDatabaseFile(AppPaths {data}.databaseFile(), std::nullopt));
         {
             Services services(database);
             await(services.classRepository->create(QStringLiteral("7b"), 2024));
@@ -207,12 +207,12 @@ TEST_F(ShellTest, DraggingStopsAtTheLimitsAndStoresTheWidthOnceAtTheEnd)
 {
     start();
     QList<double> widths;
-    QObject::connect(&layout(), &SidebarLayoutNotifier::layoutChanged,
-        [&](const SidebarLayout& l) { widths.append(l.width); });
+    QObject::connect(
+        &layout(), &SidebarLayoutNotifier::layoutChanged, [&](const SidebarLayout& l) { widths.append(l.width); });
 
     // The width follows every movement; the store is written once, at the end.
     drag(-40);
-    EXPECT_EQ(widths, (QList<double>{250, 240, 230, 220}));
+    EXPECT_EQ(widths, (QList<double> {250, 240, 230, 220}));
     EXPECT_EQ(panelWidth(), 220);
     EXPECT_EQ(widthSaves(), 1);
     EXPECT_EQ(storedWidth(), 220);
@@ -396,7 +396,7 @@ TEST_F(ShellTest, ClassListFollowsTheProvidersOrder)
     QStringList labels;
     for (NavItem* item : sidebar()->classItems())
         labels.append(item->label() + QLatin1Char(' ') + item->detail());
-    EXPECT_EQ(labels, (QStringList{QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25")}));
+    EXPECT_EQ(labels, (QStringList {QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25")}));
 }
 
 TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
@@ -427,7 +427,8 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
 
     // Stored with the default second half-year of its school year.
     const auto& classes = app->state().data().classes()->value().value();
-    const auto created = std::find_if(classes.begin(), classes.end(), [&](const SchoolClass& c) { return c.id == *id; });
+    const auto created
+        = std::find_if(classes.begin(), classes.end(), [&](const SchoolClass& c) { return c.id == *id; });
     ASSERT_NE(created, classes.end());
     EXPECT_EQ(created->secondHalfStart.date(), QDate(int(created->startYear) + 1, 2, 1));
 }

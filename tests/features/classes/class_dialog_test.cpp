@@ -1,14 +1,14 @@
+#include "app/root_widget.h"
 #include "app/shell/app_shell.h"
 #include "data/providers/app_state.h"
-#include "app/root_widget.h"
-#include "data/storage/preferences.h"
-#include "ui/router.h"
-#include "ui/widgets/toast.h"
 #include "data/providers/data_providers.h"
+#include "data/storage/preferences.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
+#include "ui/router.h"
+#include "ui/widgets/toast.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -98,9 +98,9 @@ TEST(ClassDialogTest, NewClassOffersTheYearsAroundTheDefault)
 TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
 {
     // Editing a class of 2019 on a day whose default is 2025.
-    ClassDialog edit(ClassDialog::Mode::Edit, storedClass(QStringLiteral("10c"), 2019, QDate(2020, 2, 3)),
-        QDate(2025, 9, 15));
-    EXPECT_EQ(edit.yearOptions(), (QList<int>{2019, 2024, 2025, 2026, 2027}));
+    ClassDialog edit(
+        ClassDialog::Mode::Edit, storedClass(QStringLiteral("10c"), 2019, QDate(2020, 2, 3)), QDate(2025, 9, 15));
+    EXPECT_EQ(edit.yearOptions(), (QList<int> {2019, 2024, 2025, 2026, 2027}));
     EXPECT_EQ(edit.selectedYear(), 2019);
     EXPECT_EQ(edit.title(), QStringLiteral("Klasse bearbeiten"));
     EXPECT_EQ(edit.confirmButton()->text(), QStringLiteral("Speichern"));
@@ -111,8 +111,8 @@ TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
 
     // Copying a class of 2026 on a day whose default is 2024: 2027 is added
     // once, after the window 2023..2026.
-    ClassDialog copy(ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2026, QDate(2027, 2, 1)),
-        QDate(2025, 3, 1));
+    ClassDialog copy(
+        ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2026, QDate(2027, 2, 1)), QDate(2025, 3, 1));
     EXPECT_EQ(copy.yearOptions(), years(2023, 2027));
     EXPECT_EQ(copy.selectedYear(), 2027);
     EXPECT_EQ(copy.title(), QStringLiteral("„7b“ für das nächste Schuljahr kopieren"));
@@ -121,8 +121,8 @@ TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
     EXPECT_EQ(copy.secondHalfPicker(), nullptr);
 
     // A copy whose year lies inside the window repeats nothing.
-    ClassDialog inside(ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 2, 1)),
-        QDate(2025, 3, 1));
+    ClassDialog inside(
+        ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 2, 1)), QDate(2025, 3, 1));
     EXPECT_EQ(inside.yearOptions(), years(2023, 2026));
     EXPECT_EQ(inside.selectedYear(), 2025);
 }
@@ -157,18 +157,18 @@ TEST(ClassDialogTest, NewClassAndCopyAnswerTheDefaultSecondHalfStart)
     ClassDialog created(QDate(2025, 8, 1));
     created.nameField()->setText(QStringLiteral("5a"));
     created.selectYear(2026);
-    EXPECT_EQ(confirmWithEnter(created), (ClassFormResult{QStringLiteral("5a"), 2026, QDate(2027, 2, 1)}));
+    EXPECT_EQ(confirmWithEnter(created), (ClassFormResult {QStringLiteral("5a"), 2026, QDate(2027, 2, 1)}));
 
-    ClassDialog copy(ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 3, 3)),
-        QDate(2025, 8, 1));
+    ClassDialog copy(
+        ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 3, 3)), QDate(2025, 8, 1));
     copy.nameField()->setText(QStringLiteral("8b"));
-    EXPECT_EQ(confirmWithEnter(copy), (ClassFormResult{QStringLiteral("8b"), 2025, QDate(2026, 2, 1)}));
+    EXPECT_EQ(confirmWithEnter(copy), (ClassFormResult {QStringLiteral("8b"), 2025, QDate(2026, 2, 1)}));
 }
 
 TEST(ClassDialogTest, SecondHalfStartFollowsTheYearWhenEditing)
 {
-    ClassDialog dialog(ClassDialog::Mode::Edit, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 1, 27)),
-        QDate(2025, 3, 1));
+    ClassDialog dialog(
+        ClassDialog::Mode::Edit, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 1, 27)), QDate(2025, 3, 1));
 
     dialog.selectYear(2025);
     EXPECT_EQ(dialog.secondHalfPicker()->date(), QDate(2026, 2, 1));
@@ -186,7 +186,7 @@ TEST(ClassDialogTest, SecondHalfStartFollowsTheYearWhenEditing)
 
     // A picked day is what is answered.
     dialog.secondHalfPicker()->setDate(QDate(2027, 1, 25));
-    EXPECT_EQ(confirmWithEnter(dialog), (ClassFormResult{QStringLiteral("7b"), 2026, QDate(2027, 1, 25)}));
+    EXPECT_EQ(confirmWithEnter(dialog), (ClassFormResult {QStringLiteral("7b"), 2026, QDate(2027, 1, 25)}));
 }
 
 // The flows against a real database, started from a page of the shell.
@@ -194,8 +194,8 @@ class ClassFlowTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))),
-            AppPaths{dir.file(QStringLiteral("data"))});
+        auto state = std::make_unique<AppState>(
+            Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), AppPaths {dir.file(QStringLiteral("data"))});
         app = std::make_unique<RootWidget>(std::move(state));
         installAppShell(*app);
         app->resize(1280, 720);
@@ -211,7 +211,8 @@ protected:
 
     QList<SchoolClass> allClasses() const
     {
-        return await(state().data().services().database->run([](SqlContext& ctx) { return ClassRepository::readAll(ctx); }));
+        return await(
+            state().data().services().database->run([](SqlContext& ctx) { return ClassRepository::readAll(ctx); }));
     }
 
     TempDir dir;
@@ -260,7 +261,8 @@ TEST_F(ClassFlowTest, DuplicateTellsSoAndGoesToTheCopy)
     ToastHost* host = ToastHost::find(shell());
     ASSERT_NE(host, nullptr);
     ASSERT_FALSE(host->toasts().isEmpty());
-    EXPECT_EQ(host->toasts().last()->text(), QStringLiteral("Klasse kopiert. Schüler, Fächer und Bereiche wurden übernommen."));
+    EXPECT_EQ(host->toasts().last()->text(),
+        QStringLiteral("Klasse kopiert. Schüler, Fächer und Bereiche wurden übernommen."));
     EXPECT_FALSE(host->toasts().last()->isError());
 }
 
