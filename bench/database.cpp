@@ -2,8 +2,8 @@
 // notification → re-read on the worker → delivery on the UI thread), each
 // next to the floor: the same statements through plain sqlite3_exec.
 
-#include "data/database/companions.h"
 #include "data/database/live_query.h"
+#include "data/database/partial_rows.h"
 #include "data/session/database_file.h"
 
 #include <QCoreApplication>
@@ -67,8 +67,7 @@ void BM_LiveQueryRoundTrip(benchmark::State& state)
     auto db = wait(openDatabaseFile(dir.filePath("k.sqlite"), std::nullopt));
     wait(db->write([](SqlContext& ctx) {
         for (int i = 0; i < 20; ++i)
-            insert(
-                ctx, SchoolClassesCompanion {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
+            insert(ctx, SchoolClassPatch {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
     }));
     int deliveries = 0;
     LiveQuery<std::vector<SchoolClass>> live(
@@ -101,8 +100,7 @@ void BM_LiveQueryRoundTripFloor(benchmark::State& state)
         auto db = wait(openDatabaseFile(file, std::nullopt));
         wait(db->write([](SqlContext& ctx) {
             for (int i = 0; i < 20; ++i)
-                insert(ctx,
-                    SchoolClassesCompanion {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
+                insert(ctx, SchoolClassPatch {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
         }));
         wait(db->close());
     }

@@ -8,7 +8,7 @@
 #include "data/checkpoints/class_snapshot.h"
 #include "data/checkpoints/class_writer.h"
 #include "data/database/app_database.h"
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/repositories/checkpoint_repository.h"
 #include "data/repositories/class_repository.h"
 #include "data/repositories/exam_repository.h"

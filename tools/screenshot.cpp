@@ -223,7 +223,7 @@ int main(int argc, char** argv)
     window.show();
     QApplication::setActiveWindow(&window);
 
-    const auto expected = options.locked ? DatabaseGate::View::Locked : DatabaseGate::View::Page;
+    const auto expected = options.locked ? DatabaseGate::View::locked : DatabaseGate::View::page;
     if (!waitFor([&] { return root->gate()->view() == expected; })) {
         std::fprintf(stderr, "screenshot: the data did not open\n");
         return 1;
@@ -231,7 +231,7 @@ int main(int argc, char** argv)
 
     QWidget* dialog = nullptr;
     if (auto* shell = qobject_cast<AppShell*>(root->gate()->page())) {
-        waitFor([&] { return shell->sidebar()->classView()->state() != AsyncView::State::Loading; });
+        waitFor([&] { return shell->sidebar()->classView()->state() != AsyncView::State::loading; });
         shell->router().go(options.location);
         settle();
 

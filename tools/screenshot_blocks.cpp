@@ -91,22 +91,22 @@ QWidget* buttonCard()
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(12);
-    layout->addWidget(label(QStringLiteral("Schaltflächen"), theme::TextStyle::Heading));
+    layout->addWidget(label(QStringLiteral("Schaltflächen"), theme::TextStyle::heading));
     for (const bool enabled : {true, false}) {
         auto* row = new QHBoxLayout;
         row->setSpacing(8);
-        row->addWidget(button(QStringLiteral("Speichern"), theme::ButtonKind::Primary, enabled));
-        row->addWidget(button(QStringLiteral("Abbrechen"), theme::ButtonKind::Outlined, enabled));
-        row->addWidget(button(QStringLiteral("Mehr"), theme::ButtonKind::Ghost, enabled));
-        row->addWidget(button(QStringLiteral("Löschen"), theme::ButtonKind::Destructive, enabled));
+        row->addWidget(button(QStringLiteral("Speichern"), theme::ButtonKind::primary, enabled));
+        row->addWidget(button(QStringLiteral("Abbrechen"), theme::ButtonKind::outlined, enabled));
+        row->addWidget(button(QStringLiteral("Mehr"), theme::ButtonKind::ghost, enabled));
+        row->addWidget(button(QStringLiteral("Löschen"), theme::ButtonKind::destructive, enabled));
         row->addStretch(1);
         layout->addLayout(row);
     }
-    layout->addWidget(label(QStringLiteral("Kleiner Text für Hinweise und Fehlerzeilen."), theme::TextStyle::Small));
-    auto* error = label(QStringLiteral("Bitte einen Namen eingeben."), theme::TextStyle::Small);
+    layout->addWidget(label(QStringLiteral("Kleiner Text für Hinweise und Fehlerzeilen."), theme::TextStyle::small));
+    auto* error = label(QStringLiteral("Bitte einen Namen eingeben."), theme::TextStyle::small);
     theme::setDestructive(error);
     layout->addWidget(error);
-    layout->addWidget(label(QStringLiteral("Gedämpfter Text für Beschreibungen."), theme::TextStyle::Muted));
+    layout->addWidget(label(QStringLiteral("Gedämpfter Text für Beschreibungen."), theme::TextStyle::muted));
     return frame;
 }
 
@@ -117,7 +117,7 @@ QWidget* inputCard()
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(20, 18, 20, 20);
     layout->setSpacing(12);
-    layout->addWidget(label(QStringLiteral("Eingaben"), theme::TextStyle::Heading));
+    layout->addWidget(label(QStringLiteral("Eingaben"), theme::TextStyle::heading));
 
     auto* form = new QFormLayout;
     form->setHorizontalSpacing(16);
@@ -222,10 +222,10 @@ ScreenScaffold* makePage()
 {
     auto* page = new ScreenScaffold(QStringLiteral("Klasse 5a"));
     page->setSubtitle(QStringLiteral("Schuljahr 2025/26 · ") + AppLocalizations::of().studentCount(27));
-    page->addAction(button(QStringLiteral("Bericht"), theme::ButtonKind::Ghost));
-    page->addAction(button(QStringLiteral("Sicherungspunkte"), theme::ButtonKind::Outlined));
-    page->addAction(button(QStringLiteral("Klasse löschen"), theme::ButtonKind::Destructive));
-    page->addAction(button(QStringLiteral("Neue Prüfung"), theme::ButtonKind::Primary));
+    page->addAction(button(QStringLiteral("Bericht"), theme::ButtonKind::ghost));
+    page->addAction(button(QStringLiteral("Sicherungspunkte"), theme::ButtonKind::outlined));
+    page->addAction(button(QStringLiteral("Klasse löschen"), theme::ButtonKind::destructive));
+    page->addAction(button(QStringLiteral("Neue Prüfung"), theme::ButtonKind::primary));
 
     auto* body = new QWidget;
     auto* columns = new QHBoxLayout(body);

@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     {
         Window w(QDir(temp.path()).filePath(QStringLiteral("new")), preferences);
         ok &= w.save(out("gate_loading.png"));
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Page; });
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::page; });
         ok &= w.save(out("gate_page.png"));
     }
 
@@ -119,7 +119,7 @@ int main(int argc, char** argv)
         wait(database->close());
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Locked; });
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::locked; });
         ok &= w.save(out("gate_unlock.png"));
 
         UnlockScreen* screen = w.root->gate()->unlockScreen();
@@ -142,7 +142,7 @@ int main(int argc, char** argv)
         f.close();
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Error; });
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error.png"));
     }
 
@@ -156,7 +156,7 @@ int main(int argc, char** argv)
         fill(AppPaths {data}.databaseFile(), bytes);
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::Error; });
+        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error_garbage.png"));
     }
 

@@ -21,7 +21,7 @@ QWidget* makePlainPage()
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("plainPage"));
     auto* label = new QLabel(RootWidget::title());
-    theme::setTextStyle(label, theme::TextStyle::Muted);
+    theme::setTextStyle(label, theme::TextStyle::muted);
     auto* layout = new QVBoxLayout(page);
     layout->addWidget(label, 0, Qt::AlignCenter);
     return page;

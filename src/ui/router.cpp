@@ -44,10 +44,10 @@ QWidget* RouterView::makeNotFoundPage(const QString& location)
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("notFoundPage"));
     auto* title = new QLabel(QStringLiteral("Seite nicht gefunden"));
-    theme::setTextStyle(title, theme::TextStyle::Title);
+    theme::setTextStyle(title, theme::TextStyle::title);
     auto* detail = new QLabel(location);
     detail->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(detail, theme::TextStyle::Muted);
+    theme::setTextStyle(detail, theme::TextStyle::muted);
     auto* layout = new QVBoxLayout(page);
     layout->addStretch(1);
     layout->addWidget(title, 0, Qt::AlignHCenter);
@@ -62,7 +62,7 @@ void RouterView::follow()
     if (isClassChild(route.pattern)) {
         // The class screen underneath, the child's page on top of it.
         RouteMatch classRoute;
-        classRoute.pattern = RoutePattern::SchoolClass;
+        classRoute.pattern = RoutePattern::schoolClass;
         classRoute.classParam = route.classParam;
         classRoute.path = QStringLiteral("/classes/") + route.classParam;
         place(base_, classRoute);
@@ -79,14 +79,14 @@ void RouterView::place(Slot& slot, const RouteMatch& route)
 {
     // A route whose parameters do not parse cannot build its page; it is
     // shown like a location that matches no route.
-    const RoutePattern pattern = route.valid() ? route.pattern : RoutePattern::Unknown;
-    if (slot.page && slot.pattern == pattern && pattern != RoutePattern::Unknown) {
+    const RoutePattern pattern = route.valid() ? route.pattern : RoutePattern::unknown;
+    if (slot.page && slot.pattern == pattern && pattern != RoutePattern::unknown) {
         if (auto* routed = dynamic_cast<RoutedPage*>(slot.page.data()))
             routed->setRoute(route);
         return;
     }
     drop(slot);
-    QWidget* page = pattern == RoutePattern::Unknown ? nullptr : builder_(route);
+    QWidget* page = pattern == RoutePattern::unknown ? nullptr : builder_(route);
     if (!page)
         page = makeNotFoundPage(route.path);
     slot.page = page;
@@ -104,7 +104,7 @@ void RouterView::drop(Slot& slot)
         old->deleteLater();
     }
     slot.page = nullptr;
-    slot.pattern = RoutePattern::Unknown;
+    slot.pattern = RoutePattern::unknown;
 }
 
 } // namespace kladdora

@@ -69,7 +69,7 @@ public:
 private:
     struct Slot {
         QPointer<QWidget> page;
-        RoutePattern pattern = RoutePattern::Unknown;
+        RoutePattern pattern = RoutePattern::unknown;
     };
 
     void follow();

@@ -98,23 +98,23 @@ std::optional<std::int64_t> classIdFromPath(const QString& path)
 QString routePatternText(RoutePattern pattern)
 {
     switch (pattern) {
-    case RoutePattern::Start:
+    case RoutePattern::start:
         return QStringLiteral("/");
-    case RoutePattern::DeletedClasses:
+    case RoutePattern::deletedClasses:
         return QStringLiteral("/deleted-classes");
-    case RoutePattern::Settings:
+    case RoutePattern::settings:
         return QStringLiteral("/settings");
-    case RoutePattern::SchoolClass:
+    case RoutePattern::schoolClass:
         return QStringLiteral("/classes/:classId");
-    case RoutePattern::Checkpoints:
+    case RoutePattern::checkpoints:
         return QStringLiteral("/classes/:classId/checkpoints");
-    case RoutePattern::Subject:
+    case RoutePattern::subject:
         return QStringLiteral("/classes/:classId/subjects/:subjectId");
-    case RoutePattern::Student:
+    case RoutePattern::student:
         return QStringLiteral("/classes/:classId/students/:studentId");
-    case RoutePattern::Exam:
+    case RoutePattern::exam:
         return QStringLiteral("/classes/:classId/exams/:examId");
-    case RoutePattern::Unknown:
+    case RoutePattern::unknown:
         break;
     }
     return {};
@@ -123,10 +123,10 @@ QString routePatternText(RoutePattern pattern)
 bool isClassChild(RoutePattern pattern)
 {
     switch (pattern) {
-    case RoutePattern::Checkpoints:
-    case RoutePattern::Subject:
-    case RoutePattern::Student:
-    case RoutePattern::Exam:
+    case RoutePattern::checkpoints:
+    case RoutePattern::subject:
+    case RoutePattern::student:
+    case RoutePattern::exam:
         return true;
     default:
         return false;
@@ -141,28 +141,28 @@ RouteMatch RouteMatch::of(const QString& location)
     const auto n = parts.size();
 
     if (n == 0) {
-        match.pattern = RoutePattern::Start;
+        match.pattern = RoutePattern::start;
     } else if (n == 1 && parts[0] == QLatin1String("deleted-classes")) {
-        match.pattern = RoutePattern::DeletedClasses;
+        match.pattern = RoutePattern::deletedClasses;
     } else if (n == 1 && parts[0] == QLatin1String("settings")) {
-        match.pattern = RoutePattern::Settings;
+        match.pattern = RoutePattern::settings;
     } else if (n >= 2 && parts[0] == QLatin1String("classes")) {
         match.classParam = parts[1];
         if (n == 2) {
-            match.pattern = RoutePattern::SchoolClass;
+            match.pattern = RoutePattern::schoolClass;
         } else if (n == 3 && parts[2] == QLatin1String("checkpoints")) {
-            match.pattern = RoutePattern::Checkpoints;
+            match.pattern = RoutePattern::checkpoints;
         } else if (n == 4) {
             match.childParam = parts[3];
             if (parts[2] == QLatin1String("subjects"))
-                match.pattern = RoutePattern::Subject;
+                match.pattern = RoutePattern::subject;
             else if (parts[2] == QLatin1String("students"))
-                match.pattern = RoutePattern::Student;
+                match.pattern = RoutePattern::student;
             else if (parts[2] == QLatin1String("exams"))
-                match.pattern = RoutePattern::Exam;
+                match.pattern = RoutePattern::exam;
         }
     }
-    if (match.pattern == RoutePattern::Unknown) {
+    if (match.pattern == RoutePattern::unknown) {
         match.classParam.clear();
         match.childParam.clear();
     }
@@ -172,18 +172,18 @@ RouteMatch RouteMatch::of(const QString& location)
 bool RouteMatch::valid() const
 {
     switch (pattern) {
-    case RoutePattern::Start:
-    case RoutePattern::DeletedClasses:
-    case RoutePattern::Settings:
+    case RoutePattern::start:
+    case RoutePattern::deletedClasses:
+    case RoutePattern::settings:
         return true;
-    case RoutePattern::SchoolClass:
-    case RoutePattern::Checkpoints:
+    case RoutePattern::schoolClass:
+    case RoutePattern::checkpoints:
         return classId().has_value();
-    case RoutePattern::Subject:
-    case RoutePattern::Student:
-    case RoutePattern::Exam:
+    case RoutePattern::subject:
+    case RoutePattern::student:
+    case RoutePattern::exam:
         return classId().has_value() && childId().has_value();
-    case RoutePattern::Unknown:
+    case RoutePattern::unknown:
         break;
     }
     return false;

@@ -39,15 +39,15 @@ std::optional<std::int64_t> classIdFromPath(const QString& path);
 // The route patterns of the program. A page is identified by its pattern,
 // not by the ids in the location.
 enum class RoutePattern {
-    Start, // "/"
-    DeletedClasses, // "/deleted-classes"
-    Settings, // "/settings"
-    SchoolClass, // "/classes/:classId"
-    Checkpoints, // "/classes/:classId/checkpoints"
-    Subject, // "/classes/:classId/subjects/:subjectId"
-    Student, // "/classes/:classId/students/:studentId"
-    Exam, // "/classes/:classId/exams/:examId"
-    Unknown, // no route matches
+    start, // "/"
+    deletedClasses, // "/deleted-classes"
+    settings, // "/settings"
+    schoolClass, // "/classes/:classId"
+    checkpoints, // "/classes/:classId/checkpoints"
+    subject, // "/classes/:classId/subjects/:subjectId"
+    student, // "/classes/:classId/students/:studentId"
+    exam, // "/classes/:classId/exams/:examId"
+    unknown, // no route matches
 };
 
 // The pattern as written in the route table, e.g. "/classes/:classId/exams/:examId".
@@ -60,7 +60,7 @@ bool isClassChild(RoutePattern pattern);
 // page is built from them; `valid()` tells whether all of them are decimal
 // integers.
 struct RouteMatch {
-    RoutePattern pattern = RoutePattern::Unknown;
+    RoutePattern pattern = RoutePattern::unknown;
     QString path;
     QString classParam;
     QString childParam; // subject, student or exam id

@@ -1,6 +1,6 @@
 #include "data/database/app_database.h"
-#include "data/database/companions.h"
 #include "data/database/live_query.h"
+#include "data/database/partial_rows.h"
 #include "data/session/database_file.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
@@ -22,7 +22,7 @@ std::int64_t count(AppDatabase& db, const char* table)
 
 std::int64_t addClass(SqlContext& ctx, const QString& name)
 {
-    return insert(ctx, SchoolClassesCompanion {{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+    return insert(ctx, SchoolClassPatch {{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
 }
 
 // Collects every tablesChanged announcement.
@@ -77,7 +77,7 @@ TEST_F(AppDatabaseTest, ChangesAreAnnouncedAfterCommitOnly)
     // A commit announces exactly once, with the touched tables.
     const auto classId = await(db->write([](SqlContext& ctx) {
         const auto id = addClass(ctx, "7a");
-        insert(ctx, SubjectsCompanion {{}, id, QStringLiteral("Deutsch"), {}});
+        insert(ctx, SubjectPatch {{}, id, QStringLiteral("Deutsch"), {}});
         return id;
     }));
     ASSERT_TRUE(waitUntil([&] { return !log.batches.empty(); }));
@@ -136,8 +136,7 @@ TEST_F(AppDatabaseTest, LiveQueryDeliversEveryChangeWithoutOverlappingLoads)
     const auto before = delivered.size();
     await(db->write([](SqlContext& ctx) {
         insert(ctx,
-            DistributionPresetsCompanion {
-                {}, QStringLiteral("Streng"), QList<double> {0.95, 0.85, 0.7, 0.55, 0.35}, {}});
+            DistributionPresetPatch {{}, QStringLiteral("Streng"), QList<double> {0.95, 0.85, 0.7, 0.55, 0.35}, {}});
     }));
     QCoreApplication::processEvents();
     EXPECT_EQ(delivered.size(), before);

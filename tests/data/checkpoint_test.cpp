@@ -32,7 +32,7 @@ std::int64_t storeCheckpoint(ClassDataEnv& env, std::int64_t classId, const QStr
 {
     return await(env.db->write([classId, payload](SqlContext& ctx) {
         return insert(ctx,
-            CheckpointsCompanion {{}, classId, QStringLiteral("x"), 2024, QDateTime::currentDateTime(),
+            CheckpointPatch {{}, classId, QStringLiteral("x"), 2024, QDateTime::currentDateTime(),
                 CheckpointKind::manual, {}, payload});
     }));
 }

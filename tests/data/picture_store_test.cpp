@@ -152,13 +152,13 @@ protected:
     std::int64_t addClass(const QString& name)
     {
         return await(database().write([name](SqlContext& ctx) {
-            return insert(ctx, SchoolClassesCompanion {{}, name, 2024, day(2025, 2, 1), {}});
+            return insert(ctx, SchoolClassPatch {{}, name, 2024, day(2025, 2, 1), {}});
         }));
     }
     std::int64_t addStudent(std::int64_t classId, const QString& lastName, std::optional<QString> picture)
     {
         return await(database().write([classId, lastName, picture](SqlContext& ctx) {
-            StudentsCompanion s;
+            StudentPatch s;
             s.classId = classId;
             s.firstName = QStringLiteral("Anna");
             s.lastName = lastName;
@@ -169,7 +169,7 @@ protected:
     void addCheckpointWithPayload(std::int64_t classId, const QString& payload)
     {
         await(database().write([classId, payload](SqlContext& ctx) {
-            CheckpointsCompanion c;
+            CheckpointPatch c;
             c.classId = classId;
             c.className = QStringLiteral("5a");
             c.startYear = 2024;
@@ -499,7 +499,7 @@ TEST_F(PictureStoreTest, WhenTheReferencesCannotBeReadNothingIsDeleted)
     for (const auto& c : cases) {
         run("DELETE FROM checkpoints WHERE kind = 'beforeDelete'");
         await(database().write([&](SqlContext& ctx) {
-            CheckpointsCompanion bad;
+            CheckpointPatch bad;
             bad.classId = classId;
             bad.className = QStringLiteral("5a");
             bad.startYear = 2024;

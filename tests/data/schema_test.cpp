@@ -1,5 +1,5 @@
 #include "data/database/app_database.h"
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/database/rows.h"
 #include "data/errors.h"
 #include "data/session/database_file.h"
@@ -44,21 +44,21 @@ ClassIds fillClass(AppDatabase& db)
 {
     return await(db.write([](SqlContext& ctx) {
         ClassIds ids {};
-        ids.classId = insert(ctx,
-            SchoolClassesCompanion {{}, QStringLiteral("7b"), 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+        ids.classId = insert(
+            ctx, SchoolClassPatch {{}, QStringLiteral("7b"), 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
         ids.studentId = insert(
-            ctx, StudentsCompanion {{}, ids.classId, QStringLiteral("Anna"), QStringLiteral("Meier"), {}, {}, {}, {}});
-        ids.subjectId = insert(ctx, SubjectsCompanion {{}, ids.classId, QStringLiteral("Mathematik"), {}});
-        ids.trackId = insert(ctx, TracksCompanion {{}, ids.subjectId, QStringLiteral("Schriftlich"), 2.0, {}});
+            ctx, StudentPatch {{}, ids.classId, QStringLiteral("Anna"), QStringLiteral("Meier"), {}, {}, {}, {}});
+        ids.subjectId = insert(ctx, SubjectPatch {{}, ids.classId, QStringLiteral("Mathematik"), {}});
+        ids.trackId = insert(ctx, TrackPatch {{}, ids.subjectId, QStringLiteral("Schriftlich"), 2.0, {}});
         ids.examId = insert(ctx,
-            ExamsCompanion {
+            ExamPatch {
                 {}, ids.trackId, QStringLiteral("KA 1"), QDateTime(QDate(2024, 10, 1), QTime(0, 0)), {}, {}, {}, {}});
         insert(ctx,
-            GradeEntriesCompanion {
+            GradeEntryPatch {
                 ids.examId, ids.studentId, GradeState::graded, std::optional<std::int64_t>(2), {}, {}, {}});
-        insert(ctx, TermGradesCompanion {ids.studentId, ids.subjectId, Term::midterm, 2, {}});
+        insert(ctx, TermGradePatch {ids.studentId, ids.subjectId, Term::midterm, 2, {}});
         insert(ctx,
-            CheckpointsCompanion {{}, ids.classId, QStringLiteral("7b"), 2024, QDateTime::currentDateTime(),
+            CheckpointPatch {{}, ids.classId, QStringLiteral("7b"), 2024, QDateTime::currentDateTime(),
                 CheckpointKind::manual, {}, QStringLiteral("{}")});
         return ids;
     }));
@@ -200,7 +200,7 @@ TEST(Schema, InsertOrUpdateKeepsOneGradeEntry)
     const ClassIds ids = fillClass(*db);
     await(db->write([&](SqlContext& ctx) {
         insert(ctx,
-            GradeEntriesCompanion {
+            GradeEntryPatch {
                 ids.examId, ids.studentId, GradeState::graded, std::optional<std::int64_t>(4), std::int64_t(1), {}, {}},
             InsertMode::insertOrUpdate);
     }));
@@ -215,7 +215,7 @@ TEST(Schema, DateTimeDropsTheFractionOfASecond)
     auto db = openPlain(dir.file("k.sqlite"));
     const QDateTime noon(QDate(2025, 3, 14), QTime(12, 0, 0, 999));
     const auto stored = await(db->write([&](SqlContext& ctx) {
-        const auto id = insert(ctx, SchoolClassesCompanion {{}, QStringLiteral("x"), 2024, noon, noon});
+        const auto id = insert(ctx, SchoolClassPatch {{}, QStringLiteral("x"), 2024, noon, noon});
         auto st = ctx.prepare(std::string("SELECT ") + SchoolClass::columns + " FROM school_classes WHERE id = ?");
         st.bind(1, id);
         st.step();
@@ -235,7 +235,7 @@ TEST(Schema, BadWritesAreRejectedAndChangeNothing)
     // A missing required column is refused before any SQL runs.
     try {
         await(db->write([&](SqlContext& ctx) {
-            insert(ctx, StudentsCompanion {{}, ids.classId, QStringLiteral("Ben"), {}, {}, {}, {}, {}});
+            insert(ctx, StudentPatch {{}, ids.classId, QStringLiteral("Ben"), {}, {}, {}, {}, {}});
         }));
         FAIL() << "expected an error";
     } catch (const InvalidDataError& e) {
@@ -243,11 +243,11 @@ TEST(Schema, BadWritesAreRejectedAndChangeNothing)
     }
     // A parent that does not exist, and a broken check constraint.
     EXPECT_THROW(await(db->write([](SqlContext& ctx) {
-        insert(ctx, SubjectsCompanion {{}, std::int64_t(999), QStringLiteral("Deutsch"), {}});
+        insert(ctx, SubjectPatch {{}, std::int64_t(999), QStringLiteral("Deutsch"), {}});
     })),
         SqliteError);
     EXPECT_THROW(await(db->write([&](SqlContext& ctx) {
-        insert(ctx, SubjectsCompanion {{}, ids.classId, QStringLiteral("Deutsch"), {}});
+        insert(ctx, SubjectPatch {{}, ids.classId, QStringLiteral("Deutsch"), {}});
         ctx.exec("UPDATE students SET active = 5");
     })),
         SqliteError);

@@ -1,4 +1,4 @@
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "testkit/await.h"
@@ -63,7 +63,7 @@ std::int64_t classCount(DatabaseSession& s)
 void addClass(DatabaseSession& s, const QString& name)
 {
     await(s.database()->write([name](SqlContext& ctx) {
-        insert(ctx, SchoolClassesCompanion {{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+        insert(ctx, SchoolClassPatch {{}, name, 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
     }));
 }
 

@@ -48,7 +48,7 @@ TEST_F(AsyncViewTest, FollowsLoadingErrorAndData)
     });
 
     // Loading: a centred, indeterminate bar 160 px wide.
-    EXPECT_EQ(view->state(), AsyncView::State::Loading);
+    EXPECT_EQ(view->state(), AsyncView::State::loading);
     auto* bar = view->findChild<QProgressBar*>(QStringLiteral("loadingBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->width(), 160);
@@ -59,13 +59,13 @@ TEST_F(AsyncViewTest, FollowsLoadingErrorAndData)
     EXPECT_EQ(view->content(), nullptr);
 
     value.set(AsyncValue<QString>::data(QStringLiteral("5a")));
-    EXPECT_EQ(view->state(), AsyncView::State::Data);
+    EXPECT_EQ(view->state(), AsyncView::State::data);
     EXPECT_EQ(shownText(), QStringLiteral("5a"));
     EXPECT_TRUE(view->content()->isVisible());
     EXPECT_EQ(built, 1);
 
     value.set(AsyncValue<QString>::error(nullptr, QStringLiteral("Database is not open")));
-    EXPECT_EQ(view->state(), AsyncView::State::Error);
+    EXPECT_EQ(view->state(), AsyncView::State::error);
     EXPECT_EQ(view->content(), nullptr);
     EXPECT_EQ(view->errorText(), QStringLiteral("Fehler: Database is not open"));
     auto* error = view->findChild<QLabel*>(QStringLiteral("errorText"));
@@ -79,7 +79,7 @@ TEST_F(AsyncViewTest, FollowsLoadingErrorAndData)
     EXPECT_EQ(built, 2);
 
     value.set(AsyncValue<QString>::loading());
-    EXPECT_EQ(view->state(), AsyncView::State::Loading);
+    EXPECT_EQ(view->state(), AsyncView::State::loading);
     EXPECT_EQ(view->content(), nullptr);
 }
 
@@ -138,7 +138,7 @@ TEST_F(AsyncViewTest, ShowsAPlainValueOnce)
     view->setValue(AsyncValue<int>::data(7), [](int n) { return labelFor(QString::number(n)); });
     EXPECT_EQ(shownText(), QStringLiteral("7"));
     view->setValue(AsyncValue<int>::data(8), [](int) -> QWidget* { return nullptr; });
-    EXPECT_EQ(view->state(), AsyncView::State::Data);
+    EXPECT_EQ(view->state(), AsyncView::State::data);
     ASSERT_NE(view->content(), nullptr); // an empty area
     EXPECT_EQ(shownText(), QString());
 }

@@ -56,22 +56,22 @@ TEST(RoutesTest, LocationsMatchTheirPatterns)
         RoutePattern pattern;
         bool valid;
     } cases[] = {
-        {QStringLiteral("/"), RoutePattern::Start, true},
-        {QStringLiteral("/deleted-classes"), RoutePattern::DeletedClasses, true},
-        {QStringLiteral("/settings"), RoutePattern::Settings, true},
-        {Routes::schoolClass(1), RoutePattern::SchoolClass, true},
-        {Routes::checkpoints(1), RoutePattern::Checkpoints, true},
-        {Routes::subject(1, 2), RoutePattern::Subject, true},
-        {Routes::student(1, 2), RoutePattern::Student, true},
-        {Routes::exam(1, 2), RoutePattern::Exam, true},
+        {QStringLiteral("/"), RoutePattern::start, true},
+        {QStringLiteral("/deleted-classes"), RoutePattern::deletedClasses, true},
+        {QStringLiteral("/settings"), RoutePattern::settings, true},
+        {Routes::schoolClass(1), RoutePattern::schoolClass, true},
+        {Routes::checkpoints(1), RoutePattern::checkpoints, true},
+        {Routes::subject(1, 2), RoutePattern::subject, true},
+        {Routes::student(1, 2), RoutePattern::student, true},
+        {Routes::exam(1, 2), RoutePattern::exam, true},
         // The pattern matches, but a parameter is no decimal integer.
-        {QStringLiteral("/classes/x"), RoutePattern::SchoolClass, false},
-        {QStringLiteral("/classes/1/exams/x"), RoutePattern::Exam, false},
+        {QStringLiteral("/classes/x"), RoutePattern::schoolClass, false},
+        {QStringLiteral("/classes/1/exams/x"), RoutePattern::exam, false},
         // No route.
-        {QStringLiteral("/nowhere"), RoutePattern::Unknown, false},
-        {QStringLiteral("/classes/1/grades/2"), RoutePattern::Unknown, false},
-        {QStringLiteral("/classes/1/exams"), RoutePattern::Unknown, false},
-        {QStringLiteral("/settings/more"), RoutePattern::Unknown, false},
+        {QStringLiteral("/nowhere"), RoutePattern::unknown, false},
+        {QStringLiteral("/classes/1/grades/2"), RoutePattern::unknown, false},
+        {QStringLiteral("/classes/1/exams"), RoutePattern::unknown, false},
+        {QStringLiteral("/settings/more"), RoutePattern::unknown, false},
     };
     for (const auto& c : cases) {
         const RouteMatch match = RouteMatch::of(c.location);

@@ -47,7 +47,7 @@ DatabaseGate::DatabaseGate(DatabaseSession& session, QWidget* parent)
 void DatabaseGate::setPageFactory(PageFactory factory)
 {
     pageFactory_ = std::move(factory);
-    if (view_ == View::Page) {
+    if (view_ == View::page) {
         pageDatabase_.reset();
         follow();
     }
@@ -55,42 +55,42 @@ void DatabaseGate::setPageFactory(PageFactory factory)
 
 UnlockScreen* DatabaseGate::unlockScreen() const
 {
-    return view_ == View::Locked ? static_cast<UnlockScreen*>(current_.data()) : nullptr;
+    return view_ == View::locked ? static_cast<UnlockScreen*>(current_.data()) : nullptr;
 }
 
 QWidget* DatabaseGate::page() const
 {
-    return view_ == View::Page ? current_.data() : nullptr;
+    return view_ == View::page ? current_.data() : nullptr;
 }
 
 void DatabaseGate::follow()
 {
     const auto& state = session_.state();
     if (state.isLoading()) {
-        if (view_ != View::Loading || !current_)
-            showView(View::Loading, makeLoadingView());
+        if (view_ != View::loading || !current_)
+            showView(View::loading, makeLoadingView());
         return;
     }
     if (state.hasError()) {
-        showView(View::Error, makeErrorView(state.errorMessage()));
+        showView(View::error, makeErrorView(state.errorMessage()));
         return;
     }
     if (std::holds_alternative<DatabaseLocked>(state.value())) {
         // A fresh screen each time the data becomes locked, so its flags
         // start cleared; a repeated locked state keeps the screen.
-        if (view_ != View::Locked || !current_)
-            showView(View::Locked, makeUnlockScreen());
+        if (view_ != View::locked || !current_)
+            showView(View::locked, makeUnlockScreen());
         return;
     }
     const auto& database = std::get<DatabaseOpen>(state.value()).database;
     // Same database object (for example after a password change): the page
     // stays. A new one (after an unlock or a data replacement): a new page.
-    const bool samePage = view_ == View::Page && current_ && !pageDatabase_.expired()
+    const bool samePage = view_ == View::page && current_ && !pageDatabase_.expired()
         && !pageDatabase_.owner_before(database) && !database.owner_before(pageDatabase_);
     if (samePage)
         return;
     pageDatabase_ = database;
-    showView(View::Page, makePage());
+    showView(View::page, makePage());
 }
 
 void DatabaseGate::showView(View view, QWidget* widget)

@@ -26,7 +26,7 @@ public:
     // the data files were replaced); the previous page is deleted.
     using PageFactory = std::function<QWidget*()>;
 
-    enum class View { Loading, Error, Locked, Page };
+    enum class View { loading, error, locked, page };
 
     explicit DatabaseGate(DatabaseSession& session, QWidget* parent = nullptr);
 
@@ -52,7 +52,7 @@ private:
     DatabaseSession& session_;
     PageFactory pageFactory_;
     QVBoxLayout* layout_ = nullptr;
-    View view_ = View::Loading;
+    View view_ = View::loading;
     QPointer<QWidget> current_;
     // The database object the current page was made for.
     std::weak_ptr<AppDatabase> pageDatabase_;

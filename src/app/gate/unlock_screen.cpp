@@ -34,10 +34,10 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     card->setFixedWidth(kCardWidth);
 
     auto* title = new QLabel(QStringLiteral("Kladdora ist gesperrt"), card);
-    theme::setTextStyle(title, theme::TextStyle::Title);
+    theme::setTextStyle(title, theme::TextStyle::title);
 
     auto* description = new QLabel(QStringLiteral("Die Daten sind mit einem Passwort verschlüsselt."), card);
-    theme::setTextStyle(description, theme::TextStyle::Muted);
+    theme::setTextStyle(description, theme::TextStyle::muted);
     description->setWordWrap(true);
 
     field_ = new QLineEdit(card);
@@ -50,14 +50,14 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
 
     errorLine_ = new QLabel(card);
     errorLine_->setObjectName(QStringLiteral("unlockError"));
-    theme::setTextStyle(errorLine_, theme::TextStyle::Small);
+    theme::setTextStyle(errorLine_, theme::TextStyle::small);
     theme::setDestructive(errorLine_);
     errorLine_->setWordWrap(true);
     errorLine_->setVisible(false);
 
     button_ = new QPushButton(QStringLiteral("Entsperren"), card);
     button_->setObjectName(QStringLiteral("unlockButton"));
-    theme::setKind(button_, theme::ButtonKind::Primary);
+    theme::setKind(button_, theme::ButtonKind::primary);
     button_->setIcon(theme::withTextGap(theme::unlockIcon(theme::color::primaryText)));
     button_->setIconSize(theme::buttonIconSize());
     button_->setCursor(Qt::PointingHandCursor);

@@ -111,23 +111,23 @@ void AppShell::placeHandle()
 QWidget* AppShell::buildPage(const RouteMatch& route)
 {
     switch (route.pattern) {
-    case RoutePattern::Start:
+    case RoutePattern::start:
         return new StartScreen(state_, router_);
-    case RoutePattern::SchoolClass:
+    case RoutePattern::schoolClass:
         return new ClassPlaceholderPage(state_, *route.classId());
-    case RoutePattern::DeletedClasses:
+    case RoutePattern::deletedClasses:
         return makeTitledPage(QStringLiteral("Gelöschte Klassen"), QStringLiteral("deletedClassesPage"));
-    case RoutePattern::Settings:
+    case RoutePattern::settings:
         return makeTitledPage(QStringLiteral("Einstellungen"), QStringLiteral("settingsPage"));
-    case RoutePattern::Checkpoints:
+    case RoutePattern::checkpoints:
         return makeTitledPage(QStringLiteral("Sicherungspunkte"), QStringLiteral("checkpointsPage"));
-    case RoutePattern::Subject:
+    case RoutePattern::subject:
         return makeTitledPage(QStringLiteral("Fach"), QStringLiteral("subjectPage"));
-    case RoutePattern::Student:
+    case RoutePattern::student:
         return makeTitledPage(QStringLiteral("Schüler"), QStringLiteral("studentPage"));
-    case RoutePattern::Exam:
+    case RoutePattern::exam:
         return makeTitledPage(QStringLiteral("Prüfung"), QStringLiteral("examPage"));
-    case RoutePattern::Unknown:
+    case RoutePattern::unknown:
         break;
     }
     return nullptr;

@@ -139,7 +139,7 @@ Sidebar::Sidebar(
     productName_ = new ProductName([this] { router_.go(Routes::start()); });
     productName_->setObjectName(QStringLiteral("productName"));
     static_cast<ProductName*>(productName_)->setFullText(QStringLiteral("Kladdora"));
-    theme::setTextStyle(productName_, theme::TextStyle::Title);
+    theme::setTextStyle(productName_, theme::TextStyle::title);
     collapseButton_ = new IconAction(icons::sidebarCollapse(iconColor), QStringLiteral("Seitenleiste einklappen"));
     collapseButton_->setObjectName(QStringLiteral("collapseSidebar"));
     expandButton_ = new IconAction(icons::sidebarExpand(iconColor), QStringLiteral("Seitenleiste ausklappen"));
@@ -157,7 +157,7 @@ Sidebar::Sidebar(
     // "Klassen" and the list.
     heading_ = new QLabel(QStringLiteral("Klassen"));
     heading_->setObjectName(QStringLiteral("classesHeading"));
-    theme::setTextStyle(heading_, theme::TextStyle::SmallMuted);
+    theme::setTextStyle(heading_, theme::TextStyle::smallMuted);
     heading_->setContentsMargins(10, 4, 0, 6);
 
     classView_ = new AsyncView;
@@ -168,7 +168,7 @@ Sidebar::Sidebar(
     // New class.
     newClassButton_ = new QPushButton(QStringLiteral("Neue Klasse"));
     newClassButton_->setObjectName(QStringLiteral("newClassButton"));
-    theme::setKind(newClassButton_, theme::ButtonKind::Outlined);
+    theme::setKind(newClassButton_, theme::ButtonKind::outlined);
     newClassButton_->setIcon(theme::withTextGap(icons::plus(iconColor)));
     newClassButton_->setIconSize(theme::buttonIconSize());
     newClassButton_->setCursor(Qt::PointingHandCursor);
@@ -242,8 +242,8 @@ void Sidebar::applyLocation(const QString& location)
 {
     markClasses();
     const RouteMatch route = RouteMatch::of(location);
-    deletedItem_->setSelected(route.pattern == RoutePattern::DeletedClasses);
-    settingsItem_->setSelected(route.pattern == RoutePattern::Settings);
+    deletedItem_->setSelected(route.pattern == RoutePattern::deletedClasses);
+    settingsItem_->setSelected(route.pattern == RoutePattern::settings);
 }
 
 void Sidebar::markClasses()

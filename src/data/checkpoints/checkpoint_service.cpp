@@ -1,7 +1,7 @@
 #include "data/checkpoints/checkpoint_service.h"
 
 #include "data/checkpoints/class_snapshot.h"
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/errors.h"
 
 #include <QSet>
@@ -39,7 +39,7 @@ std::int64_t CheckpointService::createWith(
 {
     return ctx.transaction([&](SqlContext& tx) {
         const ClassSnapshot snapshot = ClassSnapshot::capture(tx, classId);
-        CheckpointsCompanion row;
+        CheckpointPatch row;
         row.classId = classId;
         row.className = snapshot.schoolClass.name;
         row.startYear = snapshot.schoolClass.startYear;

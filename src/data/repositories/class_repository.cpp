@@ -1,6 +1,6 @@
 #include "data/repositories/class_repository.h"
 
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/errors.h"
 #include "data/repositories/row_lookup.h"
 
@@ -59,7 +59,7 @@ std::unique_ptr<LiveQuery<std::optional<SchoolClass>>> ClassRepository::watch(
 QFuture<std::int64_t> ClassRepository::create(const QString& name, std::int64_t startYear)
 {
     return writer_->writeNewClass([name, startYear](SqlContext& ctx) {
-        SchoolClassesCompanion row;
+        SchoolClassPatch row;
         row.name = name;
         row.startYear = startYear;
         row.secondHalfStart = defaultSecondHalfStart(startYear);
@@ -70,11 +70,11 @@ QFuture<std::int64_t> ClassRepository::create(const QString& name, std::int64_t 
 QFuture<void> ClassRepository::update(std::int64_t classId, const ClassFields& fields)
 {
     return writer_->write(classId, [classId, fields](SqlContext& ctx) {
-        SchoolClassesCompanion values;
+        SchoolClassPatch values;
         values.name = fields.name;
         values.startYear = fields.startYear;
         values.secondHalfStart = fields.secondHalfStart;
-        if (updateRows(ctx, SchoolClassesCompanion::table, values.columns(), "id = ?", {classId}) == 0)
+        if (updateRows(ctx, SchoolClassPatch::table, values.columns(), "id = ?", {classId}) == 0)
             throw StateError("No class with id " + std::to_string(classId));
     });
 }
@@ -85,7 +85,7 @@ QFuture<std::int64_t> ClassRepository::duplicate(
     return writer_->writeNewClass([sourceClassId, name, startYear](SqlContext& ctx) {
         readClass(ctx, sourceClassId); // the source must exist
 
-        SchoolClassesCompanion schoolClass;
+        SchoolClassPatch schoolClass;
         schoolClass.name = name;
         schoolClass.startYear = startYear;
         schoolClass.secondHalfStart = defaultSecondHalfStart(startYear);
@@ -97,7 +97,7 @@ QFuture<std::int64_t> ClassRepository::duplicate(
             st.bind(1, sourceClassId);
             while (st.step()) {
                 const Student source = Student::read(st);
-                StudentsCompanion copy;
+                StudentPatch copy;
                 copy.classId = newClassId;
                 copy.firstName = source.firstName;
                 copy.lastName = source.lastName;
@@ -117,7 +117,7 @@ QFuture<std::int64_t> ClassRepository::duplicate(
         }
         Statement tracks = ctx.prepare(std::string("SELECT ") + Track::columns + " FROM tracks WHERE subject_id = ?1");
         for (const Subject& source : subjects) {
-            SubjectsCompanion subject;
+            SubjectPatch subject;
             subject.classId = newClassId;
             subject.name = source.name;
             subject.position = source.position;
@@ -127,7 +127,7 @@ QFuture<std::int64_t> ClassRepository::duplicate(
             tracks.bind(1, source.id);
             while (tracks.step()) {
                 const Track sourceTrack = Track::read(tracks);
-                TracksCompanion track;
+                TrackPatch track;
                 track.subjectId = newSubjectId;
                 track.name = sourceTrack.name;
                 track.weight = sourceTrack.weight;

@@ -1,6 +1,6 @@
 #include "data/repositories/exam_repository.h"
 
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/errors.h"
 #include "data/repositories/row_lookup.h"
 #include "domain/distribution.h"
@@ -34,8 +34,7 @@ std::string numberText(double value)
 void writeEntry(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, GradeState state,
     std::optional<std::int64_t> grade, std::int64_t tendency, std::optional<double> points)
 {
-    insert(
-        ctx, GradeEntriesCompanion {examId, studentId, state, grade, tendency, points, {}}, InsertMode::insertOrUpdate);
+    insert(ctx, GradeEntryPatch {examId, studentId, state, grade, tendency, points, {}}, InsertMode::insertOrUpdate);
 }
 
 void deleteEntry(SqlContext& ctx, std::int64_t examId, std::int64_t studentId)
@@ -54,9 +53,9 @@ Exam prepareResult(SqlContext& ctx, std::int64_t examId, std::int64_t studentId)
     return exam;
 }
 
-void updateExam(SqlContext& ctx, std::int64_t examId, const ExamsCompanion& values)
+void updateExam(SqlContext& ctx, std::int64_t examId, const ExamPatch& values)
 {
-    updateRows(ctx, ExamsCompanion::table, values.columns(), "id = ?", {examId});
+    updateRows(ctx, ExamPatch::table, values.columns(), "id = ?", {examId});
 }
 
 } // namespace
@@ -90,7 +89,7 @@ QFuture<QString> ExamRepository::nextName(std::int64_t trackId) const
 std::int64_t ExamRepository::create(SqlContext& ctx, std::int64_t trackId, const QDateTime& date, const QString& name)
 {
     readTrack(ctx, trackId);
-    ExamsCompanion row;
+    ExamPatch row;
     row.trackId = trackId;
     row.name = name;
     row.date = date;
@@ -107,7 +106,7 @@ QFuture<std::int64_t> ExamRepository::create(std::int64_t trackId, const QDateTi
 void ExamRepository::update(SqlContext& ctx, std::int64_t examId, const QDateTime& date, const QString& name)
 {
     readExam(ctx, examId);
-    ExamsCompanion values;
+    ExamPatch values;
     values.name = name;
     values.date = date;
     updateExam(ctx, examId, values);
@@ -198,7 +197,7 @@ void ExamRepository::setDistribution(
     const Distribution key = *Distribution::tryMake(span(bounds), totalPoints);
     readExam(ctx, examId);
 
-    ExamsCompanion values;
+    ExamPatch values;
     values.totalPoints = std::optional(totalPoints);
     values.bounds = std::optional(bounds);
     updateExam(ctx, examId, values);
@@ -234,7 +233,7 @@ void ExamRepository::switchToPoints(
         st.bind(2, toName(GradeState::graded));
         st.run();
     }
-    ExamsCompanion values;
+    ExamPatch values;
     values.mode = GradingMode::points;
     values.totalPoints = std::optional(totalPoints);
     values.bounds = std::optional(bounds);
@@ -255,7 +254,7 @@ void ExamRepository::switchToDirect(SqlContext& ctx, std::int64_t examId)
         st.bind(1, examId);
         st.run();
     }
-    ExamsCompanion values;
+    ExamPatch values;
     values.mode = GradingMode::direct;
     values.totalPoints = std::optional<double>();
     values.bounds = std::optional<QList<double>>();
@@ -282,7 +281,7 @@ void ExamRepository::setTermGrade(SqlContext& ctx, std::int64_t classId, std::in
         st.run();
         return;
     }
-    insert(ctx, TermGradesCompanion {studentId, subjectId, term, *grade, {}}, InsertMode::insertOrUpdate);
+    insert(ctx, TermGradePatch {studentId, subjectId, term, *grade, {}}, InsertMode::insertOrUpdate);
 }
 
 QFuture<void> ExamRepository::setTermGrade(std::int64_t classId, std::int64_t studentId, std::int64_t subjectId,

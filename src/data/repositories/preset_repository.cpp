@@ -1,6 +1,6 @@
 #include "data/repositories/preset_repository.h"
 
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/errors.h"
 #include "domain/distribution.h"
 
@@ -70,7 +70,7 @@ std::int64_t PresetRepository::create(SqlContext& ctx, const QString& name, cons
 {
     requireValidBounds(bounds);
     return ctx.transaction([&](SqlContext& ctx) {
-        DistributionPresetsCompanion row;
+        DistributionPresetPatch row;
         row.name = name;
         row.bounds = bounds;
         row.isDefault = !readDefault(ctx).has_value();
@@ -86,10 +86,10 @@ QFuture<std::int64_t> PresetRepository::create(const QString& name, const QList<
 void PresetRepository::update(SqlContext& ctx, std::int64_t presetId, const QString& name, const QList<double>& bounds)
 {
     requireValidBounds(bounds);
-    DistributionPresetsCompanion values;
+    DistributionPresetPatch values;
     values.name = name;
     values.bounds = bounds;
-    if (updateRows(ctx, DistributionPresetsCompanion::table, values.columns(), "id = ?", {presetId}) == 0)
+    if (updateRows(ctx, DistributionPresetPatch::table, values.columns(), "id = ?", {presetId}) == 0)
         throw missingPreset(presetId);
 }
 

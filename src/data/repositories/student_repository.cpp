@@ -1,6 +1,6 @@
 #include "data/repositories/student_repository.h"
 
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/repositories/row_lookup.h"
 
 #include <string>
@@ -14,9 +14,9 @@ auto classOfStudent(std::int64_t studentId)
     return [studentId](SqlContext& ctx) { return readStudent(ctx, studentId).classId; };
 }
 
-void updateStudent(SqlContext& ctx, std::int64_t studentId, const StudentsCompanion& values)
+void updateStudent(SqlContext& ctx, std::int64_t studentId, const StudentPatch& values)
 {
-    updateRows(ctx, StudentsCompanion::table, values.columns(), "id = ?", {studentId});
+    updateRows(ctx, StudentPatch::table, values.columns(), "id = ?", {studentId});
 }
 
 } // namespace
@@ -49,7 +49,7 @@ std::unique_ptr<LiveQuery<QList<Student>>> StudentRepository::watchForClass(
 QFuture<std::int64_t> StudentRepository::create(std::int64_t classId, const StudentFields& fields)
 {
     return writer_->write(classId, [classId, fields](SqlContext& ctx) {
-        StudentsCompanion row;
+        StudentPatch row;
         row.classId = classId;
         row.firstName = fields.firstName;
         row.lastName = fields.lastName;
@@ -62,7 +62,7 @@ QFuture<std::int64_t> StudentRepository::create(std::int64_t classId, const Stud
 QFuture<void> StudentRepository::update(std::int64_t studentId, const StudentFields& fields)
 {
     return writer_->writeFor(classOfStudent(studentId), [studentId, fields](SqlContext& ctx) {
-        StudentsCompanion values;
+        StudentPatch values;
         values.firstName = fields.firstName;
         values.lastName = fields.lastName;
         values.picture = fields.picture;
@@ -74,7 +74,7 @@ QFuture<void> StudentRepository::update(std::int64_t studentId, const StudentFie
 QFuture<void> StudentRepository::setActive(std::int64_t studentId, bool active)
 {
     return writer_->writeFor(classOfStudent(studentId), [studentId, active](SqlContext& ctx) {
-        StudentsCompanion values;
+        StudentPatch values;
         values.active = active;
         values.deactivatedAt = active ? std::optional<QDateTime>() : std::optional(QDateTime::currentDateTime());
         updateStudent(ctx, studentId, values);

@@ -1,6 +1,6 @@
 #include "data/repositories/subject_repository.h"
 
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 #include "data/repositories/row_lookup.h"
 
 #include <algorithm>
@@ -120,7 +120,7 @@ std::unique_ptr<LiveQuery<QList<SubjectWithTracks>>> SubjectRepository::watchFor
 QFuture<std::int64_t> SubjectRepository::createSubject(std::int64_t classId, const QString& name)
 {
     return writer_->write(classId, [classId, name](SqlContext& ctx) {
-        SubjectsCompanion row;
+        SubjectPatch row;
         row.classId = classId;
         row.name = name;
         row.position = nextPosition(ctx, "subjects", "class_id", classId);
@@ -131,9 +131,9 @@ QFuture<std::int64_t> SubjectRepository::createSubject(std::int64_t classId, con
 QFuture<void> SubjectRepository::renameSubject(std::int64_t subjectId, const QString& name)
 {
     return writer_->writeFor(classOfSubject(subjectId), [subjectId, name](SqlContext& ctx) {
-        SubjectsCompanion values;
+        SubjectPatch values;
         values.name = name;
-        updateRows(ctx, SubjectsCompanion::table, values.columns(), "id = ?", {subjectId});
+        updateRows(ctx, SubjectPatch::table, values.columns(), "id = ?", {subjectId});
     });
 }
 
@@ -154,7 +154,7 @@ QFuture<void> SubjectRepository::moveSubject(std::int64_t subjectId, int delta)
 QFuture<std::int64_t> SubjectRepository::createTrack(std::int64_t subjectId, const QString& name, double weight)
 {
     return writer_->writeFor(classOfSubject(subjectId), [subjectId, name, weight](SqlContext& ctx) {
-        TracksCompanion row;
+        TrackPatch row;
         row.subjectId = subjectId;
         row.name = name;
         row.weight = weight;
@@ -166,10 +166,10 @@ QFuture<std::int64_t> SubjectRepository::createTrack(std::int64_t subjectId, con
 QFuture<void> SubjectRepository::updateTrack(std::int64_t trackId, const QString& name, double weight)
 {
     return writer_->writeFor(classOfTrackId(trackId), [trackId, name, weight](SqlContext& ctx) {
-        TracksCompanion values;
+        TrackPatch values;
         values.name = name;
         values.weight = weight;
-        updateRows(ctx, TracksCompanion::table, values.columns(), "id = ?", {trackId});
+        updateRows(ctx, TrackPatch::table, values.columns(), "id = ?", {trackId});
     });
 }
 

@@ -36,8 +36,8 @@ QDate secondHalfDefault(int startYear)
 } // namespace
 
 ClassDialog::ClassDialog(const QDate& today, QWidget* parent)
-    : AppDialog(titleFor(Mode::NewClass, std::nullopt), parent)
-    , mode_(Mode::NewClass)
+    : AppDialog(titleFor(Mode::newClass, std::nullopt), parent)
+    , mode_(Mode::newClass)
 {
     const int year = defaultStartYear(today);
     build(QString(), year, startYearOptions(year, year));
@@ -50,7 +50,7 @@ ClassDialog::ClassDialog(Mode mode, const SchoolClass& schoolClass, const QDate&
 {
     const int defaultYear = defaultStartYear(today);
     const int ownYear = int(schoolClass.startYear);
-    if (mode_ == Mode::Edit) {
+    if (mode_ == Mode::edit) {
         secondHalfStart_ = schoolClass.secondHalfStart.date();
         build(schoolClass.name, ownYear, startYearOptions(defaultYear, ownYear));
     } else {
@@ -62,11 +62,11 @@ ClassDialog::ClassDialog(Mode mode, const SchoolClass& schoolClass, const QDate&
 QString ClassDialog::titleFor(Mode mode, const std::optional<SchoolClass>& schoolClass)
 {
     switch (mode) {
-    case Mode::NewClass:
+    case Mode::newClass:
         break;
-    case Mode::Edit:
+    case Mode::edit:
         return QStringLiteral("Klasse bearbeiten");
-    case Mode::Copy:
+    case Mode::copy:
         return AppLocalizations::of().duplicateClassTitle(schoolClass ? schoolClass->name : QString());
     }
     return QStringLiteral("Neue Klasse");
@@ -86,7 +86,7 @@ void ClassDialog::build(const QString& initialName, int initialYear, const QList
 
     nameError_ = new QLabel(l10n.nameRequired());
     nameError_->setObjectName(QStringLiteral("classNameError"));
-    theme::setTextStyle(nameError_, theme::TextStyle::Small);
+    theme::setTextStyle(nameError_, theme::TextStyle::small);
     theme::setDestructive(nameError_);
     nameError_->setVisible(false);
 
@@ -111,7 +111,7 @@ void ClassDialog::build(const QString& initialName, int initialYear, const QList
     content->addSpacing(6);
     content->addWidget(year_);
 
-    if (mode_ == Mode::Edit) {
+    if (mode_ == Mode::edit) {
         secondHalf_ = new QDateEdit;
         secondHalf_->setObjectName(QStringLiteral("secondHalfStart"));
         secondHalf_->setCalendarPopup(true);
@@ -125,11 +125,11 @@ void ClassDialog::build(const QString& initialName, int initialYear, const QList
         content->addWidget(secondHalf_);
     }
 
-    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
+    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     // Enter in the name field (or anywhere else in the form) confirms.
     confirm_ = addButton(
-        mode_ == Mode::Edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"), theme::ButtonKind::Primary,
+        mode_ == Mode::edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"), theme::ButtonKind::primary,
         [this] { submit(); }, true);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
 }
@@ -168,7 +168,7 @@ bool ClassDialog::showsEmptyNameError() const
 
 void ClassDialog::yearChanged()
 {
-    if (mode_ != Mode::Edit)
+    if (mode_ != Mode::edit)
         return;
     // The second half-year follows the school year; a day picked by hand
     // gives way as well.

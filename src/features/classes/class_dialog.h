@@ -27,11 +27,11 @@ namespace kladdora {
 class ClassDialog : public AppDialog {
     Q_OBJECT
 public:
-    enum class Mode { NewClass, Edit, Copy };
+    enum class Mode { newClass, edit, copy };
 
     // A new class.
     explicit ClassDialog(const QDate& today, QWidget* parent = nullptr);
-    // Editing `schoolClass` (Mode::Edit) or copying it (Mode::Copy).
+    // Editing `schoolClass` (Mode::edit) or copying it (Mode::copy).
     ClassDialog(Mode mode, const SchoolClass& schoolClass, const QDate& today, QWidget* parent = nullptr);
 
     Mode mode() const { return mode_; }

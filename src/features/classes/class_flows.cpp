@@ -66,7 +66,7 @@ ClassDialog* createClass(QWidget* context, AppState& state, Router& router, cons
 
 ClassDialog* editClass(QWidget* context, AppState& state, const SchoolClass& schoolClass, const QDate& today)
 {
-    auto* dialog = new ClassDialog(ClassDialog::Mode::Edit, schoolClass, today, context);
+    auto* dialog = new ClassDialog(ClassDialog::Mode::edit, schoolClass, today, context);
     QPointer<QWidget> caller(context);
     const std::int64_t classId = schoolClass.id;
     return open(context, dialog, [caller, &state, classId](const ClassFormResult& form) {
@@ -82,7 +82,7 @@ ClassDialog* editClass(QWidget* context, AppState& state, const SchoolClass& sch
 ClassDialog* duplicateClass(
     QWidget* context, AppState& state, Router& router, const SchoolClass& source, const QDate& today)
 {
-    auto* dialog = new ClassDialog(ClassDialog::Mode::Copy, source, today, context);
+    auto* dialog = new ClassDialog(ClassDialog::Mode::copy, source, today, context);
     QPointer<QWidget> caller(context);
     const std::int64_t sourceId = source.id;
     return open(context, dialog, [caller, &state, &router, sourceId](const ClassFormResult& form) {

@@ -40,11 +40,11 @@ StartScreen::StartScreen(AppState& state, Router& router, QWidget* parent)
 
     hint_ = new QLabel(QStringLiteral("Wähle links eine Klasse aus oder lege eine neue an."));
     hint_->setObjectName(QStringLiteral("startHint"));
-    theme::setTextStyle(hint_, theme::TextStyle::Muted);
+    theme::setTextStyle(hint_, theme::TextStyle::muted);
 
     newClass_ = new QPushButton(QStringLiteral("Neue Klasse"));
     newClass_->setObjectName(QStringLiteral("startNewClassButton"));
-    theme::setKind(newClass_, theme::ButtonKind::Primary);
+    theme::setKind(newClass_, theme::ButtonKind::primary);
     newClass_->setIcon(theme::withTextGap(icons::plus(theme::color::primaryText)));
     newClass_->setIconSize(theme::buttonIconSize());
     newClass_->setCursor(Qt::PointingHandCursor);

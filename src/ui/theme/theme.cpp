@@ -17,13 +17,13 @@ namespace {
 const char* kindName(ButtonKind kind)
 {
     switch (kind) {
-    case ButtonKind::Primary:
+    case ButtonKind::primary:
         return "primary";
-    case ButtonKind::Outlined:
+    case ButtonKind::outlined:
         return "outlined";
-    case ButtonKind::Ghost:
+    case ButtonKind::ghost:
         return "ghost";
-    case ButtonKind::Destructive:
+    case ButtonKind::destructive:
         return "destructive";
     }
     return "outlined";
@@ -32,19 +32,19 @@ const char* kindName(ButtonKind kind)
 const char* textStyleName(TextStyle style)
 {
     switch (style) {
-    case TextStyle::Body:
+    case TextStyle::body:
         return "";
-    case TextStyle::PageTitle:
+    case TextStyle::pageTitle:
         return "pageTitle";
-    case TextStyle::Title:
+    case TextStyle::title:
         return "title";
-    case TextStyle::Heading:
+    case TextStyle::heading:
         return "heading";
-    case TextStyle::Small:
+    case TextStyle::small:
         return "small";
-    case TextStyle::Muted:
+    case TextStyle::muted:
         return "muted";
-    case TextStyle::SmallMuted:
+    case TextStyle::smallMuted:
         return "smallMuted";
     }
     return "";

@@ -39,7 +39,7 @@ QPalette palette();
 QString styleSheet();
 
 // Button variants: property "kind".
-enum class ButtonKind { Primary, Outlined, Ghost, Destructive };
+enum class ButtonKind { primary, outlined, ghost, destructive };
 void setKind(QAbstractButton* button, ButtonKind kind);
 
 // Text styles of labels: property "textStyle".
@@ -50,7 +50,7 @@ void setKind(QAbstractButton* button, ButtonKind kind);
 //   Small      secondary lines, hints, error lines (12 px)
 //   Muted      descriptions and subtitles (muted colour)
 //   SmallMuted small and muted: captions, meta data
-enum class TextStyle { Body, PageTitle, Title, Heading, Small, Muted, SmallMuted };
+enum class TextStyle { body, pageTitle, title, heading, small, muted, smallMuted };
 void setTextStyle(QWidget* label, TextStyle style);
 
 // Text in the destructive colour (errors): property "tone".

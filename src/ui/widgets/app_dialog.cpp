@@ -19,7 +19,7 @@ AppDialog::AppDialog(const QString& title, QWidget* parent)
     title_->setObjectName(QStringLiteral("dialogTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    theme::setTextStyle(title_, theme::TextStyle::Title);
+    theme::setTextStyle(title_, theme::TextStyle::title);
 
     content_ = new QVBoxLayout;
     content_->setContentsMargins(0, 0, 0, 0);

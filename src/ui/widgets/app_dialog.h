@@ -26,8 +26,8 @@ namespace kladdora {
 //
 //   auto* dialog = new AppDialog(QStringLiteral("Neue Klasse"), parent);
 //   dialog->contentLayout()->addWidget(nameField);
-//   dialog->addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
-//   dialog->addButton(QStringLiteral("Anlegen"), theme::ButtonKind::Primary, [=] { submit(); }, true);
+//   dialog->addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject);
+//   dialog->addButton(QStringLiteral("Anlegen"), theme::ButtonKind::primary, [=] { submit(); }, true);
 class AppDialog : public QDialog {
     Q_OBJECT
 public:

@@ -51,14 +51,14 @@ void AsyncView::unwatch()
 
 void AsyncView::showLoading()
 {
-    if (state_ == State::Loading && current_)
+    if (state_ == State::loading && current_)
         return;
     auto* bar = new QProgressBar;
     bar->setObjectName(QStringLiteral("loadingBar"));
     bar->setRange(0, 0); // indeterminate
     bar->setTextVisible(false);
     bar->setFixedWidth(kProgressWidth);
-    state_ = State::Loading;
+    state_ = State::loading;
     errorText_.clear();
     replace(centred(bar, QStringLiteral("loadingView")));
 }
@@ -74,7 +74,7 @@ void AsyncView::showError(const QString& message)
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     label->setMaximumWidth(kErrorTextWidth);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    state_ = State::Error;
+    state_ = State::error;
     replace(centred(label, QStringLiteral("errorView")));
 }
 
@@ -82,7 +82,7 @@ void AsyncView::showData(QWidget* content)
 {
     if (!content)
         content = new QWidget;
-    state_ = State::Data;
+    state_ = State::data;
     errorText_.clear();
     content_ = content;
     replace(content);
@@ -90,12 +90,12 @@ void AsyncView::showData(QWidget* content)
 
 QWidget* AsyncView::content() const
 {
-    return state_ == State::Data ? content_.data() : nullptr;
+    return state_ == State::data ? content_.data() : nullptr;
 }
 
 QString AsyncView::errorText() const
 {
-    return state_ == State::Error ? errorText_ : QString();
+    return state_ == State::error ? errorText_ : QString();
 }
 
 void AsyncView::replace(QWidget* widget)

@@ -42,7 +42,7 @@ namespace kladdora {
 class AsyncView : public QWidget {
     Q_OBJECT
 public:
-    enum class State { Loading, Error, Data };
+    enum class State { loading, error, data };
 
     explicit AsyncView(QWidget* parent = nullptr);
 
@@ -57,7 +57,7 @@ public:
             showLoading();
             return;
         }
-        QWidget* current = state_ == State::Data ? content_.data() : nullptr;
+        QWidget* current = state_ == State::data ? content_.data() : nullptr;
         if constexpr (std::is_invocable_v<Builder&, const T&, QWidget*>)
             showData(builder(value.value(), current));
         else
@@ -95,7 +95,7 @@ private:
     QVBoxLayout* layout_ = nullptr;
     QPointer<QWidget> current_;
     QPointer<QWidget> content_;
-    State state_ = State::Loading;
+    State state_ = State::loading;
     QString errorText_;
     QMetaObject::Connection watch_;
 };

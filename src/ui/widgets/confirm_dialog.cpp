@@ -28,13 +28,13 @@ ConfirmDialog::ConfirmDialog(
     description_->setObjectName(QStringLiteral("confirmDescription"));
     description_->setTextFormat(Qt::PlainText);
     description_->setWordWrap(true);
-    theme::setTextStyle(description_, theme::TextStyle::Muted);
+    theme::setTextStyle(description_, theme::TextStyle::muted);
     contentLayout()->addWidget(description_);
 
     const auto& l10n = AppLocalizations::of();
-    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
+    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
-    confirm_ = addButton(confirmLabel, destructive ? theme::ButtonKind::Destructive : theme::ButtonKind::Primary,
+    confirm_ = addButton(confirmLabel, destructive ? theme::ButtonKind::destructive : theme::ButtonKind::primary,
         &QDialog::accept, true);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
 }

@@ -49,7 +49,7 @@ PromptTextDialog::PromptTextDialog(const QString& title, const QString& label, c
     emptyLine_ = new QLabel(l10n.nameRequired());
     emptyLine_->setObjectName(QStringLiteral("emptyTextLine"));
     emptyLine_->setTextFormat(Qt::PlainText);
-    theme::setTextStyle(emptyLine_, theme::TextStyle::Small);
+    theme::setTextStyle(emptyLine_, theme::TextStyle::small);
     theme::setDestructive(emptyLine_);
     emptyLine_->setVisible(false);
 
@@ -58,11 +58,11 @@ PromptTextDialog::PromptTextDialog(const QString& title, const QString& label, c
     contentLayout()->addWidget(input_);
     contentLayout()->addWidget(emptyLine_);
 
-    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::Outlined, &QDialog::reject);
+    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     // The default button: Enter in the input lands here.
     confirm_ = addButton(
-        confirmLabel, theme::ButtonKind::Primary, [this] { submit(); }, true);
+        confirmLabel, theme::ButtonKind::primary, [this] { submit(); }, true);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
 }
 

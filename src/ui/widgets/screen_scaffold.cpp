@@ -33,14 +33,14 @@ ScreenScaffold::ScreenScaffold(const QString& title, QWidget* parent)
     title_->setObjectName(QStringLiteral("pageTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
-    theme::setTextStyle(title_, theme::TextStyle::PageTitle);
+    theme::setTextStyle(title_, theme::TextStyle::pageTitle);
 
     subtitle_ = new QLabel;
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
     subtitle_->setVisible(false);
-    theme::setTextStyle(subtitle_, theme::TextStyle::Muted);
+    theme::setTextStyle(subtitle_, theme::TextStyle::muted);
 
     auto* titleBlock = new QVBoxLayout;
     titleBlock->setContentsMargins(0, 0, 0, 0);

@@ -101,7 +101,7 @@ TEST_F(GateTest, NewDataPassesThroughLoadingToThePage)
 
     // Opening runs on the database worker; until its result arrives the gate
     // shows the indeterminate progress bar, 160 wide, in the middle.
-    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Loading);
+    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::loading);
     auto* bar = app->gate()->findChild<QProgressBar*>(QStringLiteral("loadingBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->minimum(), 0);
@@ -112,7 +112,7 @@ TEST_F(GateTest, NewDataPassesThroughLoadingToThePage)
     EXPECT_NEAR(barCentre.y(), 360, 8);
     expectOneView(*app->gate());
 
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(app->gate()->page()->objectName(), QStringLiteral("testPage"));
     EXPECT_EQ(pagesMade, 1);
     expectOneView(*app->gate());
@@ -128,8 +128,8 @@ TEST_F(GateTest, PlainFileOpensWithoutAskingForAPassword)
     auto app = makeApp();
     bool everLocked = false;
     QObject::connect(&app->state().session(), &DatabaseSession::stateChanged,
-        [&] { everLocked = everLocked || shows(*app, DatabaseGate::View::Locked); });
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+        [&] { everLocked = everLocked || shows(*app, DatabaseGate::View::locked); });
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_FALSE(everLocked);
     EXPECT_EQ(pagesMade, 1);
 }
@@ -137,7 +137,7 @@ TEST_F(GateTest, PlainFileOpensWithoutAskingForAPassword)
 TEST_F(GateTest, PageSitsBelowTheAverageFormatScope)
 {
     auto app = makeApp();
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(AverageFormatScope::of(app->gate()->page()), app->averageFormatScope());
     EXPECT_EQ(app->averageFormatScope()->content(), app->gate());
 }
@@ -146,7 +146,7 @@ TEST_F(GateTest, DefaultPageIsShownWithoutAFactory)
 {
     auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
     RootWidget app(std::move(state));
-    ASSERT_TRUE(waitUntil([&] { return shows(app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(app, DatabaseGate::View::page); }));
     ASSERT_NE(app.gate()->page(), nullptr);
     EXPECT_EQ(app.gate()->page()->objectName(), QStringLiteral("plainPage"));
 }
@@ -175,8 +175,8 @@ TEST_F(GateTest, CorruptFilesShowTheError)
         corrupt(databaseFile());
 
         auto app = makeApp();
-        ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
-        ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Error);
+        ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
+        ASSERT_EQ(app->gate()->view(), DatabaseGate::View::error);
         const QString error = app->state().session().state().errorMessage();
         EXPECT_FALSE(error.isEmpty());
         auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
@@ -195,8 +195,8 @@ TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
     const AppPaths blocked {dir.file(QString(120, QLatin1Char('x')))};
     writeFile(blocked.dataDirectory, "kein Verzeichnis");
     auto app = makeApp(blocked);
-    ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
-    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Error);
+    ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
+    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::error);
     auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(),
@@ -215,8 +215,8 @@ TEST_F(GateTest, EncryptedFileShowsTheUnlockScreenUntilTheRightPassword)
     makeDataDirectory();
     makeEncryptedDatabase(databaseFile(), QStringLiteral("geheim"));
     auto app = makeApp();
-    ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::Loading); }));
-    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::Locked);
+    ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
+    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::locked);
     UnlockScreen* screen = app->gate()->unlockScreen();
     ASSERT_NE(screen, nullptr);
     expectOneView(*app->gate());
@@ -232,7 +232,7 @@ TEST_F(GateTest, EncryptedFileShowsTheUnlockScreenUntilTheRightPassword)
     QPointer<UnlockScreen> unlock(screen);
     QTest::keyClicks(screen->passwordField(), QStringLiteral("geheim"));
     QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 1);
     expectOneView(*app->gate());
     EXPECT_TRUE(unlock.isNull());
@@ -243,7 +243,7 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
 {
     auto app = makeApp();
     DatabaseSession& session = app->state().session();
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     QPointer<QWidget> firstPage = app->gate()->page();
 
     // A password change keeps the database object, and so the page.
@@ -255,11 +255,11 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
 
     // Installing data that is not encrypted: loading, then a new page.
     auto replaced = session.replaceData([](const AppPaths&) {});
-    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::Loading);
+    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::loading);
     expectOneView(*app->gate());
     EXPECT_TRUE(firstPage.isNull());
     await(replaced);
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 2);
 
     // Installing encrypted data: loading, then the unlock screen.
@@ -270,23 +270,23 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
         if (!QFile::copy(encrypted, target.databaseFile()))
             throw std::runtime_error("copy failed");
     });
-    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::Loading);
+    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::loading);
     EXPECT_NE(app->gate()->findChild<QProgressBar*>(QStringLiteral("loadingBar")), nullptr);
     await(replaced);
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Locked); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::locked); }));
     expectOneView(*app->gate());
 
     UnlockScreen* screen = app->gate()->unlockScreen();
     QTest::keyClicks(screen->passwordField(), QStringLiteral("pw"));
     QTest::keyClick(screen->passwordField(), Qt::Key_Enter);
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 3);
 }
 
 TEST_F(GateTest, NewPageFactoryRebuildsTheOpenPage)
 {
     auto app = makeApp();
-    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::Page); }));
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     QPointer<QWidget> before = app->gate()->page();
     app->setPageFactory([] {
         auto* shell = new QWidget;

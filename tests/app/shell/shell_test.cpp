@@ -51,7 +51,7 @@ protected:
     {
         launch();
         ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
-        ASSERT_TRUE(waitUntil([&] { return sidebar()->classView()->state() == AsyncView::State::Data; }));
+        ASSERT_TRUE(waitUntil([&] { return sidebar()->classView()->state() == AsyncView::State::data; }));
     }
 
     void launch()
@@ -163,7 +163,7 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
         await(database->close());
     }
     launch();
-    ASSERT_TRUE(waitUntil([&] { return app->gate()->view() == DatabaseGate::View::Locked; }));
+    ASSERT_TRUE(waitUntil([&] { return app->gate()->view() == DatabaseGate::View::locked; }));
     UnlockScreen* screen = app->gate()->unlockScreen();
     QTest::keyClicks(screen->passwordField(), QStringLiteral("geheim"));
     QTest::keyClick(screen->passwordField(), Qt::Key_Return);
@@ -408,7 +408,7 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
     sidebar()->newClassButton()->click();
     ClassDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) && dialog->isVisible(); }));
-    EXPECT_EQ(dialog->mode(), ClassDialog::Mode::NewClass);
+    EXPECT_EQ(dialog->mode(), ClassDialog::Mode::newClass);
     QTest::keyClicks(dialog->nameField(), QStringLiteral("  9d "));
     QTest::keyClick(dialog->nameField(), Qt::Key_Return);
 

@@ -77,7 +77,7 @@ TEST(ClassDialogTest, NewClassOffersTheYearsAroundTheDefault)
     };
     for (const auto& c : cases) {
         ClassDialog dialog(c.today);
-        EXPECT_EQ(dialog.mode(), ClassDialog::Mode::NewClass);
+        EXPECT_EQ(dialog.mode(), ClassDialog::Mode::newClass);
         EXPECT_EQ(dialog.title(), QStringLiteral("Neue Klasse"));
         EXPECT_EQ(dialog.confirmButton()->text(), QStringLiteral("Anlegen"));
         EXPECT_EQ(dialog.cancelButton()->text(), QStringLiteral("Abbrechen"));
@@ -99,7 +99,7 @@ TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
 {
     // Editing a class of 2019 on a day whose default is 2025.
     ClassDialog edit(
-        ClassDialog::Mode::Edit, storedClass(QStringLiteral("10c"), 2019, QDate(2020, 2, 3)), QDate(2025, 9, 15));
+        ClassDialog::Mode::edit, storedClass(QStringLiteral("10c"), 2019, QDate(2020, 2, 3)), QDate(2025, 9, 15));
     EXPECT_EQ(edit.yearOptions(), (QList<int> {2019, 2024, 2025, 2026, 2027}));
     EXPECT_EQ(edit.selectedYear(), 2019);
     EXPECT_EQ(edit.title(), QStringLiteral("Klasse bearbeiten"));
@@ -112,7 +112,7 @@ TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
     // Copying a class of 2026 on a day whose default is 2024: 2027 is added
     // once, after the window 2023..2026.
     ClassDialog copy(
-        ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2026, QDate(2027, 2, 1)), QDate(2025, 3, 1));
+        ClassDialog::Mode::copy, storedClass(QStringLiteral("7b"), 2026, QDate(2027, 2, 1)), QDate(2025, 3, 1));
     EXPECT_EQ(copy.yearOptions(), years(2023, 2027));
     EXPECT_EQ(copy.selectedYear(), 2027);
     EXPECT_EQ(copy.title(), QStringLiteral("„7b“ für das nächste Schuljahr kopieren"));
@@ -122,7 +122,7 @@ TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
 
     // A copy whose year lies inside the window repeats nothing.
     ClassDialog inside(
-        ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 2, 1)), QDate(2025, 3, 1));
+        ClassDialog::Mode::copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 2, 1)), QDate(2025, 3, 1));
     EXPECT_EQ(inside.yearOptions(), years(2023, 2026));
     EXPECT_EQ(inside.selectedYear(), 2025);
 }
@@ -160,7 +160,7 @@ TEST(ClassDialogTest, NewClassAndCopyAnswerTheDefaultSecondHalfStart)
     EXPECT_EQ(confirmWithEnter(created), (ClassFormResult {QStringLiteral("5a"), 2026, QDate(2027, 2, 1)}));
 
     ClassDialog copy(
-        ClassDialog::Mode::Copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 3, 3)), QDate(2025, 8, 1));
+        ClassDialog::Mode::copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 3, 3)), QDate(2025, 8, 1));
     copy.nameField()->setText(QStringLiteral("8b"));
     EXPECT_EQ(confirmWithEnter(copy), (ClassFormResult {QStringLiteral("8b"), 2025, QDate(2026, 2, 1)}));
 }
@@ -168,7 +168,7 @@ TEST(ClassDialogTest, NewClassAndCopyAnswerTheDefaultSecondHalfStart)
 TEST(ClassDialogTest, SecondHalfStartFollowsTheYearWhenEditing)
 {
     ClassDialog dialog(
-        ClassDialog::Mode::Edit, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 1, 27)), QDate(2025, 3, 1));
+        ClassDialog::Mode::edit, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 1, 27)), QDate(2025, 3, 1));
 
     dialog.selectYear(2025);
     EXPECT_EQ(dialog.secondHalfPicker()->date(), QDate(2026, 2, 1));

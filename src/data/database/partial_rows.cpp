@@ -1,4 +1,4 @@
-#include "data/database/companions.h"
+#include "data/database/partial_rows.h"
 
 #include "data/database/bounds_converter.h"
 #include "data/database/date_time.h"
@@ -140,9 +140,9 @@ int updateRows(SqlContext& ctx, const TableInfo& table, const ColumnValues& valu
     return ctx.changes();
 }
 
-const TableInfo SchoolClassesCompanion::table {"school_classes", {"name", "start_year", "second_half_start"},
+const TableInfo SchoolClassPatch::table {"school_classes", {"name", "start_year", "second_half_start"},
     {"id", "name", "start_year", "second_half_start", "created_at"}, {"id"}};
-ColumnValues SchoolClassesCompanion::columns() const
+ColumnValues SchoolClassPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "id", id);
@@ -153,9 +153,9 @@ ColumnValues SchoolClassesCompanion::columns() const
     return out;
 }
 
-const TableInfo StudentsCompanion::table {"students", {"class_id", "first_name", "last_name"},
+const TableInfo StudentPatch::table {"students", {"class_id", "first_name", "last_name"},
     {"id", "class_id", "first_name", "last_name", "avatar_seed", "active"}, {"id"}};
-ColumnValues StudentsCompanion::columns() const
+ColumnValues StudentPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "id", id);
@@ -169,9 +169,8 @@ ColumnValues StudentsCompanion::columns() const
     return out;
 }
 
-const TableInfo SubjectsCompanion::table {
-    "subjects", {"class_id", "name"}, {"id", "class_id", "name", "position"}, {"id"}};
-ColumnValues SubjectsCompanion::columns() const
+const TableInfo SubjectPatch::table {"subjects", {"class_id", "name"}, {"id", "class_id", "name", "position"}, {"id"}};
+ColumnValues SubjectPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "id", id);
@@ -181,9 +180,9 @@ ColumnValues SubjectsCompanion::columns() const
     return out;
 }
 
-const TableInfo TracksCompanion::table {
+const TableInfo TrackPatch::table {
     "tracks", {"subject_id", "name"}, {"id", "subject_id", "name", "weight", "position"}, {"id"}};
-ColumnValues TracksCompanion::columns() const
+ColumnValues TrackPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "id", id);
@@ -194,9 +193,9 @@ ColumnValues TracksCompanion::columns() const
     return out;
 }
 
-const TableInfo ExamsCompanion::table {
+const TableInfo ExamPatch::table {
     "exams", {"track_id", "name", "date"}, {"id", "track_id", "name", "date", "mode", "created_at"}, {"id"}};
-ColumnValues ExamsCompanion::columns() const
+ColumnValues ExamPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "id", id);
@@ -210,9 +209,9 @@ ColumnValues ExamsCompanion::columns() const
     return out;
 }
 
-const TableInfo GradeEntriesCompanion::table {"grade_entries", {"exam_id", "student_id", "state"},
+const TableInfo GradeEntryPatch::table {"grade_entries", {"exam_id", "student_id", "state"},
     {"exam_id", "student_id", "state", "tendency"}, {"exam_id", "student_id"}};
-ColumnValues GradeEntriesCompanion::columns() const
+ColumnValues GradeEntryPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "exam_id", examId);
@@ -225,9 +224,9 @@ ColumnValues GradeEntriesCompanion::columns() const
     return out;
 }
 
-const TableInfo TermGradesCompanion::table {"term_grades", {"student_id", "subject_id", "term", "grade"},
+const TableInfo TermGradePatch::table {"term_grades", {"student_id", "subject_id", "term", "grade"},
     {"student_id", "subject_id", "term", "grade"}, {"student_id", "subject_id", "term"}};
-ColumnValues TermGradesCompanion::columns() const
+ColumnValues TermGradePatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "student_id", studentId);
@@ -238,9 +237,9 @@ ColumnValues TermGradesCompanion::columns() const
     return out;
 }
 
-const TableInfo DistributionPresetsCompanion::table {
+const TableInfo DistributionPresetPatch::table {
     "distribution_presets", {"name", "bounds"}, {"id", "name", "bounds", "is_default"}, {"id"}};
-ColumnValues DistributionPresetsCompanion::columns() const
+ColumnValues DistributionPresetPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "id", id);
@@ -250,10 +249,10 @@ ColumnValues DistributionPresetsCompanion::columns() const
     return out;
 }
 
-const TableInfo CheckpointsCompanion::table {"checkpoints",
+const TableInfo CheckpointPatch::table {"checkpoints",
     {"class_id", "class_name", "start_year", "created_at", "kind", "payload"},
     {"id", "class_id", "class_name", "start_year", "created_at", "kind", "payload"}, {"id"}};
-ColumnValues CheckpointsCompanion::columns() const
+ColumnValues CheckpointPatch::columns() const
 {
     ColumnValues out;
     addColumn(out, "id", id);
@@ -267,31 +266,31 @@ ColumnValues CheckpointsCompanion::columns() const
     return out;
 }
 
-SchoolClassesCompanion toCompanion(const SchoolClass& r)
+SchoolClassPatch toPatch(const SchoolClass& r)
 {
     return {r.id, r.name, r.startYear, r.secondHalfStart, r.createdAt};
 }
-StudentsCompanion toCompanion(const Student& r)
+StudentPatch toPatch(const Student& r)
 {
     return {r.id, r.classId, r.firstName, r.lastName, r.picture, r.avatarSeed, r.active, r.deactivatedAt};
 }
-SubjectsCompanion toCompanion(const Subject& r)
+SubjectPatch toPatch(const Subject& r)
 {
     return {r.id, r.classId, r.name, r.position};
 }
-TracksCompanion toCompanion(const Track& r)
+TrackPatch toPatch(const Track& r)
 {
     return {r.id, r.subjectId, r.name, r.weight, r.position};
 }
-ExamsCompanion toCompanion(const Exam& r)
+ExamPatch toPatch(const Exam& r)
 {
     return {r.id, r.trackId, r.name, r.date, r.mode, r.totalPoints, r.bounds, r.createdAt};
 }
-GradeEntriesCompanion toCompanion(const GradeEntry& r)
+GradeEntryPatch toPatch(const GradeEntry& r)
 {
     return {r.examId, r.studentId, r.state, r.grade, r.tendency, r.points, {}};
 }
-TermGradesCompanion toCompanion(const TermGrade& r)
+TermGradePatch toPatch(const TermGrade& r)
 {
     return {r.studentId, r.subjectId, r.term, r.grade, {}};
 }

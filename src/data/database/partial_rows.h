@@ -86,7 +86,7 @@ std::int64_t insertRow(
 int updateRows(SqlContext& ctx, const TableInfo& table, const ColumnValues& values, const char* where,
     const std::vector<SqlValue>& whereArgs);
 
-struct SchoolClassesCompanion {
+struct SchoolClassPatch {
     Value<std::int64_t> id;
     Value<QString> name;
     Value<std::int64_t> startYear;
@@ -97,7 +97,7 @@ struct SchoolClassesCompanion {
     ColumnValues columns() const;
 };
 
-struct StudentsCompanion {
+struct StudentPatch {
     Value<std::int64_t> id;
     Value<std::int64_t> classId;
     Value<QString> firstName;
@@ -111,7 +111,7 @@ struct StudentsCompanion {
     ColumnValues columns() const;
 };
 
-struct SubjectsCompanion {
+struct SubjectPatch {
     Value<std::int64_t> id;
     Value<std::int64_t> classId;
     Value<QString> name;
@@ -121,7 +121,7 @@ struct SubjectsCompanion {
     ColumnValues columns() const;
 };
 
-struct TracksCompanion {
+struct TrackPatch {
     Value<std::int64_t> id;
     Value<std::int64_t> subjectId;
     Value<QString> name;
@@ -132,7 +132,7 @@ struct TracksCompanion {
     ColumnValues columns() const;
 };
 
-struct ExamsCompanion {
+struct ExamPatch {
     Value<std::int64_t> id;
     Value<std::int64_t> trackId;
     Value<QString> name;
@@ -146,7 +146,7 @@ struct ExamsCompanion {
     ColumnValues columns() const;
 };
 
-struct GradeEntriesCompanion {
+struct GradeEntryPatch {
     Value<std::int64_t> examId;
     Value<std::int64_t> studentId;
     Value<GradeState> state;
@@ -159,7 +159,7 @@ struct GradeEntriesCompanion {
     ColumnValues columns() const;
 };
 
-struct TermGradesCompanion {
+struct TermGradePatch {
     Value<std::int64_t> studentId;
     Value<std::int64_t> subjectId;
     Value<Term> term;
@@ -170,7 +170,7 @@ struct TermGradesCompanion {
     ColumnValues columns() const;
 };
 
-struct DistributionPresetsCompanion {
+struct DistributionPresetPatch {
     Value<std::int64_t> id;
     Value<QString> name;
     Value<QList<double>> bounds;
@@ -180,7 +180,7 @@ struct DistributionPresetsCompanion {
     ColumnValues columns() const;
 };
 
-struct CheckpointsCompanion {
+struct CheckpointPatch {
     Value<std::int64_t> id;
     Value<std::int64_t> classId;
     Value<QString> className;
@@ -194,18 +194,18 @@ struct CheckpointsCompanion {
     ColumnValues columns() const;
 };
 
-// Companions of whole rows, for inserting rows with their original ids.
-SchoolClassesCompanion toCompanion(const SchoolClass& row);
-StudentsCompanion toCompanion(const Student& row);
-SubjectsCompanion toCompanion(const Subject& row);
-TracksCompanion toCompanion(const Track& row);
-ExamsCompanion toCompanion(const Exam& row);
-GradeEntriesCompanion toCompanion(const GradeEntry& row);
-TermGradesCompanion toCompanion(const TermGrade& row);
+// Partial rows holding every column, for inserting rows with their original ids.
+SchoolClassPatch toPatch(const SchoolClass& row);
+StudentPatch toPatch(const Student& row);
+SubjectPatch toPatch(const Subject& row);
+TrackPatch toPatch(const Track& row);
+ExamPatch toPatch(const Exam& row);
+GradeEntryPatch toPatch(const GradeEntry& row);
+TermGradePatch toPatch(const TermGrade& row);
 
-template <typename C> std::int64_t insert(SqlContext& ctx, const C& companion, InsertMode mode = InsertMode::plain)
+template <typename C> std::int64_t insert(SqlContext& ctx, const C& patch, InsertMode mode = InsertMode::plain)
 {
-    return insertRow(ctx, C::table, companion.columns(), mode);
+    return insertRow(ctx, C::table, patch.columns(), mode);
 }
 
 } // namespace kladdora
