@@ -2,6 +2,7 @@
 
 #include "data/async_value.h"
 #include "data/providers/live_value.h"
+#include "testkit/find_child.h"
 #include "testkit/qstring_printer.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/toast.h"

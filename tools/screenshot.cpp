@@ -26,6 +26,7 @@
 #include "data/storage/preferences.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
+#include "testkit/app_probe.h"
 #include "testkit/class_fixture.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
@@ -224,19 +225,22 @@ int main(int argc, char** argv)
     QApplication::setActiveWindow(&window);
 
     const auto expected = options.locked ? DatabaseGate::View::locked : DatabaseGate::View::page;
-    if (!waitFor([&] { return root->gate()->view() == expected; })) {
+    if (!waitFor([&] { return testing::gateView(root) == expected; })) {
         std::fprintf(stderr, "screenshot: the data did not open\n");
         return 1;
     }
 
     QWidget* dialog = nullptr;
-    if (auto* shell = qobject_cast<AppShell*>(root->gate()->page())) {
-        waitFor([&] { return shell->sidebar()->classView()->state() != AsyncView::State::loading; });
+    if (auto* shell = qobject_cast<AppShell*>(testing::gatePage(root))) {
+        waitFor([&] {
+            return testing::child<AsyncView>(testing::child<Sidebar>(shell, "sidebar"), "sidebarClassView")->state()
+                != AsyncView::State::loading;
+        });
         shell->router().go(options.location);
         settle();
 
         if (!options.dialog.isEmpty()) {
-            QWidget* page = shell->routerView()->currentPage();
+            QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();
             AppState& state = root->state();
             if (options.dialog == QLatin1String("create")) {
                 dialog = createClass(page, state, shell->router());

@@ -10,6 +10,7 @@
 // blocks_async.png.
 
 #include "l10n/app_localizations.h"
+#include "testkit/find_child.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -294,7 +295,7 @@ int main(int argc, char** argv)
             QStringLiteral("Anlegen"), std::nullopt, QStringLiteral("z. B. Mathematik"));
         auto* dialog = window.findChild<PromptTextDialog*>();
         if (dialog) {
-            dialog->input()->setText(QStringLiteral("   "));
+            testing::child<QLineEdit>(dialog, "promptInput")->setText(QStringLiteral("   "));
             dialog->submit();
         }
         ok &= dialog && save(dialog, out + QStringLiteral("/blocks_prompt.png"));

@@ -12,6 +12,7 @@
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
+#include "testkit/app_probe.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -106,7 +107,7 @@ int main(int argc, char** argv)
     {
         Window w(QDir(temp.path()).filePath(QStringLiteral("new")), preferences);
         ok &= w.save(out("gate_loading.png"));
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::page; });
+        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::page; });
         ok &= w.save(out("gate_page.png"));
     }
 
@@ -119,13 +120,13 @@ int main(int argc, char** argv)
         wait(database->close());
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::locked; });
+        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::locked; });
         ok &= w.save(out("gate_unlock.png"));
 
-        UnlockScreen* screen = w.root->gate()->unlockScreen();
-        QTest::keyClicks(screen->passwordField(), QStringLiteral("falsch"));
+        UnlockScreen* screen = testing::gateUnlockScreen(w.root);
+        QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("falsch"));
         ok &= w.save(out("gate_unlock_typed.png"));
-        QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+        QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
         ok &= waitFor([&] { return !screen->isBusy(); });
         ok &= w.save(out("gate_unlock_wrong.png"));
     }
@@ -142,7 +143,7 @@ int main(int argc, char** argv)
         f.close();
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::error; });
+        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error.png"));
     }
 
@@ -156,7 +157,7 @@ int main(int argc, char** argv)
         fill(AppPaths {data}.databaseFile(), bytes);
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return w.root->gate()->view() == DatabaseGate::View::error; });
+        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error_garbage.png"));
     }
 

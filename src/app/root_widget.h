@@ -30,8 +30,6 @@ public:
     static QString title();
 
     AppState& state() const { return *state_; }
-    AverageFormatScope* averageFormatScope() const { return scope_; }
-    DatabaseGate* gate() const { return gate_; }
 
     // What the gate shows while the data is open; by default a plain page.
     void setPageFactory(DatabaseGate::PageFactory factory);

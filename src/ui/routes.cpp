@@ -4,19 +4,37 @@
 #include <QStringList>
 
 #include <limits>
+#include <stdexcept>
 
 namespace kladdora {
 
 namespace {
 
-QString id(std::int64_t value)
+constexpr RouteDefinition kRoutes[] = {
+    {RoutePattern::start, "/", false},
+    {RoutePattern::deletedClasses, "/deleted-classes", false},
+    {RoutePattern::settings, "/settings", false},
+    {RoutePattern::schoolClass, "/classes/:classId", false},
+    {RoutePattern::checkpoints, "/classes/:classId/checkpoints", true},
+    {RoutePattern::subject, "/classes/:classId/subjects/:subjectId", true},
+    {RoutePattern::student, "/classes/:classId/students/:studentId", true},
+    {RoutePattern::exam, "/classes/:classId/exams/:examId", true},
+};
+
+const QString kClassParameter = QStringLiteral(":classId");
+
+const RouteDefinition* definitionOf(RoutePattern pattern)
 {
-    return QString::number(value);
+    for (const RouteDefinition& route : kRoutes) {
+        if (route.pattern == pattern)
+            return &route;
+    }
+    return nullptr;
 }
 
-QString classPath(std::int64_t classId)
+bool isParameter(const QString& segment)
 {
-    return QStringLiteral("/classes/") + id(classId);
+    return segment.startsWith(QLatin1Char(':'));
 }
 
 // The path part of a location without query or fragment, split into its
@@ -32,29 +50,83 @@ QStringList segments(const QString& location)
 
 } // namespace
 
+std::span<const RouteDefinition> routeTable()
+{
+    return kRoutes;
+}
+
+QString routePatternText(RoutePattern pattern)
+{
+    const RouteDefinition* route = definitionOf(pattern);
+    return route ? QString::fromLatin1(route->text) : QString();
+}
+
+bool isClassChild(RoutePattern pattern)
+{
+    const RouteDefinition* route = definitionOf(pattern);
+    return route && route->classChild;
+}
+
+QString buildPath(RoutePattern pattern, std::initializer_list<std::int64_t> ids)
+{
+    const RouteDefinition* route = definitionOf(pattern);
+    if (!route)
+        throw std::invalid_argument("buildPath: no route for this pattern");
+    QString path;
+    auto id = ids.begin();
+    for (const QString& segment : segments(QString::fromLatin1(route->text))) {
+        path += QLatin1Char('/');
+        if (!isParameter(segment)) {
+            path += segment;
+            continue;
+        }
+        if (id == ids.end())
+            throw std::invalid_argument("buildPath: too few ids for the route");
+        path += QString::number(*id++);
+    }
+    if (id != ids.end())
+        throw std::invalid_argument("buildPath: too many ids for the route");
+    return path.isEmpty() ? QStringLiteral("/") : path;
+}
+
+QString Routes::start()
+{
+    return buildPath(RoutePattern::start);
+}
+
+QString Routes::deletedClasses()
+{
+    return buildPath(RoutePattern::deletedClasses);
+}
+
+QString Routes::settings()
+{
+    return buildPath(RoutePattern::settings);
+}
+
 QString Routes::schoolClass(std::int64_t classId)
 {
-    return classPath(classId);
+    return buildPath(RoutePattern::schoolClass, {classId});
 }
 
 QString Routes::student(std::int64_t classId, std::int64_t studentId)
 {
-    return classPath(classId) + QStringLiteral("/students/") + id(studentId);
+    return buildPath(RoutePattern::student, {classId, studentId});
 }
 
 QString Routes::exam(std::int64_t classId, std::int64_t examId)
 {
-    return classPath(classId) + QStringLiteral("/exams/") + id(examId);
+    return buildPath(RoutePattern::exam, {classId, examId});
 }
 
 QString Routes::subject(std::int64_t classId, std::int64_t subjectId)
 {
-    return classPath(classId) + QStringLiteral("/subjects/") + id(subjectId);
+    return buildPath(RoutePattern::subject, {classId, subjectId});
 }
 
 QString Routes::checkpoints(std::int64_t classId)
 {
-    return classPath(classId) + QStringLiteral("/checkpoints");
+    return buildPath(RoutePattern::checkpoints, {classId});
 }
 
 std::optional<std::int64_t> parseDecimalId(const QString& segment)
@@ -95,98 +167,42 @@ std::optional<std::int64_t> classIdFromPath(const QString& path)
     return parseDecimalId(parts[1]);
 }
 
-QString routePatternText(RoutePattern pattern)
-{
-    switch (pattern) {
-    case RoutePattern::start:
-        return QStringLiteral("/");
-    case RoutePattern::deletedClasses:
-        return QStringLiteral("/deleted-classes");
-    case RoutePattern::settings:
-        return QStringLiteral("/settings");
-    case RoutePattern::schoolClass:
-        return QStringLiteral("/classes/:classId");
-    case RoutePattern::checkpoints:
-        return QStringLiteral("/classes/:classId/checkpoints");
-    case RoutePattern::subject:
-        return QStringLiteral("/classes/:classId/subjects/:subjectId");
-    case RoutePattern::student:
-        return QStringLiteral("/classes/:classId/students/:studentId");
-    case RoutePattern::exam:
-        return QStringLiteral("/classes/:classId/exams/:examId");
-    case RoutePattern::unknown:
-        break;
-    }
-    return {};
-}
-
-bool isClassChild(RoutePattern pattern)
-{
-    switch (pattern) {
-    case RoutePattern::checkpoints:
-    case RoutePattern::subject:
-    case RoutePattern::student:
-    case RoutePattern::exam:
-        return true;
-    default:
-        return false;
-    }
-}
-
 RouteMatch RouteMatch::of(const QString& location)
 {
     RouteMatch match;
     match.path = location;
     const QStringList parts = segments(location);
-    const auto n = parts.size();
-
-    if (n == 0) {
-        match.pattern = RoutePattern::start;
-    } else if (n == 1 && parts[0] == QLatin1String("deleted-classes")) {
-        match.pattern = RoutePattern::deletedClasses;
-    } else if (n == 1 && parts[0] == QLatin1String("settings")) {
-        match.pattern = RoutePattern::settings;
-    } else if (n >= 2 && parts[0] == QLatin1String("classes")) {
-        match.classParam = parts[1];
-        if (n == 2) {
-            match.pattern = RoutePattern::schoolClass;
-        } else if (n == 3 && parts[2] == QLatin1String("checkpoints")) {
-            match.pattern = RoutePattern::checkpoints;
-        } else if (n == 4) {
-            match.childParam = parts[3];
-            if (parts[2] == QLatin1String("subjects"))
-                match.pattern = RoutePattern::subject;
-            else if (parts[2] == QLatin1String("students"))
-                match.pattern = RoutePattern::student;
-            else if (parts[2] == QLatin1String("exams"))
-                match.pattern = RoutePattern::exam;
+    for (const RouteDefinition& route : kRoutes) {
+        const QStringList pattern = segments(QString::fromLatin1(route.text));
+        if (pattern.size() != parts.size())
+            continue;
+        RouteMatch candidate = match;
+        bool matches = true;
+        for (qsizetype i = 0; matches && i < pattern.size(); ++i) {
+            if (pattern[i] == kClassParameter)
+                candidate.classParam = parts[i];
+            else if (isParameter(pattern[i]))
+                candidate.childParam = parts[i];
+            else
+                matches = pattern[i] == parts[i];
         }
-    }
-    if (match.pattern == RoutePattern::unknown) {
-        match.classParam.clear();
-        match.childParam.clear();
+        if (matches) {
+            candidate.pattern = route.pattern;
+            return candidate;
+        }
     }
     return match;
 }
 
 bool RouteMatch::valid() const
 {
-    switch (pattern) {
-    case RoutePattern::start:
-    case RoutePattern::deletedClasses:
-    case RoutePattern::settings:
-        return true;
-    case RoutePattern::schoolClass:
-    case RoutePattern::checkpoints:
-        return classId().has_value();
-    case RoutePattern::subject:
-    case RoutePattern::student:
-    case RoutePattern::exam:
-        return classId().has_value() && childId().has_value();
-    case RoutePattern::unknown:
-        break;
-    }
-    return false;
+    const RouteDefinition* route = definitionOf(pattern);
+    if (!route)
+        return false;
+    const QString text = QString::fromLatin1(route->text);
+    const bool hasClass = text.contains(kClassParameter);
+    const bool hasChild = text.count(QLatin1Char(':')) > (hasClass ? 1 : 0);
+    return (!hasClass || classId().has_value()) && (!hasChild || childId().has_value());
 }
 
 } // namespace kladdora

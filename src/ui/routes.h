@@ -7,14 +7,16 @@
 #include <QString>
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
+#include <span>
 
 namespace kladdora {
 
 struct Routes {
-    static QString start() { return QStringLiteral("/"); }
-    static QString deletedClasses() { return QStringLiteral("/deleted-classes"); }
-    static QString settings() { return QStringLiteral("/settings"); }
+    static QString start();
+    static QString deletedClasses();
+    static QString settings();
 
     // "/classes/7"
     static QString schoolClass(std::int64_t classId);
@@ -50,11 +52,27 @@ enum class RoutePattern {
     unknown, // no route matches
 };
 
+// One route of the program: its pattern, the pattern's text with ":name"
+// parameters (":classId" and one child id at the most), and whether its page
+// lies over the class screen of its class.
+struct RouteDefinition {
+    RoutePattern pattern;
+    const char* text;
+    bool classChild;
+};
+
+// Every route of the program, declared once; the path builders, the matching
+// of locations and the shell's page table all read it.
+std::span<const RouteDefinition> routeTable();
+
 // The pattern as written in the route table, e.g. "/classes/:classId/exams/:examId".
 QString routePatternText(RoutePattern pattern);
 
 // A child route lies over the class screen of its class.
 bool isClassChild(RoutePattern pattern);
+
+// The location of `pattern` with its parameters filled in, in their order.
+QString buildPath(RoutePattern pattern, std::initializer_list<std::int64_t> ids = {});
 
 // A location matched against the route table. Parameters stay text until a
 // page is built from them; `valid()` tells whether all of them are decimal

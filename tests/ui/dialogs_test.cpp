@@ -39,15 +39,18 @@ TEST_F(DialogTest, ConfirmShowsTitleDescriptionAndTheTwoButtons)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->title(), QStringLiteral("Klasse „5a“ löschen?"));
-    EXPECT_EQ(dialog->descriptionLabel()->text(), QStringLiteral("Alle Noten der Klasse gehen verloren."));
-    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Abbrechen"));
-    EXPECT_EQ(dialog->cancelButton()->property("kind").toString(), QStringLiteral("outlined"));
-    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Löschen"));
-    EXPECT_EQ(dialog->confirmButton()->property("kind").toString(), QStringLiteral("destructive"));
-    EXPECT_TRUE(dialog->confirmButton()->isDefault());
+    EXPECT_EQ(testing::child<QLabel>(dialog, "confirmDescription")->text(),
+        QStringLiteral("Alle Noten der Klasse gehen verloren."));
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(
+        testing::child<QPushButton>(dialog, "cancelButton")->property("kind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Löschen"));
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(),
+        QStringLiteral("destructive"));
+    EXPECT_TRUE(testing::child<QPushButton>(dialog, "confirmButton")->isDefault());
     EXPECT_FALSE(answer.isFinished());
 
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
     EXPECT_TRUE(await(answer));
 }
 
@@ -56,8 +59,9 @@ TEST_F(DialogTest, ConfirmDefaultsToLoeschenInThePrimaryStyle)
     auto answer = confirm(window.get(), QStringLiteral("Titel"), QStringLiteral("Beschreibung"));
     auto* dialog = openDialog<ConfirmDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Löschen"));
-    EXPECT_EQ(dialog->confirmButton()->property("kind").toString(), QStringLiteral("primary"));
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Löschen"));
+    EXPECT_EQ(
+        testing::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(), QStringLiteral("primary"));
     // Enter presses the confirm button.
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_TRUE(await(answer));
@@ -78,7 +82,7 @@ TEST_F(DialogTest, ConfirmGivesFalseForEveryOtherWayOut)
         auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
         auto* dialog = openDialog<ConfirmDialog>();
         ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+        QTest::mouseClick(testing::child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
         EXPECT_FALSE(await(answer));
     }
     {
@@ -107,9 +111,9 @@ TEST_F(DialogTest, ConfirmFollowsTheKeyboard)
     ASSERT_NE(dialog, nullptr);
     QApplication::setActiveWindow(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    EXPECT_EQ(QApplication::focusWidget(), dialog->confirmButton());
+    EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "confirmButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), dialog->cancelButton());
+    EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "cancelButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(await(answer));
 }
@@ -135,15 +139,17 @@ TEST_F(DialogTest, PromptShowsLabelInputAndButtons)
     EXPECT_TRUE(dialog->isModal());
     EXPECT_LE(dialog->width(), 420);
     EXPECT_EQ(dialog->title(), QStringLiteral("Neues Fach"));
-    EXPECT_EQ(dialog->label()->text(), QStringLiteral("Name"));
-    EXPECT_TRUE(dialog->input()->text().isEmpty());
-    EXPECT_EQ(dialog->input()->placeholderText(), QStringLiteral("z. B. Mathematik"));
-    EXPECT_EQ(dialog->focusWidget(), dialog->input());
-    EXPECT_FALSE(dialog->emptyTextLine()->isVisible());
-    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Abbrechen"));
-    EXPECT_EQ(dialog->cancelButton()->property("kind").toString(), QStringLiteral("outlined"));
-    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Anlegen"));
-    EXPECT_EQ(dialog->confirmButton()->property("kind").toString(), QStringLiteral("primary"));
+    EXPECT_EQ(testing::child<QLabel>(dialog, "promptLabel")->text(), QStringLiteral("Name"));
+    EXPECT_TRUE(testing::child<QLineEdit>(dialog, "promptInput")->text().isEmpty());
+    EXPECT_EQ(testing::child<QLineEdit>(dialog, "promptInput")->placeholderText(), QStringLiteral("z. B. Mathematik"));
+    EXPECT_EQ(dialog->focusWidget(), testing::child<QLineEdit>(dialog, "promptInput"));
+    EXPECT_FALSE(testing::child<QLabel>(dialog, "emptyTextLine")->isVisible());
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(
+        testing::child<QPushButton>(dialog, "cancelButton")->property("kind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
+    EXPECT_EQ(
+        testing::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(), QStringLiteral("primary"));
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(await(answer), std::nullopt);
 }
@@ -155,23 +161,23 @@ TEST_F(DialogTest, PromptWithOnlySpacesStaysOpenAndAsksForAName)
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
 
-    QTest::keyClicks(dialog->input(), QStringLiteral("   "));
-    QTest::keyClick(dialog->input(), Qt::Key_Return);
+    QTest::keyClicks(testing::child<QLineEdit>(dialog, "promptInput"), QStringLiteral("   "));
+    QTest::keyClick(testing::child<QLineEdit>(dialog, "promptInput"), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(answer.isFinished());
     EXPECT_TRUE(dialog->isEmptyTextShown());
-    QLabel* line = dialog->emptyTextLine();
+    QLabel* line = testing::child<QLabel>(dialog, "emptyTextLine");
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("Bitte einen Namen eingeben."));
     line->ensurePolished();
     EXPECT_EQ(line->palette().color(QPalette::WindowText), theme::color::destructive);
 
     // The line stays while a name is typed; the name is returned trimmed.
-    dialog->input()->clear();
-    QTest::keyClicks(dialog->input(), QStringLiteral("  Mathe  "));
+    testing::child<QLineEdit>(dialog, "promptInput")->clear();
+    QTest::keyClicks(testing::child<QLineEdit>(dialog, "promptInput"), QStringLiteral("  Mathe  "));
     EXPECT_TRUE(line->isVisible());
-    QTest::keyClick(dialog->input(), Qt::Key_Return);
+    QTest::keyClick(testing::child<QLineEdit>(dialog, "promptInput"), Qt::Key_Return);
     EXPECT_EQ(await(answer), std::optional<QString>(QStringLiteral("Mathe")));
 }
 
@@ -181,8 +187,8 @@ TEST_F(DialogTest, PromptReturnsTheInitialTextTrimmed)
         QStringLiteral("Speichern"), QStringLiteral("\t Deutsch  "));
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(dialog->input()->text(), QStringLiteral("\t Deutsch  "));
-    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    EXPECT_EQ(testing::child<QLineEdit>(dialog, "promptInput")->text(), QStringLiteral("\t Deutsch  "));
+    QTest::mouseClick(testing::child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
     EXPECT_EQ(await(answer), std::optional<QString>(QStringLiteral("Deutsch")));
 }
 
@@ -192,7 +198,7 @@ TEST_F(DialogTest, PromptCancelledGivesNone)
         window.get(), QStringLiteral("T"), QStringLiteral("L"), QStringLiteral("OK"), QStringLiteral("Englisch"));
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
     EXPECT_EQ(await(answer), std::nullopt);
 }
 

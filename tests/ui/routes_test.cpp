@@ -83,6 +83,29 @@ TEST(RoutesTest, LocationsMatchTheirPatterns)
     EXPECT_EQ(exam.childId(), 9);
 }
 
+TEST(RoutesTest, EveryRouteOfTheTableRoundTrips)
+{
+    for (const RouteDefinition& route : routeTable()) {
+        const QString text = QString::fromLatin1(route.text);
+        const int parameters = int(text.count(QLatin1Char(':')));
+        const QString location = parameters == 0 ? buildPath(route.pattern)
+            : parameters == 1                    ? buildPath(route.pattern, {7})
+                                                 : buildPath(route.pattern, {7, 12});
+        const RouteMatch match = RouteMatch::of(location);
+        EXPECT_EQ(match.pattern, route.pattern) << route.text;
+        EXPECT_TRUE(match.valid()) << route.text;
+        EXPECT_EQ(routePatternText(route.pattern), text);
+        EXPECT_EQ(isClassChild(route.pattern), route.classChild) << route.text;
+        if (parameters > 0)
+            EXPECT_EQ(match.classId(), 7) << route.text;
+        if (parameters > 1)
+            EXPECT_EQ(match.childId(), 12) << route.text;
+    }
+    EXPECT_THROW(buildPath(RoutePattern::exam, {7}), std::invalid_argument);
+    EXPECT_THROW(buildPath(RoutePattern::start, {7}), std::invalid_argument);
+    EXPECT_THROW(buildPath(RoutePattern::unknown), std::invalid_argument);
+}
+
 // A page that records the routes it was handed.
 class RecordingPage : public QLabel, public RoutedPage {
 public:

@@ -37,18 +37,18 @@ protected:
 
 TEST_F(ScreenScaffoldTest, TitleAndOptionalSubtitle)
 {
-    EXPECT_EQ(page->titleLabel()->text(), QStringLiteral("Klassen"));
-    EXPECT_EQ(page->titleLabel()->property("textStyle").toString(), QStringLiteral("pageTitle"));
-    EXPECT_FALSE(page->subtitleLabel()->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(page, "pageTitle")->text(), QStringLiteral("Klassen"));
+    EXPECT_EQ(testing::child<QLabel>(page, "pageTitle")->property("textStyle").toString(), QStringLiteral("pageTitle"));
+    EXPECT_FALSE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
 
     page->setSubtitle(QStringLiteral("Schuljahr 2025/26"));
-    EXPECT_TRUE(page->subtitleLabel()->isVisible());
-    EXPECT_EQ(page->subtitleLabel()->property("textStyle").toString(), QStringLiteral("muted"));
+    EXPECT_TRUE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(page, "pageSubtitle")->property("textStyle").toString(), QStringLiteral("muted"));
     settle();
-    EXPECT_GT(page->subtitleLabel()->y(), page->titleLabel()->y());
+    EXPECT_GT(testing::child<QLabel>(page, "pageSubtitle")->y(), testing::child<QLabel>(page, "pageTitle")->y());
 
     page->setSubtitle(QString());
-    EXPECT_FALSE(page->subtitleLabel()->isVisible());
+    EXPECT_FALSE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
 }
 
 TEST_F(ScreenScaffoldTest, ActionsSitRightAndWrapWhenNarrow)
@@ -65,7 +65,8 @@ TEST_F(ScreenScaffoldTest, ActionsSitRightAndWrapWhenNarrow)
         EXPECT_EQ(button->mapTo(page, QPoint()).y(), buttons.front()->mapTo(page, QPoint()).y());
     const int right = buttons.back()->mapTo(page, QPoint(buttons.back()->width(), 0)).x();
     EXPECT_NEAR(right, page->width() - page->layout()->contentsMargins().right(), 1);
-    EXPECT_GT(buttons.front()->mapTo(page, QPoint()).x(), page->titleLabel()->mapTo(page, QPoint()).x());
+    EXPECT_GT(buttons.front()->mapTo(page, QPoint()).x(),
+        testing::child<QLabel>(page, "pageTitle")->mapTo(page, QPoint()).x());
 
     // The body fills the rest below the header.
     EXPECT_GT(body->mapTo(page, QPoint()).y(), buttons.front()->mapTo(page, QPoint(0, buttons.front()->height())).y());
@@ -103,7 +104,7 @@ TEST_F(ScreenScaffoldTest, ReplacingActionsAndBodyDeletesTheOldOnes)
     EXPECT_EQ(static_cast<QPushButton*>(page->actions().front())->text(), QStringLiteral("Neu"));
 
     page->setActions({});
-    EXPECT_FALSE(page->actionArea()->isVisible());
+    EXPECT_FALSE(testing::child<QWidget>(page, "pageActions")->isVisible());
 }
 
 } // namespace

@@ -1,23 +1,21 @@
 #pragma once
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
 
-class QVBoxLayout;
-
 namespace kladdora {
 
 class AppDatabase;
+class AsyncView;
 class DatabaseSession;
-class UnlockScreen;
 
 // Follows the state of the database session and shows exactly one view:
 // a progress bar while the data is being opened, the error when opening
 // failed, the unlock screen while the data is encrypted and locked, or the
-// page (made by the page factory) once the data is open.
+// page (made by the page factory) once the data is open. The loading and
+// error views are the ones every screen shows (AsyncView).
 class DatabaseGate : public QWidget {
     Q_OBJECT
 public:
@@ -33,27 +31,19 @@ public:
     // Replaces the factory; an open page is rebuilt with the new one.
     void setPageFactory(PageFactory factory);
 
+    // Which of the views is shown.
     View view() const { return view_; }
-    // The widget of the current view.
-    QWidget* currentView() const { return current_; }
-    // The unlock screen while locked, else null.
-    UnlockScreen* unlockScreen() const;
-    // The page while open, else null.
-    QWidget* page() const;
 
 private:
     void follow();
-    void showView(View view, QWidget* widget);
-    QWidget* makeLoadingView();
-    QWidget* makeErrorView(const QString& message);
+    void showContent(View view, QWidget* widget);
     QWidget* makeUnlockScreen();
     QWidget* makePage();
 
     DatabaseSession& session_;
     PageFactory pageFactory_;
-    QVBoxLayout* layout_ = nullptr;
+    AsyncView* area_ = nullptr;
     View view_ = View::loading;
-    QPointer<QWidget> current_;
     // The database object the current page was made for.
     std::weak_ptr<AppDatabase> pageDatabase_;
 };

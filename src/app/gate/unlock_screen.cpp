@@ -58,8 +58,8 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     button_ = new QPushButton(QStringLiteral("Entsperren"), card);
     button_->setObjectName(QStringLiteral("unlockButton"));
     theme::setKind(button_, theme::ButtonKind::primary);
-    button_->setIcon(theme::withTextGap(theme::unlockIcon(theme::color::primaryText)));
-    button_->setIconSize(theme::buttonIconSize());
+    button_->setIcon(icons::withTextGap(icons::unlock(theme::color::primaryText)));
+    button_->setIconSize(icons::buttonIconSize());
     button_->setCursor(Qt::PointingHandCursor);
     connect(button_, &QPushButton::clicked, this, &UnlockScreen::submit);
 

@@ -31,10 +31,6 @@ public:
     bool isBusy() const { return busy_; }
     bool isWrongPassword() const { return wrongPassword_; }
 
-    QLineEdit* passwordField() const { return field_; }
-    QPushButton* unlockButton() const { return button_; }
-    QLabel* errorLine() const { return errorLine_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

@@ -1,15 +1,13 @@
 #include "app/shell/app_shell.h"
 
 #include "app/root_widget.h"
+#include "app/shell/page_table.h"
 #include "app/shell/sidebar.h"
 #include "app/shell/sidebar_resize_handle.h"
 #include "data/providers/app_state.h"
 #include "features/classes/class_flows.h"
-#include "features/classes/class_placeholder_page.h"
-#include "features/classes/start_screen.h"
 #include "ui/router.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/screen_scaffold.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -35,14 +33,6 @@ protected:
         painter.fillRect(QRect(width() - 1, 0, 1, height()), theme::color::border);
     }
 };
-
-// The page of a screen that is not built yet: its frame with the title.
-QWidget* makeTitledPage(const QString& title, const QString& objectName)
-{
-    auto* page = new ScreenScaffold(title);
-    page->setObjectName(objectName);
-    return page;
-}
 
 } // namespace
 
@@ -110,27 +100,7 @@ void AppShell::placeHandle()
 
 QWidget* AppShell::buildPage(const RouteMatch& route)
 {
-    switch (route.pattern) {
-    case RoutePattern::start:
-        return new StartScreen(state_, router_);
-    case RoutePattern::schoolClass:
-        return new ClassPlaceholderPage(state_, *route.classId());
-    case RoutePattern::deletedClasses:
-        return makeTitledPage(QStringLiteral("Gelöschte Klassen"), QStringLiteral("deletedClassesPage"));
-    case RoutePattern::settings:
-        return makeTitledPage(QStringLiteral("Einstellungen"), QStringLiteral("settingsPage"));
-    case RoutePattern::checkpoints:
-        return makeTitledPage(QStringLiteral("Sicherungspunkte"), QStringLiteral("checkpointsPage"));
-    case RoutePattern::subject:
-        return makeTitledPage(QStringLiteral("Fach"), QStringLiteral("subjectPage"));
-    case RoutePattern::student:
-        return makeTitledPage(QStringLiteral("Schüler"), QStringLiteral("studentPage"));
-    case RoutePattern::exam:
-        return makeTitledPage(QStringLiteral("Prüfung"), QStringLiteral("examPage"));
-    case RoutePattern::unknown:
-        break;
-    }
-    return nullptr;
+    return makePage(PageContext {state_, router_}, route);
 }
 
 void installAppShell(RootWidget& app)

@@ -33,11 +33,6 @@ public:
     Router& router() const { return router_; }
     SidebarLayoutNotifier& sidebarLayout() const { return layout_; }
 
-    QWidget* sidebarPanel() const { return panel_; }
-    Sidebar* sidebar() const { return sidebar_; }
-    SidebarResizeHandle* resizeHandle() const { return handle_; }
-    RouterView* routerView() const { return view_; }
-
 protected:
     void resizeEvent(QResizeEvent* event) override;
 

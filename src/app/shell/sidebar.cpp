@@ -5,7 +5,6 @@
 #include "data/providers/data_providers.h"
 #include "domain/date_format.h"
 #include "ui/router.h"
-#include "ui/sidebar_icons.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
@@ -169,8 +168,8 @@ Sidebar::Sidebar(
     newClassButton_ = new QPushButton(QStringLiteral("Neue Klasse"));
     newClassButton_->setObjectName(QStringLiteral("newClassButton"));
     theme::setKind(newClassButton_, theme::ButtonKind::outlined);
-    newClassButton_->setIcon(theme::withTextGap(icons::plus(iconColor)));
-    newClassButton_->setIconSize(theme::buttonIconSize());
+    newClassButton_->setIcon(icons::withTextGap(icons::plus(iconColor)));
+    newClassButton_->setIconSize(icons::buttonIconSize());
     newClassButton_->setCursor(Qt::PointingHandCursor);
     newClassIcon_ = new IconAction(icons::plus(iconColor), QStringLiteral("Neue Klasse"));
     newClassIcon_->setObjectName(QStringLiteral("newClassIconButton"));

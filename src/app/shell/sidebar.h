@@ -45,19 +45,9 @@ public:
 
     bool isCollapsed() const { return collapsed_; }
 
-    QLabel* productName() const { return productName_; }
-    IconAction* collapseButton() const { return collapseButton_; }
-    IconAction* expandButton() const { return expandButton_; }
-    QLabel* classesHeading() const { return heading_; }
-    AsyncView* classView() const { return classView_; }
+private:
     // The entries of the classes, in list order.
     QList<NavItem*> classItems() const;
-    QPushButton* newClassButton() const { return newClassButton_; }
-    IconAction* newClassIconButton() const { return newClassIcon_; }
-    NavItem* deletedClassesItem() const { return deletedItem_; }
-    NavItem* settingsItem() const { return settingsItem_; }
-
-private:
     void applyLayout(const SidebarLayout& layout);
     void applyLocation(const QString& location);
     QWidget* buildClassList(const QList<SchoolClass>& classes, QWidget* current);

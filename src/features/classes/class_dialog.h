@@ -46,14 +46,6 @@ public:
     QDate selectedSecondHalfStart() const { return secondHalfStart_; }
     bool showsEmptyNameError() const;
 
-    QLineEdit* nameField() const { return name_; }
-    QComboBox* yearBox() const { return year_; }
-    // Only when editing, else null.
-    QDateEdit* secondHalfPicker() const { return secondHalf_; }
-    QLabel* emptyNameError() const { return nameError_; }
-    QPushButton* confirmButton() const { return confirm_; }
-    QPushButton* cancelButton() const { return cancel_; }
-
 public slots:
     // Checks the name and closes with a result, or shows the error.
     void submit();

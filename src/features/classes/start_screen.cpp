@@ -3,7 +3,6 @@
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "features/classes/class_flows.h"
-#include "ui/sidebar_icons.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 
@@ -45,8 +44,8 @@ StartScreen::StartScreen(AppState& state, Router& router, QWidget* parent)
     newClass_ = new QPushButton(QStringLiteral("Neue Klasse"));
     newClass_->setObjectName(QStringLiteral("startNewClassButton"));
     theme::setKind(newClass_, theme::ButtonKind::primary);
-    newClass_->setIcon(theme::withTextGap(icons::plus(theme::color::primaryText)));
-    newClass_->setIconSize(theme::buttonIconSize());
+    newClass_->setIcon(icons::withTextGap(icons::plus(theme::color::primaryText)));
+    newClass_->setIconSize(icons::buttonIconSize());
     newClass_->setCursor(Qt::PointingHandCursor);
     connect(newClass_, &QPushButton::clicked, this, [this, &router] { createClass(this, state_, router); });
 

@@ -18,10 +18,6 @@ class StartScreen : public QWidget {
 public:
     StartScreen(AppState& state, Router& router, QWidget* parent = nullptr);
 
-    QLabel* emptyLine() const { return empty_; }
-    QLabel* hintLine() const { return hint_; }
-    QPushButton* newClassButton() const { return newClass_; }
-
 private:
     void followClasses();
 

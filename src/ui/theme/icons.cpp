@@ -1,84 +1,264 @@
 #include "ui/theme/icons.h"
 
+#include <QIconEngine>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QtMath>
 
 #include <functional>
 
-namespace kladdora::theme {
+namespace kladdora::icons {
 
 namespace {
 
-constexpr int kIconSize = 16;
+constexpr int kButtonIconSize = 16;
 constexpr int kTextGap = 4;
-constexpr qreal kRatios[] = {1.0, 1.5, 2.0, 3.0};
 
-// Draws `paint` on a 24 × 24 design grid into pixmaps for the usual device
-// pixel ratios.
-QIcon drawnIcon(const QColor& color, const std::function<void(QPainter&)>& paint)
-{
-    QIcon icon;
-    for (const qreal ratio : kRatios) {
-        const int side = qRound(kIconSize * ratio);
-        QPixmap pixmap(side, side);
+using Drawing = std::function<void(QPainter&)>;
+
+// Paints a drawing made on a 24 × 24 grid into whatever rectangle and at
+// whatever device pixel ratio it is asked for.
+class DrawnIconEngine : public QIconEngine {
+public:
+    DrawnIconEngine(QColor color, Drawing drawing)
+        : color_(std::move(color))
+        , drawing_(std::move(drawing))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    {
+        const qreal side = qMin(rect.width(), rect.height());
+        painter->save();
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->translate(rect.x() + (rect.width() - side) / 2.0, rect.y() + (rect.height() - side) / 2.0);
+        painter->scale(side / 24.0, side / 24.0);
+        // Thinner strokes for big icons keep them from looking heavy.
+        const qreal stroke = side >= 32 ? 1.5 : 2.0;
+        painter->setPen(QPen(color_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setBrush(Qt::NoBrush);
+        drawing_(*painter);
+        painter->restore();
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
         pixmap.fill(Qt::transparent);
         {
             QPainter painter(&pixmap);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.scale(side / 24.0, side / 24.0);
-            QPen pen(color, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-            painter.setPen(pen);
-            painter.setBrush(Qt::NoBrush);
-            paint(painter);
+            paint(&painter, QRect(QPoint(0, 0), size * scale), mode, state);
         }
-        pixmap.setDevicePixelRatio(ratio);
-        icon.addPixmap(pixmap, QIcon::Normal);
-        icon.addPixmap(pixmap, QIcon::Disabled);
-        icon.addPixmap(pixmap, QIcon::Active);
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
     }
-    return icon;
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new DrawnIconEngine(color_, drawing_); }
+    QString key() const override { return QStringLiteral("kladdoraDrawn"); }
+
+private:
+    QColor color_;
+    Drawing drawing_;
+};
+
+
+// Paints another icon at the left of a rectangle that is wider by the gap
+// between an icon and the text of its button.
+class TextGapIconEngine : public QIconEngine {
+public:
+    explicit TextGapIconEngine(QIcon icon)
+        : icon_(std::move(icon))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const int side = qMin(rect.height(), qMax(0, rect.width() - kTextGap));
+        icon_.paint(
+            painter, QRect(rect.x(), rect.y() + (rect.height() - side) / 2, side, side), Qt::AlignCenter, mode, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            painter.scale(scale, scale);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        }
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new TextGapIconEngine(icon_); }
+    QString key() const override { return QStringLiteral("kladdoraTextGap"); }
+
+private:
+    QIcon icon_;
+};
+
+QIcon drawn(const QColor& color, Drawing drawing)
+{
+    return QIcon(new DrawnIconEngine(color, std::move(drawing)));
+}
+
+void panel(QPainter& p)
+{
+    p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+    p.drawLine(QPointF(9, 3), QPointF(9, 21));
 }
 
 } // namespace
 
-QIcon unlockIcon(const QColor& color)
+QIcon withTextGap(const QIcon& icon)
 {
-    return drawnIcon(color, [](QPainter& painter) {
+    return QIcon(new TextGapIconEngine(icon));
+}
+
+QSize buttonIconSize()
+{
+    return QSize(kButtonIconSize + kTextGap, kButtonIconSize);
+}
+
+QIcon unlock(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
         // Body.
-        painter.drawRoundedRect(QRectF(3, 11, 18, 11), 2, 2);
+        p.drawRoundedRect(QRectF(3, 11, 18, 11), 2, 2);
         // Shackle: up from the left side of the body and over the top,
         // stopping short of the body on the right, as if just opened.
         QPainterPath shackle;
         shackle.moveTo(7, 11);
         shackle.lineTo(7, 7);
         shackle.arcTo(QRectF(7, 2, 10, 10), 180, -168);
-        painter.drawPath(shackle);
+        p.drawPath(shackle);
     });
 }
 
-QSize buttonIconSize()
+QIcon sidebarCollapse(const QColor& color)
 {
-    return QSize(kIconSize + kTextGap, kIconSize);
+    return drawn(color, [](QPainter& p) {
+        panel(p);
+        QPainterPath arrow;
+        arrow.moveTo(16, 15);
+        arrow.lineTo(13, 12);
+        arrow.lineTo(16, 9);
+        p.drawPath(arrow);
+    });
 }
 
-QIcon withTextGap(const QIcon& icon)
+QIcon sidebarExpand(const QColor& color)
 {
-    QIcon padded;
-    for (const auto mode : {QIcon::Normal, QIcon::Disabled, QIcon::Active}) {
-        for (const qreal ratio : kRatios) {
-            const QSize size = buttonIconSize() * ratio;
-            QPixmap pixmap(size);
-            pixmap.setDevicePixelRatio(ratio); // paint in logical pixels
-            pixmap.fill(Qt::transparent);
-            {
-                QPainter painter(&pixmap);
-                painter.drawPixmap(0, 0, icon.pixmap(QSize(kIconSize, kIconSize), ratio, mode));
-            }
-            padded.addPixmap(pixmap, mode);
+    return drawn(color, [](QPainter& p) {
+        panel(p);
+        QPainterPath arrow;
+        arrow.moveTo(14, 9);
+        arrow.lineTo(17, 12);
+        arrow.lineTo(14, 15);
+        p.drawPath(arrow);
+    });
+}
+
+QIcon plus(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+    });
+}
+
+QIcon trash(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(3, 6), QPointF(21, 6));
+        QPainterPath bin;
+        bin.moveTo(19, 6);
+        bin.lineTo(19, 20);
+        bin.quadTo(19, 22, 17, 22);
+        bin.lineTo(7, 22);
+        bin.quadTo(5, 22, 5, 20);
+        bin.lineTo(5, 6);
+        p.drawPath(bin);
+        QPainterPath lid;
+        lid.moveTo(8, 6);
+        lid.lineTo(8, 4);
+        lid.quadTo(8, 2, 10, 2);
+        lid.lineTo(14, 2);
+        lid.quadTo(16, 2, 16, 4);
+        lid.lineTo(16, 6);
+        p.drawPath(lid);
+        p.drawLine(QPointF(10, 11), QPointF(10, 17));
+        p.drawLine(QPointF(14, 11), QPointF(14, 17));
+    });
+}
+
+QIcon settings(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        // A wheel of eight teeth around a hub.
+        constexpr int kTeeth = 8;
+        constexpr qreal kOuter = 9.5;
+        constexpr qreal kInner = 7.2;
+        QPainterPath wheel;
+        for (int i = 0; i < kTeeth; ++i) {
+            const qreal step = 360.0 / kTeeth;
+            const qreal a0 = i * step - step * 0.22;
+            const qreal a1 = i * step + step * 0.22;
+            const qreal b0 = i * step + step * 0.32;
+            const qreal b1 = (i + 1) * step - step * 0.32;
+            const auto at = [](qreal radius, qreal degrees) {
+                const qreal r = qDegreesToRadians(degrees);
+                return QPointF(12 + radius * qCos(r), 12 + radius * qSin(r));
+            };
+            if (i == 0)
+                wheel.moveTo(at(kOuter, a0));
+            else
+                wheel.lineTo(at(kOuter, a0));
+            wheel.lineTo(at(kOuter, a1));
+            wheel.lineTo(at(kInner, b0));
+            wheel.lineTo(at(kInner, b1));
         }
-    }
-    return padded;
+        wheel.closeSubpath();
+        p.drawPath(wheel);
+        p.drawEllipse(QPointF(12, 12), 3, 3);
+    });
 }
 
-} // namespace kladdora::theme
+QIcon notebook(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        // Two pages meeting at the spine.
+        QPainterPath left;
+        left.moveTo(12, 7);
+        left.cubicTo(10, 5.5, 7, 5, 3, 5);
+        left.lineTo(3, 18);
+        left.cubicTo(7, 18, 10, 18.5, 12, 20);
+        p.drawPath(left);
+        QPainterPath right;
+        right.moveTo(12, 7);
+        right.cubicTo(14, 5.5, 17, 5, 21, 5);
+        right.lineTo(21, 18);
+        right.cubicTo(17, 18, 14, 18.5, 12, 20);
+        p.drawPath(right);
+        p.drawLine(QPointF(12, 7), QPointF(12, 20));
+        // A few lines of writing on the right page.
+        p.drawLine(QPointF(15, 9.5), QPointF(18, 9));
+        p.drawLine(QPointF(15, 12.5), QPointF(18, 12));
+    });
+}
+
+} // namespace kladdora::icons

@@ -1,22 +1,35 @@
 #pragma once
 
+// The program's line icons, drawn in code on a 24-unit grid and rendered sharp
+// at any size and device pixel ratio (16 units in buttons, 48 on the start
+// screen). `color` is the stroke colour in every mode (buttons show the
+// disabled state through their background).
+
 #include <QColor>
 #include <QIcon>
 #include <QSize>
 
-namespace kladdora::theme {
+namespace kladdora::icons {
 
-// Small line icons drawn in code, 16 logical pixels, sharp on high-density
-// screens. `color` is the stroke colour for the normal and disabled modes
-// alike (buttons show the disabled state through their background).
-
-// An open padlock: the shackle lifted off on the right.
-QIcon unlockIcon(const QColor& color);
-
-// The same icon with room on its right, for a button whose text follows the
-// icon (the style itself leaves only a few pixels between them). Use with
+// The icon with room on its right, for a button whose text follows the icon
+// (the style itself leaves only a few pixels between them). Use with
 // `buttonIconSize()`.
 QIcon withTextGap(const QIcon& icon);
 QSize buttonIconSize();
 
-} // namespace kladdora::theme
+// An open padlock: the shackle lifted off on the right.
+QIcon unlock(const QColor& color);
+
+// A panel with its left column and an arrow pointing into it: collapse.
+QIcon sidebarCollapse(const QColor& color);
+// The same panel with the arrow pointing out of it: expand.
+QIcon sidebarExpand(const QColor& color);
+QIcon plus(const QColor& color);
+// A waste bin: deleted classes.
+QIcon trash(const QColor& color);
+// A cog wheel: settings.
+QIcon settings(const QColor& color);
+// An open book with a bookmark: the start screen's picture.
+QIcon notebook(const QColor& color);
+
+} // namespace kladdora::icons

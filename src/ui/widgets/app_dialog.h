@@ -38,7 +38,6 @@ public:
 
     void setTitle(const QString& title);
     QString title() const;
-    QLabel* titleLabel() const { return title_; }
 
     // Where the content goes, below the title (8 px between items).
     QVBoxLayout* contentLayout() const { return content_; }

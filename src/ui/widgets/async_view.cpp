@@ -65,7 +65,12 @@ void AsyncView::showLoading()
 
 void AsyncView::showError(const QString& message)
 {
-    errorText_ = AppLocalizations::of().errorMessage(message);
+    showErrorText(AppLocalizations::of().errorMessage(message));
+}
+
+void AsyncView::showErrorText(const QString& text)
+{
+    errorText_ = text;
     auto* label = new QLabel(errorText_);
     label->setObjectName(QStringLiteral("errorText"));
     label->setTextFormat(Qt::PlainText);

@@ -78,7 +78,10 @@ public:
 
     // The three views, for screens that track their state themselves.
     void showLoading();
+    // "Fehler: {message}".
     void showError(const QString& message);
+    // An error worded by the caller, shown as it is.
+    void showErrorText(const QString& text);
     // Shows `content` (this view takes it over); the previous data widget is
     // deleted unless it is `content` itself.
     void showData(QWidget* content);
@@ -86,7 +89,7 @@ public:
     State state() const { return state_; }
     // The data widget while the state is Data, else null.
     QWidget* content() const;
-    // The shown error text ("Fehler: …") while the state is Error.
+    // The shown error text ("Fehler: …") while the state is error.
     QString errorText() const;
 
 private:

@@ -31,10 +31,6 @@ public:
     ConfirmDialog(const QString& title, const QString& description, const QString& confirmLabel, bool destructive,
         QWidget* parent = nullptr);
 
-    QLabel* descriptionLabel() const { return description_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* confirmButton() const { return confirm_; }
-
 protected:
     void showEvent(QShowEvent* event) override;
 

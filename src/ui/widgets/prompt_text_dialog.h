@@ -40,12 +40,6 @@ public:
     // Whether an empty text was submitted (the hint line is shown).
     bool isEmptyTextShown() const { return emptyText_; }
 
-    QLabel* label() const { return label_; }
-    QLineEdit* input() const { return input_; }
-    QLabel* emptyTextLine() const { return emptyLine_; }
-    QPushButton* cancelButton() const { return cancel_; }
-    QPushButton* confirmButton() const { return confirm_; }
-
 public slots:
     // Takes the trimmed text: closes the dialog with it, or shows the hint
     // line when it is empty.

@@ -49,10 +49,6 @@ public:
     void setBody(QWidget* body);
     QWidget* body() const { return body_; }
 
-    QLabel* titleLabel() const { return title_; }
-    QLabel* subtitleLabel() const { return subtitle_; }
-    QWidget* actionArea() const { return actionArea_; }
-
 protected:
     void changeEvent(QEvent* event) override;
 

@@ -5,7 +5,9 @@
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
+#include "testkit/app_probe.h"
 #include "testkit/await.h"
+#include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
 #include "ui/average_format.h"
 
@@ -59,10 +61,12 @@ void flushDeletes()
 void expectOneView(const DatabaseGate& gate)
 {
     flushDeletes();
-    const auto children = gate.findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+    auto* area = testing::child<AsyncView>(&gate, "gateView");
+    const auto children = area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(children.size(), 1);
-    EXPECT_EQ(children.front(), gate.currentView());
-    EXPECT_TRUE(gate.currentView()->isVisible());
+    EXPECT_TRUE(children.front()->isVisible());
+    if (gate.view() == DatabaseGate::View::page || gate.view() == DatabaseGate::View::locked)
+        EXPECT_EQ(children.front(), area->content());
 }
 
 class GateTest : public ::testing::Test {
@@ -89,7 +93,7 @@ protected:
         return app;
     }
 
-    static bool shows(const RootWidget& app, DatabaseGate::View view) { return app.gate()->view() == view; }
+    static bool shows(const RootWidget& app, DatabaseGate::View view) { return testing::gateView(&app) == view; }
 
     TempDir dir;
     int pagesMade = 0;
@@ -101,8 +105,8 @@ TEST_F(GateTest, NewDataPassesThroughLoadingToThePage)
 
     // Opening runs on the database worker; until its result arrives the gate
     // shows the indeterminate progress bar, 160 wide, in the middle.
-    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::loading);
-    auto* bar = app->gate()->findChild<QProgressBar*>(QStringLiteral("loadingBar"));
+    ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::loading);
+    auto* bar = testing::gateOf(app.get())->findChild<QProgressBar*>(QStringLiteral("loadingBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 0);
@@ -110,12 +114,12 @@ TEST_F(GateTest, NewDataPassesThroughLoadingToThePage)
     const QPoint barCentre = bar->mapTo(app.get(), bar->rect().center());
     EXPECT_NEAR(barCentre.x(), 640, 2);
     EXPECT_NEAR(barCentre.y(), 360, 8);
-    expectOneView(*app->gate());
+    expectOneView(*testing::gateOf(app.get()));
 
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    EXPECT_EQ(app->gate()->page()->objectName(), QStringLiteral("testPage"));
+    EXPECT_EQ(testing::gatePage(app.get())->objectName(), QStringLiteral("testPage"));
     EXPECT_EQ(pagesMade, 1);
-    expectOneView(*app->gate());
+    expectOneView(*testing::gateOf(app.get()));
     EXPECT_TRUE(QFile::exists(databaseFile()));
     const auto& open = std::get<DatabaseOpen>(app->state().session().state().value());
     EXPECT_FALSE(open.encrypted);
@@ -138,8 +142,8 @@ TEST_F(GateTest, PageSitsBelowTheAverageFormatScope)
 {
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    EXPECT_EQ(AverageFormatScope::of(app->gate()->page()), app->averageFormatScope());
-    EXPECT_EQ(app->averageFormatScope()->content(), app->gate());
+    EXPECT_EQ(AverageFormatScope::of(testing::gatePage(app.get())), app->findChild<AverageFormatScope*>());
+    EXPECT_EQ(app->findChild<AverageFormatScope*>()->content(), testing::gateOf(app.get()));
 }
 
 TEST_F(GateTest, DefaultPageIsShownWithoutAFactory)
@@ -147,8 +151,8 @@ TEST_F(GateTest, DefaultPageIsShownWithoutAFactory)
     auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
     RootWidget app(std::move(state));
     ASSERT_TRUE(waitUntil([&] { return shows(app, DatabaseGate::View::page); }));
-    ASSERT_NE(app.gate()->page(), nullptr);
-    EXPECT_EQ(app.gate()->page()->objectName(), QStringLiteral("plainPage"));
+    ASSERT_NE(testing::gatePage(&app), nullptr);
+    EXPECT_EQ(testing::gatePage(&app)->objectName(), QStringLiteral("plainPage"));
 }
 
 TEST_F(GateTest, CorruptFilesShowTheError)
@@ -176,15 +180,15 @@ TEST_F(GateTest, CorruptFilesShowTheError)
 
         auto app = makeApp();
         ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
-        ASSERT_EQ(app->gate()->view(), DatabaseGate::View::error);
+        ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::error);
         const QString error = app->state().session().state().errorMessage();
         EXPECT_FALSE(error.isEmpty());
-        auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
+        auto* text = testing::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->text(), QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + error);
         EXPECT_TRUE(text->isVisible());
         EXPECT_EQ(pagesMade, 0);
-        expectOneView(*app->gate());
+        expectOneView(*testing::gateOf(app.get()));
     }
 }
 
@@ -196,8 +200,8 @@ TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
     writeFile(blocked.dataDirectory, "kein Verzeichnis");
     auto app = makeApp(blocked);
     ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
-    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::error);
-    auto* text = app->gate()->findChild<QLabel*>(QStringLiteral("errorText"));
+    ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::error);
+    auto* text = testing::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(),
         QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + app->state().session().state().errorMessage());
@@ -216,25 +220,25 @@ TEST_F(GateTest, EncryptedFileShowsTheUnlockScreenUntilTheRightPassword)
     makeEncryptedDatabase(databaseFile(), QStringLiteral("geheim"));
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
-    ASSERT_EQ(app->gate()->view(), DatabaseGate::View::locked);
-    UnlockScreen* screen = app->gate()->unlockScreen();
+    ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::locked);
+    UnlockScreen* screen = testing::gateUnlockScreen(app.get());
     ASSERT_NE(screen, nullptr);
-    expectOneView(*app->gate());
+    expectOneView(*testing::gateOf(app.get()));
     EXPECT_EQ(pagesMade, 0);
 
     // A wrong password keeps the screen (the same one, showing the error).
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("falsch"));
-    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("falsch"));
+    QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
-    EXPECT_EQ(app->gate()->unlockScreen(), screen);
+    EXPECT_EQ(testing::gateUnlockScreen(app.get()), screen);
     EXPECT_TRUE(screen->isWrongPassword());
 
     QPointer<UnlockScreen> unlock(screen);
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("geheim"));
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("geheim"));
+    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 1);
-    expectOneView(*app->gate());
+    expectOneView(*testing::gateOf(app.get()));
     EXPECT_TRUE(unlock.isNull());
     EXPECT_TRUE(std::get<DatabaseOpen>(app->state().session().state().value()).encrypted);
 }
@@ -244,19 +248,19 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
     auto app = makeApp();
     DatabaseSession& session = app->state().session();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    QPointer<QWidget> firstPage = app->gate()->page();
+    QPointer<QWidget> firstPage = testing::gatePage(app.get());
 
     // A password change keeps the database object, and so the page.
     await(session.changePassword(QStringLiteral("neu")));
-    EXPECT_EQ(app->gate()->page(), firstPage.data());
+    EXPECT_EQ(testing::gatePage(app.get()), firstPage.data());
     await(session.changePassword(std::nullopt));
-    EXPECT_EQ(app->gate()->page(), firstPage.data());
+    EXPECT_EQ(testing::gatePage(app.get()), firstPage.data());
     EXPECT_EQ(pagesMade, 1);
 
     // Installing data that is not encrypted: loading, then a new page.
     auto replaced = session.replaceData([](const AppPaths&) {});
-    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::loading);
-    expectOneView(*app->gate());
+    EXPECT_EQ(testing::gateView(app.get()), DatabaseGate::View::loading);
+    expectOneView(*testing::gateOf(app.get()));
     EXPECT_TRUE(firstPage.isNull());
     await(replaced);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
@@ -270,15 +274,15 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
         if (!QFile::copy(encrypted, target.databaseFile()))
             throw std::runtime_error("copy failed");
     });
-    EXPECT_EQ(app->gate()->view(), DatabaseGate::View::loading);
-    EXPECT_NE(app->gate()->findChild<QProgressBar*>(QStringLiteral("loadingBar")), nullptr);
+    EXPECT_EQ(testing::gateView(app.get()), DatabaseGate::View::loading);
+    EXPECT_NE(testing::gateOf(app.get())->findChild<QProgressBar*>(QStringLiteral("loadingBar")), nullptr);
     await(replaced);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::locked); }));
-    expectOneView(*app->gate());
+    expectOneView(*testing::gateOf(app.get()));
 
-    UnlockScreen* screen = app->gate()->unlockScreen();
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("pw"));
-    QTest::keyClick(screen->passwordField(), Qt::Key_Enter);
+    UnlockScreen* screen = testing::gateUnlockScreen(app.get());
+    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("pw"));
+    QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Enter);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 3);
 }
@@ -287,14 +291,14 @@ TEST_F(GateTest, NewPageFactoryRebuildsTheOpenPage)
 {
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    QPointer<QWidget> before = app->gate()->page();
+    QPointer<QWidget> before = testing::gatePage(app.get());
     app->setPageFactory([] {
         auto* shell = new QWidget;
         shell->setObjectName(QStringLiteral("shell"));
         return shell;
     });
-    EXPECT_EQ(app->gate()->page()->objectName(), QStringLiteral("shell"));
-    expectOneView(*app->gate());
+    EXPECT_EQ(testing::gatePage(app.get())->objectName(), QStringLiteral("shell"));
+    expectOneView(*testing::gateOf(app.get()));
     EXPECT_TRUE(before.isNull());
 }
 

@@ -2,6 +2,7 @@
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "testkit/await.h"
+#include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
 #include "ui/theme/theme.h"
 
@@ -61,8 +62,14 @@ protected:
         return session->state().hasData() && std::holds_alternative<DatabaseOpen>(session->state().value());
     }
 
-    static void type(UnlockScreen& screen, const QString& text) { QTest::keyClicks(screen.passwordField(), text); }
-    static void pressEnter(UnlockScreen& screen) { QTest::keyClick(screen.passwordField(), Qt::Key_Return); }
+    static void type(UnlockScreen& screen, const QString& text)
+    {
+        QTest::keyClicks(testing::child<QLineEdit>(&screen, "passwordField"), text);
+    }
+    static void pressEnter(UnlockScreen& screen)
+    {
+        QTest::keyClick(testing::child<QLineEdit>(&screen, "passwordField"), Qt::Key_Return);
+    }
     static void waitForResult(UnlockScreen& screen)
     {
         ASSERT_TRUE(waitUntil([&] { return !screen.isBusy(); }));
@@ -97,17 +104,17 @@ TEST_F(UnlockScreenTest, ShowsItsCardAndFocusesTheHiddenField)
         (QStringList {QStringLiteral("Kladdora ist gesperrt"),
             QStringLiteral("Die Daten sind mit einem Passwort verschlüsselt.")}));
 
-    QLineEdit* field = screen->passwordField();
+    QLineEdit* field = testing::child<QLineEdit>(screen, "passwordField");
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Passwort"));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), 0x2022);
 
-    QPushButton* button = screen->unlockButton();
+    QPushButton* button = testing::child<QPushButton>(screen, "unlockButton");
     EXPECT_EQ(button->text(), QStringLiteral("Entsperren"));
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_FALSE(screen->errorLine()->isVisible());
+    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->isVisible());
     EXPECT_FALSE(screen->isWrongPassword());
     EXPECT_FALSE(screen->isBusy());
 }
@@ -121,15 +128,15 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
 
     // While the attempt runs the button is disabled.
     EXPECT_TRUE(screen->isBusy());
-    EXPECT_FALSE(screen->unlockButton()->isEnabled());
+    EXPECT_FALSE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
     waitForResult(*screen);
 
     EXPECT_EQ(tried, QStringList {QStringLiteral("falsch")});
     EXPECT_FALSE(await(lastAttempt));
     EXPECT_TRUE(screen->isWrongPassword());
-    EXPECT_TRUE(screen->passwordField()->text().isEmpty());
-    EXPECT_TRUE(screen->unlockButton()->isEnabled());
-    QLabel* line = screen->errorLine();
+    EXPECT_TRUE(testing::child<QLineEdit>(screen, "passwordField")->text().isEmpty());
+    EXPECT_TRUE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    QLabel* line = testing::child<QLabel>(screen, "unlockError");
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("Falsches Passwort."));
     line->ensurePolished();
@@ -139,12 +146,12 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
 
     // Retrying needs no wait; the right password opens and clears the flag.
     type(*screen, QStringLiteral("geheim"));
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     EXPECT_TRUE(await(lastAttempt));
     EXPECT_TRUE(isOpen());
     EXPECT_FALSE(screen->isWrongPassword());
-    EXPECT_FALSE(screen->errorLine()->isVisible());
+    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->isVisible());
     EXPECT_EQ(tried, (QStringList {QStringLiteral("falsch"), QStringLiteral("geheim")}));
 }
 
@@ -169,12 +176,12 @@ TEST_F(UnlockScreenTest, EmptyPasswordIsSubmittedAndWrong)
 {
     lockWith(QStringLiteral("geheim"));
     auto screen = makeScreen();
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     ASSERT_EQ(tried.size(), 1);
     EXPECT_TRUE(tried.front().isEmpty());
     EXPECT_TRUE(screen->isWrongPassword());
-    EXPECT_TRUE(screen->errorLine()->isVisible());
+    EXPECT_TRUE(testing::child<QLabel>(screen, "unlockError")->isVisible());
 }
 
 TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
@@ -184,7 +191,7 @@ TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
     type(*screen, QStringLiteral("falsch"));
     pressEnter(*screen);
     pressEnter(*screen);
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     screen->submit();
     EXPECT_EQ(tried.size(), 1);
     waitForResult(*screen);
@@ -193,7 +200,7 @@ TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
     // Once the answer is there the next submit goes through again.
     type(*screen, QStringLiteral("geheim"));
     pressEnter(*screen);
-    QTest::mouseClick(screen->unlockButton(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     EXPECT_EQ(tried.size(), 2);
     EXPECT_TRUE(isOpen());
@@ -219,18 +226,19 @@ TEST_F(UnlockScreenTest, OtherFailuresAreShownAndTheButtonComesBack)
     }
     ASSERT_FALSE(error.isEmpty());
     EXPECT_FALSE(screen->isWrongPassword());
-    EXPECT_TRUE(screen->unlockButton()->isEnabled());
-    EXPECT_TRUE(screen->errorLine()->isVisible());
-    EXPECT_EQ(screen->errorLine()->text(), QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + error);
-    EXPECT_EQ(screen->passwordField()->text(), QStringLiteral("geheim"));
+    EXPECT_TRUE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    EXPECT_TRUE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_EQ(testing::child<QLabel>(screen, "unlockError")->text(),
+        QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + error);
+    EXPECT_EQ(testing::child<QLineEdit>(screen, "passwordField")->text(), QStringLiteral("geheim"));
     EXPECT_TRUE(std::holds_alternative<DatabaseLocked>(session->state().value()));
 
     // A wrong password afterwards shows the wrong-password line instead.
-    screen->passwordField()->clear();
+    testing::child<QLineEdit>(screen, "passwordField")->clear();
     type(*screen, QStringLiteral("falsch"));
     pressEnter(*screen);
     waitForResult(*screen);
-    EXPECT_EQ(screen->errorLine()->text(), QStringLiteral("Falsches Passwort."));
+    EXPECT_EQ(testing::child<QLabel>(screen, "unlockError")->text(), QStringLiteral("Falsches Passwort."));
 }
 
 TEST_F(UnlockScreenTest, ScreenGoneBeforeTheAnswerIsLeftAlone)

@@ -13,7 +13,9 @@
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_placeholder_page.h"
 #include "features/classes/start_screen.h"
+#include "testkit/app_probe.h"
 #include "testkit/await.h"
+#include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
@@ -29,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace kladdora {
@@ -51,7 +54,9 @@ protected:
     {
         launch();
         ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
-        ASSERT_TRUE(waitUntil([&] { return sidebar()->classView()->state() == AsyncView::State::data; }));
+        ASSERT_TRUE(waitUntil([&] {
+            return testing::child<AsyncView>(sidebar(), "sidebarClassView")->state() == AsyncView::State::data;
+        }));
     }
 
     void launch()
@@ -66,14 +71,25 @@ protected:
         app->show();
     }
 
-    AppShell* shell() const { return app ? qobject_cast<AppShell*>(app->gate()->page()) : nullptr; }
-    Sidebar* sidebar() const { return shell()->sidebar(); }
+    AppShell* shell() const { return app ? qobject_cast<AppShell*>(testing::gatePage(app.get())) : nullptr; }
+    Sidebar* sidebar() const { return testing::child<Sidebar>(shell(), "sidebar"); }
+    // The entries of the classes, top to bottom (not those of a list that
+    // was replaced and waits to be deleted).
+    QList<NavItem*> classItems() const
+    {
+        QList<NavItem*> items = sidebar()->findChildren<NavItem*>(QStringLiteral("classItem"));
+        items.removeIf([this](NavItem* item) { return !item->isVisibleTo(sidebar()); });
+        std::sort(items.begin(), items.end(), [this](NavItem* a, NavItem* b) {
+            return a->mapTo(sidebar(), QPoint()).y() < b->mapTo(sidebar(), QPoint()).y();
+        });
+        return items;
+    }
     Router& router() const { return shell()->router(); }
     SidebarLayoutNotifier& layout() const { return shell()->sidebarLayout(); }
     int panelWidth() const
     {
         QCoreApplication::processEvents();
-        return shell()->sidebarPanel()->width();
+        return testing::child<QWidget>(shell(), "sidebarPanel")->width();
     }
 
     std::int64_t createClass(const QString& name, int startYear)
@@ -84,12 +100,12 @@ protected:
     // Waits until the sidebar lists `count` classes.
     bool showsClasses(qsizetype count) const
     {
-        return waitUntil([&] { return sidebar()->classItems().size() == count; });
+        return waitUntil([&] { return classItems().size() == count; });
     }
 
     NavItem* classItem(const QString& name) const
     {
-        for (NavItem* item : sidebar()->classItems()) {
+        for (NavItem* item : classItems()) {
             if (item->label() == name)
                 return item;
         }
@@ -103,7 +119,7 @@ protected:
     // button held during moves, as a real drag delivers them.
     void mouse(QEvent::Type type, int globalX, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        SidebarResizeHandle* handle = shell()->resizeHandle();
+        SidebarResizeHandle* handle = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle");
         const QPoint local(handle->width() / 2, 100);
         const QPoint global(globalX, handle->mapToGlobal(local).y());
         QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
@@ -111,7 +127,8 @@ protected:
     }
     void drag(int dx)
     {
-        const int x = shell()->resizeHandle()->mapToGlobal(QPoint(3, 0)).x();
+        const int x
+            = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
         mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
         // Several steps: the width follows every movement.
         for (int step = 1; step <= 4; ++step)
@@ -130,21 +147,22 @@ TEST_F(ShellTest, FirstStartShowsTheExpandedSidebarAndTheStartScreen)
     EXPECT_EQ(router().location(), QStringLiteral("/"));
     EXPECT_FALSE(layout().layout().collapsed);
     EXPECT_EQ(panelWidth(), 260);
-    EXPECT_TRUE(shell()->resizeHandle()->isVisible());
-    EXPECT_TRUE(sidebar()->productName()->isVisible());
-    EXPECT_TRUE(sidebar()->classesHeading()->isVisible());
-    EXPECT_TRUE(sidebar()->newClassButton()->isVisible());
-    EXPECT_FALSE(sidebar()->newClassIconButton()->isVisible());
+    EXPECT_TRUE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
+    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
+    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
+    EXPECT_TRUE(testing::child<QPushButton>(sidebar(), "newClassButton")->isVisible());
+    EXPECT_FALSE(testing::child<IconAction>(sidebar(), "newClassIconButton")->isVisible());
 
-    auto* startScreen = qobject_cast<StartScreen*>(shell()->routerView()->currentPage());
+    auto* startScreen = qobject_cast<StartScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(startScreen, nullptr);
     // The list has loaded and is empty.
-    EXPECT_TRUE(waitUntil([&] { return startScreen->emptyLine()->isVisible(); }));
-    EXPECT_EQ(startScreen->emptyLine()->text(), QStringLiteral("Noch keine Klassen vorhanden."));
-    EXPECT_TRUE(startScreen->hintLine()->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return testing::child<QLabel>(startScreen, "noClassesLine")->isVisible(); }));
+    EXPECT_EQ(
+        testing::child<QLabel>(startScreen, "noClassesLine")->text(), QStringLiteral("Noch keine Klassen vorhanden."));
+    EXPECT_TRUE(testing::child<QLabel>(startScreen, "startHint")->isVisible());
 
     createClass(QStringLiteral("7b"), 2024);
-    EXPECT_TRUE(waitUntil([&] { return !startScreen->emptyLine()->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !testing::child<QLabel>(startScreen, "noClassesLine")->isVisible(); }));
     EXPECT_TRUE(savedKeys.isEmpty()); // reading the layout writes nothing
 }
 
@@ -163,14 +181,14 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
         await(database->close());
     }
     launch();
-    ASSERT_TRUE(waitUntil([&] { return app->gate()->view() == DatabaseGate::View::locked; }));
-    UnlockScreen* screen = app->gate()->unlockScreen();
-    QTest::keyClicks(screen->passwordField(), QStringLiteral("geheim"));
-    QTest::keyClick(screen->passwordField(), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return testing::gateView(app.get()) == DatabaseGate::View::locked; }));
+    UnlockScreen* screen = testing::gateUnlockScreen(app.get());
+    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("geheim"));
+    QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
 
     ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
     EXPECT_EQ(router().location(), QStringLiteral("/"));
-    EXPECT_NE(qobject_cast<StartScreen*>(shell()->routerView()->currentPage()), nullptr);
+    EXPECT_NE(qobject_cast<StartScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage()), nullptr);
     EXPECT_TRUE(showsClasses(1));
     EXPECT_EQ(panelWidth(), 260);
 }
@@ -235,13 +253,13 @@ TEST_F(ShellTest, DraggingStopsAtTheLimitsAndStoresTheWidthOnceAtTheEnd)
     EXPECT_EQ(panelWidth(), 325);
     EXPECT_EQ(storedWidth(), 325);
     EXPECT_EQ(widthSaves(), 4);
-    const QRect strip = shell()->resizeHandle()->geometry();
+    const QRect strip = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->geometry();
     EXPECT_EQ(strip.right() + 1, 325);
     EXPECT_EQ(strip.width(), 6);
     EXPECT_EQ(strip.height(), shell()->height());
 
     // A click without movement is no drag and stores nothing.
-    const int x = shell()->resizeHandle()->mapToGlobal(QPoint(3, 0)).x();
+    const int x = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
     mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(widthSaves(), 4);
@@ -258,7 +276,7 @@ TEST_F(ShellTest, DoubleClickResetsTheWidthAndStoresIt)
     start();
     EXPECT_EQ(panelWidth(), 380);
 
-    const int x = shell()->resizeHandle()->mapToGlobal(QPoint(3, 0)).x();
+    const int x = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
     mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
     mouse(QEvent::MouseButtonDblClick, x, Qt::LeftButton, Qt::LeftButton);
@@ -279,19 +297,20 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
     createClass(QStringLiteral("e\u0301tude"), 2025);
     ASSERT_TRUE(showsClasses(3));
 
-    sidebar()->collapseButton()->click();
+    testing::child<IconAction>(sidebar(), "collapseSidebar")->click();
     EXPECT_TRUE(layout().layout().collapsed);
     EXPECT_EQ(app->state().preferences()->getBool(QStringLiteral("sidebar.collapsed"), false), true);
     EXPECT_EQ(panelWidth(), 60);
-    EXPECT_FALSE(shell()->resizeHandle()->isVisible());
-    EXPECT_FALSE(sidebar()->classesHeading()->isVisible());
-    EXPECT_FALSE(sidebar()->productName()->isVisible());
-    EXPECT_FALSE(sidebar()->collapseButton()->isVisible());
-    EXPECT_TRUE(sidebar()->expandButton()->isVisible());
-    EXPECT_FALSE(sidebar()->newClassButton()->isVisible());
-    EXPECT_TRUE(sidebar()->newClassIconButton()->isVisible());
-    EXPECT_EQ(sidebar()->newClassIconButton()->toolTip(), QStringLiteral("Neue Klasse"));
-    EXPECT_EQ(sidebar()->expandButton()->toolTip(), QStringLiteral("Seitenleiste ausklappen"));
+    EXPECT_FALSE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
+    EXPECT_FALSE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
+    EXPECT_FALSE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
+    EXPECT_FALSE(testing::child<IconAction>(sidebar(), "collapseSidebar")->isVisible());
+    EXPECT_TRUE(testing::child<IconAction>(sidebar(), "expandSidebar")->isVisible());
+    EXPECT_FALSE(testing::child<QPushButton>(sidebar(), "newClassButton")->isVisible());
+    EXPECT_TRUE(testing::child<IconAction>(sidebar(), "newClassIconButton")->isVisible());
+    EXPECT_EQ(testing::child<IconAction>(sidebar(), "newClassIconButton")->toolTip(), QStringLiteral("Neue Klasse"));
+    EXPECT_EQ(
+        testing::child<IconAction>(sidebar(), "expandSidebar")->toolTip(), QStringLiteral("Seitenleiste ausklappen"));
 
     const struct {
         QString name;
@@ -311,7 +330,7 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
         EXPECT_EQ(item->accessibleName(), c.name);
     }
     // Entries with an icon show only the icon; their tooltip is the label.
-    EXPECT_EQ(sidebar()->settingsItem()->toolTip(), QStringLiteral("Einstellungen"));
+    EXPECT_EQ(testing::child<NavItem>(sidebar(), "settingsItem")->toolTip(), QStringLiteral("Einstellungen"));
 
     // A class added while collapsed comes collapsed.
     createClass(QStringLiteral("5a"), 2025);
@@ -319,11 +338,11 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
     EXPECT_TRUE(classItem(QStringLiteral("5a"))->isCollapsed());
 
     // Expanding brings back the previous width, the heading and the strip.
-    sidebar()->expandButton()->click();
+    testing::child<IconAction>(sidebar(), "expandSidebar")->click();
     EXPECT_EQ(panelWidth(), 300);
-    EXPECT_TRUE(shell()->resizeHandle()->isVisible());
-    EXPECT_TRUE(sidebar()->classesHeading()->isVisible());
-    EXPECT_TRUE(sidebar()->productName()->isVisible());
+    EXPECT_TRUE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
+    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
+    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
     EXPECT_FALSE(classItem(QStringLiteral("7b"))->isCollapsed());
     EXPECT_EQ(classItem(QStringLiteral("7b"))->detail(), QStringLiteral("24/25"));
     EXPECT_EQ(app->state().preferences()->getBool(QStringLiteral("sidebar.collapsed"), true), false);
@@ -335,7 +354,7 @@ TEST_F(ShellTest, CollapsedFormIsReadFromThePreferences)
     storePreference(QStringLiteral("sidebar.collapsed"), true);
     start();
     EXPECT_EQ(panelWidth(), 60);
-    EXPECT_FALSE(shell()->resizeHandle()->isVisible());
+    EXPECT_FALSE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
 }
 
 TEST_F(ShellTest, LocationMarksTheSelectedEntry)
@@ -362,8 +381,10 @@ TEST_F(ShellTest, LocationMarksTheSelectedEntry)
         router().go(c.location);
         EXPECT_EQ(itemA->isSelected(), c.a) << qPrintable(c.location);
         EXPECT_EQ(itemB->isSelected(), c.b) << qPrintable(c.location);
-        EXPECT_EQ(sidebar()->deletedClassesItem()->isSelected(), c.deleted) << qPrintable(c.location);
-        EXPECT_EQ(sidebar()->settingsItem()->isSelected(), c.settings) << qPrintable(c.location);
+        EXPECT_EQ(testing::child<NavItem>(sidebar(), "deletedClassesItem")->isSelected(), c.deleted)
+            << qPrintable(c.location);
+        EXPECT_EQ(testing::child<NavItem>(sidebar(), "settingsItem")->isSelected(), c.settings)
+            << qPrintable(c.location);
     }
 
     // The selection is what assistive technology reads as the checked state.
@@ -378,11 +399,11 @@ TEST_F(ShellTest, LocationMarksTheSelectedEntry)
     EXPECT_EQ(router().location(), Routes::schoolClass(b));
     QTest::mouseClick(itemB, Qt::LeftButton);
     EXPECT_TRUE(itemB->isSelected());
-    QTest::mouseClick(sidebar()->settingsItem(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<NavItem>(sidebar(), "settingsItem"), Qt::LeftButton);
     EXPECT_EQ(router().location(), QStringLiteral("/settings"));
-    QTest::mouseClick(sidebar()->deletedClassesItem(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<NavItem>(sidebar(), "deletedClassesItem"), Qt::LeftButton);
     EXPECT_EQ(router().location(), QStringLiteral("/deleted-classes"));
-    QTest::mouseClick(sidebar()->productName(), Qt::LeftButton);
+    QTest::mouseClick(testing::child<QLabel>(sidebar(), "productName"), Qt::LeftButton);
     EXPECT_EQ(router().location(), QStringLiteral("/"));
 }
 
@@ -394,7 +415,7 @@ TEST_F(ShellTest, ClassListFollowsTheProvidersOrder)
     createClass(QStringLiteral("5a"), 2025);
     ASSERT_TRUE(showsClasses(3));
     QStringList labels;
-    for (NavItem* item : sidebar()->classItems())
+    for (NavItem* item : classItems())
         labels.append(item->label() + QLatin1Char(' ') + item->detail());
     EXPECT_EQ(labels, (QStringList {QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25")}));
 }
@@ -405,12 +426,12 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
     createClass(QStringLiteral("5a"), 2023);
     ASSERT_TRUE(showsClasses(1));
 
-    sidebar()->newClassButton()->click();
+    testing::child<QPushButton>(sidebar(), "newClassButton")->click();
     ClassDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) && dialog->isVisible(); }));
     EXPECT_EQ(dialog->mode(), ClassDialog::Mode::newClass);
-    QTest::keyClicks(dialog->nameField(), QStringLiteral("  9d "));
-    QTest::keyClick(dialog->nameField(), Qt::Key_Return);
+    QTest::keyClicks(testing::child<QLineEdit>(dialog, "className"), QStringLiteral("  9d "));
+    QTest::keyClick(testing::child<QLineEdit>(dialog, "className"), Qt::Key_Return);
 
     ASSERT_TRUE(showsClasses(2));
     NavItem* item = classItem(QStringLiteral("9d"));
@@ -420,7 +441,7 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
     EXPECT_EQ(router().location(), Routes::schoolClass(*id));
     EXPECT_TRUE(waitUntil([&] { return item->isSelected(); }));
 
-    auto* page = qobject_cast<ClassPlaceholderPage*>(shell()->routerView()->currentPage());
+    auto* page = qobject_cast<ClassPlaceholderPage*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->classId(), *id);
     EXPECT_TRUE(waitUntil([&] { return page->title() == QStringLiteral("9d"); }));
@@ -436,26 +457,26 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
 TEST_F(ShellTest, CollapsedNewClassButtonAndStartScreenOpenTheDialogToo)
 {
     start();
-    auto* startScreen = qobject_cast<StartScreen*>(shell()->routerView()->currentPage());
+    auto* startScreen = qobject_cast<StartScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(startScreen, nullptr);
-    startScreen->newClassButton()->click();
+    testing::child<QPushButton>(startScreen, "startNewClassButton")->click();
     ClassDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) != nullptr; }));
-    QTest::keyClicks(dialog->nameField(), QStringLiteral("6e"));
-    dialog->confirmButton()->click();
+    QTest::keyClicks(testing::child<QLineEdit>(dialog, "className"), QStringLiteral("6e"));
+    testing::child<QPushButton>(dialog, "confirmButton")->click();
     ASSERT_TRUE(showsClasses(1));
     ASSERT_TRUE(waitUntil([&] { return router().location() != QStringLiteral("/"); }));
 
-    sidebar()->collapseButton()->click();
-    sidebar()->newClassIconButton()->click();
+    testing::child<IconAction>(sidebar(), "collapseSidebar")->click();
+    testing::child<IconAction>(sidebar(), "newClassIconButton")->click();
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) != nullptr; }));
     // Cancelled: nothing is created and the location stays.
     const QString location = router().location();
-    dialog->cancelButton()->click();
+    testing::child<QPushButton>(dialog, "cancelButton")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->findChild<ClassDialog*>(), nullptr);
     EXPECT_EQ(router().location(), location);
-    EXPECT_EQ(sidebar()->classItems().size(), 1);
+    EXPECT_EQ(classItems().size(), 1);
 }
 
 TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
@@ -463,14 +484,15 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     start();
     const std::int64_t id = createClass(QStringLiteral("7b"), 2024);
     router().go(Routes::schoolClass(id));
-    auto* classPage = qobject_cast<ClassPlaceholderPage*>(shell()->routerView()->currentPage());
+    auto* classPage
+        = qobject_cast<ClassPlaceholderPage*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(classPage, nullptr);
     EXPECT_TRUE(waitUntil([&] { return classPage->title() == QStringLiteral("7b"); }));
     EXPECT_EQ(classPage->subtitle(), QStringLiteral("Schuljahr 24/25"));
 
     // A class that does not exist.
     router().go(Routes::schoolClass(id + 100));
-    EXPECT_EQ(shell()->routerView()->currentPage(), classPage);
+    EXPECT_EQ(testing::child<RouterView>(shell(), "routerView")->currentPage(), classPage);
     EXPECT_TRUE(waitUntil([&] { return classPage->title() == QStringLiteral("Diese Klasse existiert nicht mehr."); }));
 
     const struct {
@@ -483,7 +505,7 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     };
     for (const auto& c : cases) {
         router().go(c.location);
-        auto* page = qobject_cast<ScreenScaffold*>(shell()->routerView()->currentPage());
+        auto* page = qobject_cast<ScreenScaffold*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
         ASSERT_NE(page, nullptr) << qPrintable(c.location);
         EXPECT_EQ(page->title(), c.title);
     }

@@ -1,0 +1,59 @@
+#include "app/shell/page_table.h"
+
+#include "features/classes/class_placeholder_page.h"
+#include "features/classes/start_screen.h"
+#include "ui/widgets/screen_scaffold.h"
+
+#include <vector>
+
+namespace kladdora {
+
+namespace {
+
+// The page of a screen that is not built yet: its frame with the title.
+PageEntry titledPage(RoutePattern pattern, const QString& title, const QString& objectName)
+{
+    return {pattern, [title, objectName](const PageContext&, const RouteMatch&) -> QWidget* {
+                auto* page = new ScreenScaffold(title);
+                page->setObjectName(objectName);
+                return page;
+            }};
+}
+
+const std::vector<PageEntry>& entries()
+{
+    static const std::vector<PageEntry> table = {
+        {RoutePattern::start, [](const PageContext& c, const RouteMatch&) -> QWidget* {
+             return new StartScreen(c.state, c.router);
+         }},
+        {RoutePattern::schoolClass, [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+             return new ClassPlaceholderPage(c.state, *route.classId());
+         }},
+        titledPage(RoutePattern::deletedClasses, QStringLiteral("Gelöschte Klassen"),
+            QStringLiteral("deletedClassesPage")),
+        titledPage(RoutePattern::settings, QStringLiteral("Einstellungen"), QStringLiteral("settingsPage")),
+        titledPage(RoutePattern::checkpoints, QStringLiteral("Sicherungspunkte"), QStringLiteral("checkpointsPage")),
+        titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
+        titledPage(RoutePattern::student, QStringLiteral("Schüler"), QStringLiteral("studentPage")),
+        titledPage(RoutePattern::exam, QStringLiteral("Prüfung"), QStringLiteral("examPage")),
+    };
+    return table;
+}
+
+} // namespace
+
+std::span<const PageEntry> pageTable()
+{
+    return entries();
+}
+
+QWidget* makePage(const PageContext& context, const RouteMatch& route)
+{
+    for (const PageEntry& entry : entries()) {
+        if (entry.pattern == route.pattern)
+            return entry.make(context, route);
+    }
+    return nullptr;
+}
+
+} // namespace kladdora
