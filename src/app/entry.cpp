@@ -14,8 +14,8 @@ void startApplication(QMainWindow* window, const QStringList& /*arguments*/)
     // through the application state. The arguments are not interpreted.
     auto* root = new RootWidget(AppState::createDefault());
     installAppShell(*root);
+    // The window, its title ("kladdora") and its geometry belong to the host.
     window->setCentralWidget(root);
-    window->setWindowTitle(RootWidget::title());
 }
 
 } // namespace kladdora

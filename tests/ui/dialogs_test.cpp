@@ -47,7 +47,9 @@ TEST_F(DialogTest, ConfirmShowsTitleDescriptionAndTheTwoButtons)
     EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Löschen"));
     EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(),
         QStringLiteral("destructive"));
-    EXPECT_TRUE(testing::child<QPushButton>(dialog, "confirmButton")->isDefault());
+    // A destructive question is not confirmed by Enter: "Abbrechen" is the default.
+    EXPECT_FALSE(testing::child<QPushButton>(dialog, "confirmButton")->isDefault());
+    EXPECT_TRUE(testing::child<QPushButton>(dialog, "cancelButton")->isDefault());
     EXPECT_FALSE(answer.isFinished());
 
     QTest::mouseClick(testing::child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
@@ -116,6 +118,32 @@ TEST_F(DialogTest, ConfirmFollowsTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "cancelButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(await(answer));
+}
+
+// A destructive question: Enter does not confirm, neither on the dialog nor
+// from the focused button; confirming takes Tab to the red button first.
+TEST_F(DialogTest, DestructiveConfirmIsNotConfirmedByEnter)
+{
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("Löschen"), true);
+        auto* dialog = openDialog<ConfirmDialog>();
+        ASSERT_NE(dialog, nullptr);
+        QApplication::setActiveWindow(dialog);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "cancelButton"));
+        QTest::keyClick(QApplication::focusWidget(), key);
+        EXPECT_FALSE(await(answer));
+        ASSERT_TRUE(waitUntil([&] { return window->findChild<ConfirmDialog*>() == nullptr; }));
+    }
+    auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"), QStringLiteral("Löschen"), true);
+    auto* dialog = openDialog<ConfirmDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "confirmButton"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    EXPECT_TRUE(await(answer));
 }
 
 TEST_F(DialogTest, ClosedDialogsAreDeleted)

@@ -2,6 +2,8 @@
 
 #include "ui/theme/theme.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QPainter>
@@ -33,12 +35,56 @@ QFont detailFont(const QFont& base)
     return font;
 }
 
+// A nav item for assistive technology: a list item that can be pressed,
+// selected while its location is shown.
+class NavItemAccessible : public QAccessibleWidget {
+public:
+    explicit NavItemAccessible(NavItem* item)
+        : QAccessibleWidget(item, QAccessible::ListItem)
+    {
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.selectable = true;
+        state.selected = item()->isSelected();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString& name) override
+    {
+        if (name == pressAction())
+            item()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    NavItem* item() const { return static_cast<NavItem*>(widget()); }
+};
+
+QAccessibleInterface* makeNavItemAccessible(const QString& className, QObject* object)
+{
+    if (className == QLatin1String(NavItem::staticMetaObject.className())) {
+        if (auto* item = qobject_cast<NavItem*>(object))
+            return new NavItemAccessible(item);
+    }
+    return nullptr;
+}
+
 } // namespace
 
 NavItem::NavItem(const QString& label, QWidget* parent)
     : QAbstractButton(parent)
 {
-    setCheckable(true);
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(makeNavItemAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
     setCursor(Qt::PointingHandCursor);
     // Keyboard users reach the entries with Tab; a click does not leave a
     // focus ring behind.
@@ -69,8 +115,14 @@ void NavItem::setIcon(const QIcon& icon)
 
 void NavItem::setSelected(bool selected)
 {
-    setChecked(selected);
+    if (selected_ == selected)
+        return;
+    selected_ = selected;
     update();
+    QAccessible::State changed;
+    changed.selected = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void NavItem::setCollapsed(bool collapsed)
@@ -122,11 +174,6 @@ QSize NavItem::sizeHint() const
 QSize NavItem::minimumSizeHint() const
 {
     return {kIconSize + kPaddingX, kHeight};
-}
-
-void NavItem::nextCheckState()
-{
-    // The location decides what is selected, not the click.
 }
 
 void NavItem::enterEvent(QEnterEvent* event)

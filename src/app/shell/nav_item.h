@@ -15,8 +15,9 @@ namespace kladdora {
 //
 // A selected entry is filled with the page background so that it stands out
 // from the muted sidebar; the others show that colour faintly under the
-// pointer. The selection is reported to accessibility tools as the checked
-// state; clicking does not change it (the location does).
+// pointer. Accessibility tools see a list item that can be pressed and whose
+// selection is reported as selected (not as the checked state of a toggle);
+// clicking does not change the selection (the location does).
 class NavItem : public QAbstractButton {
     Q_OBJECT
 public:
@@ -31,7 +32,7 @@ public:
     void setDetail(const QString& detail);
     QIcon icon() const { return icon_; }
     void setIcon(const QIcon& icon);
-    bool isSelected() const { return isChecked(); }
+    bool isSelected() const { return selected_; }
     void setSelected(bool selected);
     bool isCollapsed() const { return collapsed_; }
     void setCollapsed(bool collapsed);
@@ -48,7 +49,6 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void nextCheckState() override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
@@ -60,6 +60,7 @@ private:
     QIcon icon_;
     bool collapsed_ = false;
     bool hovered_ = false;
+    bool selected_ = false;
 };
 
 } // namespace kladdora

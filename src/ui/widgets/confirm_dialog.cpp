@@ -32,10 +32,12 @@ ConfirmDialog::ConfirmDialog(
     contentLayout()->addWidget(description_);
 
     const auto& l10n = AppLocalizations::of();
-    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject);
+    // A destructive step is never taken by an Enter pressed out of habit:
+    // there "Abbrechen" is the default button and has the focus.
+    cancel_ = addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject, destructive);
     cancel_->setObjectName(QStringLiteral("cancelButton"));
     confirm_ = addButton(confirmLabel, destructive ? theme::ButtonKind::destructive : theme::ButtonKind::primary,
-        &QDialog::accept, true);
+        &QDialog::accept, !destructive);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
 }
 
@@ -43,7 +45,7 @@ void ConfirmDialog::showEvent(QShowEvent* event)
 {
     AppDialog::showEvent(event);
     if (!event->spontaneous())
-        confirm_->setFocus(Qt::OtherFocusReason);
+        (cancel_->isDefault() ? cancel_ : confirm_)->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace kladdora

@@ -20,7 +20,9 @@ namespace kladdora {
 //       .then(this, [this](bool yes) { if (yes) deleteClass(); });
 //
 // `destructive` gives the confirm button the destructive (red) look, else
-// the primary one. Enter presses the confirm button.
+// the primary one. Enter presses the confirm button of a non-destructive
+// question; in a destructive one "Abbrechen" has the focus and is the default
+// button, so Enter cancels and the step takes a deliberate click or Tab.
 QFuture<bool> confirm(QWidget* context, const QString& title, const QString& description,
     const QString& confirmLabel = AppLocalizations::of().deleteAction(), bool destructive = false);
 

@@ -387,12 +387,23 @@ TEST_F(ShellTest, LocationMarksTheSelectedEntry)
             << qPrintable(c.location);
     }
 
-    // The selection is what assistive technology reads as the checked state.
+    // Assistive technology reads the selection as selected, not as the
+    // checked state of a toggle button, and can press the entry.
     router().go(Routes::schoolClass(a));
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(itemA);
     ASSERT_NE(accessible, nullptr);
-    EXPECT_TRUE(accessible->state().checked);
+    EXPECT_TRUE(accessible->state().selected);
+    EXPECT_TRUE(accessible->state().selectable);
+    EXPECT_FALSE(accessible->state().checked);
+    EXPECT_FALSE(accessible->state().checkable);
+    EXPECT_EQ(accessible->role(), QAccessible::ListItem);
     EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("7a"));
+    EXPECT_FALSE(QAccessible::queryAccessibleInterface(itemB)->state().selected);
+    QAccessibleActionInterface* press = QAccessible::queryAccessibleInterface(itemB)->actionInterface();
+    ASSERT_NE(press, nullptr);
+    press->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(router().location(), Routes::schoolClass(b));
+    router().go(Routes::schoolClass(a));
 
     // Clicking entries navigates; a click does not toggle the selection away.
     QTest::mouseClick(itemB, Qt::LeftButton);
