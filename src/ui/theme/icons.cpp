@@ -68,7 +68,6 @@ private:
     Drawing drawing_;
 };
 
-
 // Paints another icon at the left of a rectangle that is wider by the gap
 // between an icon and the text of its button.
 class TextGapIconEngine : public QIconEngine {
@@ -258,6 +257,99 @@ QIcon notebook(const QColor& color)
         // A few lines of writing on the right page.
         p.drawLine(QPointF(15, 9.5), QPointF(18, 9));
         p.drawLine(QPointF(15, 12.5), QPointF(18, 12));
+    });
+}
+
+QIcon pencil(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        QPainterPath body;
+        body.moveTo(17, 3);
+        body.lineTo(21, 7);
+        body.lineTo(8, 20);
+        body.lineTo(3, 21);
+        body.lineTo(4, 16);
+        body.closeSubpath();
+        p.drawPath(body);
+        p.drawLine(QPointF(14.5, 5.5), QPointF(18.5, 9.5));
+    });
+}
+
+QIcon report(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        QPainterPath sheet;
+        sheet.moveTo(14, 2);
+        sheet.lineTo(6, 2);
+        sheet.quadTo(4, 2, 4, 4);
+        sheet.lineTo(4, 20);
+        sheet.quadTo(4, 22, 6, 22);
+        sheet.lineTo(18, 22);
+        sheet.quadTo(20, 22, 20, 20);
+        sheet.lineTo(20, 8);
+        sheet.closeSubpath();
+        p.drawPath(sheet);
+        QPainterPath fold;
+        fold.moveTo(14, 2);
+        fold.lineTo(14, 8);
+        fold.lineTo(20, 8);
+        p.drawPath(fold);
+        p.drawLine(QPointF(8, 13), QPointF(16, 13));
+        p.drawLine(QPointF(8, 17), QPointF(16, 17));
+    });
+}
+
+QIcon calendarPlus(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawRoundedRect(QRectF(3, 4, 18, 18), 2, 2);
+        p.drawLine(QPointF(16, 2), QPointF(16, 6));
+        p.drawLine(QPointF(8, 2), QPointF(8, 6));
+        p.drawLine(QPointF(3, 10), QPointF(21, 10));
+        p.drawLine(QPointF(12, 13), QPointF(12, 19));
+        p.drawLine(QPointF(9, 16), QPointF(15, 16));
+    });
+}
+
+QIcon history(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        // Most of a circle, open at the upper left where the arrow starts.
+        p.drawArc(QRectF(3, 3, 18, 18), 150 * 16, -300 * 16);
+        QPainterPath arrow;
+        arrow.moveTo(3, 3);
+        arrow.lineTo(3, 8);
+        arrow.lineTo(8, 8);
+        p.drawPath(arrow);
+        QPainterPath hands;
+        hands.moveTo(12, 7);
+        hands.lineTo(12, 12);
+        hands.lineTo(16, 14);
+        p.drawPath(hands);
+    });
+}
+
+QIcon restore(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawArc(QRectF(3, 3, 18, 18), 150 * 16, -300 * 16);
+        QPainterPath arrow;
+        arrow.moveTo(3, 3);
+        arrow.lineTo(3, 8);
+        arrow.lineTo(8, 8);
+        p.drawPath(arrow);
+    });
+}
+
+QIcon arrowLeft(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(19, 12), QPointF(5, 12));
+        QPainterPath head;
+        head.moveTo(12, 19);
+        head.lineTo(5, 12);
+        head.lineTo(12, 5);
+        p.drawPath(head);
     });
 }
 

@@ -29,6 +29,18 @@ QIcon plus(const QColor& color);
 QIcon trash(const QColor& color);
 // A cog wheel: settings.
 QIcon settings(const QColor& color);
+// A pencil: edit.
+QIcon pencil(const QColor& color);
+// A sheet of paper with lines of text: report.
+QIcon report(const QColor& color);
+// A calendar page with a plus: a new school year.
+QIcon calendarPlus(const QColor& color);
+// A clock with an arrow turning back: checkpoints.
+QIcon history(const QColor& color);
+// An arrow turning back: restore.
+QIcon restore(const QColor& color);
+// An arrow pointing left: back.
+QIcon arrowLeft(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
 QIcon notebook(const QColor& color);
 

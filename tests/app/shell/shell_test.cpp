@@ -11,7 +11,7 @@
 #include "data/session/database_file.h"
 #include "data/storage/preferences.h"
 #include "features/classes/class_dialog.h"
-#include "features/classes/class_placeholder_page.h"
+#include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
@@ -19,6 +19,7 @@
 #include "testkit/temp_dir.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/screen_scaffold.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -110,6 +111,17 @@ protected:
                 return item;
         }
         return nullptr;
+    }
+
+    // What the class screen shows as its heading: the class name, or the
+    // line that says the class is gone.
+    static QString classTitle(const ClassScreen* screen)
+    {
+        if (auto* missing = screen->findChild<QLabel*>(QStringLiteral("classMissingText"));
+            missing && missing->isVisible())
+            return missing->text();
+        auto* page = screen->findChild<ScreenScaffold*>(QStringLiteral("classPage"));
+        return page && page->isVisible() ? page->title() : QString();
     }
 
     qsizetype widthSaves() const { return savedKeys.count(QStringLiteral("sidebar.width")); }
@@ -452,10 +464,10 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
     EXPECT_EQ(router().location(), Routes::schoolClass(*id));
     EXPECT_TRUE(waitUntil([&] { return item->isSelected(); }));
 
-    auto* page = qobject_cast<ClassPlaceholderPage*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* page = qobject_cast<ClassScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->classId(), *id);
-    EXPECT_TRUE(waitUntil([&] { return page->title() == QStringLiteral("9d"); }));
+    EXPECT_TRUE(waitUntil([&] { return classTitle(page) == QStringLiteral("9d"); }));
 
     // Stored with the default second half-year of its school year.
     const auto& classes = app->state().data().classes()->value().value();
@@ -495,16 +507,16 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     start();
     const std::int64_t id = createClass(QStringLiteral("7b"), 2024);
     router().go(Routes::schoolClass(id));
-    auto* classPage
-        = qobject_cast<ClassPlaceholderPage*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* classPage = qobject_cast<ClassScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(classPage, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return classPage->title() == QStringLiteral("7b"); }));
-    EXPECT_EQ(classPage->subtitle(), QStringLiteral("Schuljahr 24/25"));
+    EXPECT_TRUE(waitUntil([&] { return classTitle(classPage) == QStringLiteral("7b"); }));
+    EXPECT_EQ(testing::child<ScreenScaffold>(classPage, "classPage")->subtitle(), QStringLiteral("Schuljahr 24/25"));
 
     // A class that does not exist.
     router().go(Routes::schoolClass(id + 100));
     EXPECT_EQ(testing::child<RouterView>(shell(), "routerView")->currentPage(), classPage);
-    EXPECT_TRUE(waitUntil([&] { return classPage->title() == QStringLiteral("Diese Klasse existiert nicht mehr."); }));
+    EXPECT_TRUE(
+        waitUntil([&] { return classTitle(classPage) == QStringLiteral("Diese Klasse existiert nicht mehr."); }));
 
     const struct {
         QString location;

@@ -1,0 +1,233 @@
+#include "features/classes/class_screen.h"
+
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "domain/date_format.h"
+#include "features/classes/class_flows.h"
+#include "features/classes/class_overview_tab.h"
+#include "l10n/app_localizations.h"
+#include "ui/run_guarded.h"
+#include "ui/theme/icons.h"
+#include "ui/widgets/async_view.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/screen_scaffold.h"
+
+#include <QLabel>
+#include <QPointer>
+#include <QSet>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kTabBarMaxWidth = 480;
+
+enum Tab { studentsTab, subjectsTab, overviewTab };
+
+// The scaffold with the tabs below it. The tab pages are made when first
+// shown and then kept, so switching back and forth keeps what they show.
+class ClassPage : public ScreenScaffold {
+public:
+    explicit ClassPage(std::function<QWidget*(int tab)> makeTab)
+        : makeTab_(std::move(makeTab))
+    {
+        setObjectName(QStringLiteral("classPage"));
+        auto* body = new QWidget;
+        auto* column = new QVBoxLayout(body);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(16);
+        tabBar_ = new QTabBar;
+        tabBar_->setObjectName(QStringLiteral("classTabs"));
+        tabBar_->setAccessibleName(QStringLiteral("Ansicht der Klasse"));
+        tabBar_->setExpanding(true);
+        tabBar_->setMaximumWidth(kTabBarMaxWidth);
+        tabBar_->setDrawBase(false);
+        for (const QString& label : {QStringLiteral("Schüler"), QStringLiteral("Fächer"), QStringLiteral("Übersicht")})
+            tabBar_->addTab(label);
+        pages_ = new QStackedWidget;
+        pages_->setObjectName(QStringLiteral("classTabPages"));
+        for (int i = 0; i < tabBar_->count(); ++i)
+            pages_->addWidget(makePlaceholder());
+        column->addWidget(tabBar_, 0, Qt::AlignLeft);
+        column->addWidget(pages_, 1);
+        setBody(body);
+        connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { show(index); });
+        show(studentsTab);
+    }
+
+private:
+    static QWidget* makePlaceholder() { return new QWidget; }
+
+    void show(int index)
+    {
+        if (index < 0 || index >= pages_->count())
+            return;
+        if (!built_.contains(index)) {
+            built_.insert(index);
+            QWidget* content = makeTab_ ? makeTab_(index) : nullptr;
+            if (content) {
+                QWidget* placeholder = pages_->widget(index);
+                pages_->insertWidget(index, content);
+                pages_->removeWidget(placeholder);
+                delete placeholder;
+            }
+        }
+        pages_->setCurrentIndex(index);
+    }
+
+    std::function<QWidget*(int tab)> makeTab_;
+    QTabBar* tabBar_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+    QSet<int> built_;
+};
+
+// The centred line shown when the class is gone.
+QWidget* makeMissingView()
+{
+    auto* view = new QWidget;
+    view->setObjectName(QStringLiteral("classMissing"));
+    auto* label = new QLabel(QStringLiteral("Diese Klasse existiert nicht mehr."));
+    label->setObjectName(QStringLiteral("classMissingText"));
+    theme::setTextStyle(label, theme::TextStyle::muted);
+    auto* layout = new QVBoxLayout(view);
+    layout->addStretch(1);
+    layout->addWidget(label, 0, Qt::AlignCenter);
+    layout->addStretch(1);
+    return view;
+}
+
+} // namespace
+
+ClassScreen::ClassScreen(AppState& state, Router& router, std::int64_t classId, ClassTabs tabs, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+    , router_(router)
+    , tabs_(std::move(tabs))
+    , classId_(classId)
+{
+    setObjectName(QStringLiteral("classScreen"));
+    view_ = new AsyncView;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view_);
+    view_->watch(
+        state_.data().schoolClass(classId_), [this](const std::optional<SchoolClass>& schoolClass, QWidget* current) {
+            return build(schoolClass, current);
+        });
+}
+
+void ClassScreen::setRoute(const RouteMatch& route)
+{
+    const auto id = route.classId();
+    if (!id || *id == classId_)
+        return;
+    // Another class: a fresh screen for it, starting on the first tab.
+    classId_ = *id;
+    shown_.reset();
+    view_->showLoading();
+    view_->watch(
+        state_.data().schoolClass(classId_), [this](const std::optional<SchoolClass>& schoolClass, QWidget* current) {
+            return build(schoolClass, current);
+        });
+}
+
+QWidget* ClassScreen::build(const std::optional<SchoolClass>& schoolClass, QWidget* current)
+{
+    shown_ = schoolClass;
+    if (!schoolClass)
+        return current && current->objectName() == QLatin1String("classMissing") ? current : makeMissingView();
+    auto* page
+        = current && current->objectName() == QLatin1String("classPage") ? static_cast<ClassPage*>(current) : nullptr;
+    if (!page)
+        page = static_cast<ClassPage*>(buildScaffold());
+    page->setTitle(schoolClass->name);
+    page->setSubtitle(QStringLiteral("Schuljahr ") + formatSchoolYear(int(schoolClass->startYear)));
+    return page;
+}
+
+QWidget* ClassScreen::buildScaffold()
+{
+    auto* page = new ClassPage([this](int tab) { return makeTab(tab); });
+    const QColor iconColor = theme::color::text;
+
+    auto* edit = makeButton(QStringLiteral("Bearbeiten"), theme::ButtonKind::outlined, icons::pencil(iconColor));
+    edit->setObjectName(QStringLiteral("editClassButton"));
+    connect(edit, &QPushButton::clicked, this, [this] {
+        if (shown_)
+            editClass(this, state_, *shown_);
+    });
+
+    // Reports come with their own dialog; until then the action is there
+    // but cannot be used.
+    auto* report = makeButton(QStringLiteral("Bericht"), theme::ButtonKind::outlined, icons::report(iconColor));
+    report->setObjectName(QStringLiteral("classReportButton"));
+    report->setEnabled(false);
+
+    auto* newYear
+        = makeButton(QStringLiteral("Neues Schuljahr"), theme::ButtonKind::outlined, icons::calendarPlus(iconColor));
+    newYear->setObjectName(QStringLiteral("newSchoolYearButton"));
+    connect(newYear, &QPushButton::clicked, this, [this] {
+        if (shown_)
+            duplicateClass(this, state_, router_, *shown_);
+    });
+
+    auto* checkpoints
+        = makeButton(QStringLiteral("Sicherungspunkte"), theme::ButtonKind::outlined, icons::history(iconColor));
+    checkpoints->setObjectName(QStringLiteral("checkpointsButton"));
+    connect(checkpoints, &QPushButton::clicked, this, [this] { router_.go(Routes::checkpoints(classId_)); });
+
+    auto* remove = makeIconButton(icons::trash(iconColor), QStringLiteral("Klasse löschen"));
+    remove->setObjectName(QStringLiteral("deleteClassButton"));
+    connect(remove, &QPushButton::clicked, this, &ClassScreen::deleteClass);
+
+    page->setActions({edit, report, newYear, checkpoints, remove});
+    return page;
+}
+
+QWidget* ClassScreen::makeTab(int tab)
+{
+    switch (tab) {
+    case studentsTab:
+        return tabs_.students ? tabs_.students(classId_) : nullptr;
+    case subjectsTab:
+        return tabs_.subjects ? tabs_.subjects(classId_) : nullptr;
+    case overviewTab:
+        return new ClassOverviewTab(state_, router_, classId_);
+    default:
+        return nullptr;
+    }
+}
+
+void ClassScreen::deleteClass()
+{
+    if (!shown_)
+        return;
+    const auto& l10n = AppLocalizations::of();
+    const std::int64_t classId = classId_;
+    QPointer<ClassScreen> screen(this);
+    AppState* state = &state_;
+    Router* router = &router_;
+    confirm(this, l10n.deleteClassTitle(shown_->name),
+        QStringLiteral("Alle Schüler, Fächer und Noten der Klasse werden gelöscht. Die Klasse kann unter „Gelöschte "
+                       "Klassen“ wiederhergestellt werden."),
+        l10n.deleteAction(), true)
+        .then(this, [screen, state, router, classId](bool confirmed) {
+            if (!confirmed || !screen)
+                return;
+            // The screen goes away as soon as its class is gone; the router
+            // outlives it and carries the navigation.
+            runGuarded(
+                screen, [state, classId] { return state->data().services().classRepository->remove(classId); },
+                QStringLiteral("Klasse gelöscht"))
+                .then(router, [router](bool deleted) {
+                    if (deleted)
+                        router->go(Routes::start());
+                });
+        });
+}
+
+} // namespace kladdora

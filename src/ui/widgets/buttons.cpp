@@ -1,0 +1,39 @@
+#include "ui/widgets/buttons.h"
+
+#include "ui/theme/icons.h"
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kIconButtonSide = 36;
+
+} // namespace
+
+QPushButton* makeButton(const QString& text, theme::ButtonKind kind, const QIcon& icon)
+{
+    auto* button = new QPushButton(text);
+    theme::setKind(button, kind);
+    button->setCursor(Qt::PointingHandCursor);
+    if (!icon.isNull()) {
+        button->setIcon(icons::withTextGap(icon));
+        button->setIconSize(icons::buttonIconSize());
+    }
+    return button;
+}
+
+QPushButton* makeIconButton(const QIcon& icon, const QString& text, theme::ButtonKind kind)
+{
+    auto* button = new QPushButton;
+    theme::setKind(button, kind);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setIcon(icon);
+    button->setIconSize(QSize(16, 16));
+    button->setProperty("iconOnly", true);
+    button->setFixedSize(kIconButtonSide, kIconButtonSide);
+    button->setToolTip(text);
+    button->setAccessibleName(text);
+    return button;
+}
+
+} // namespace kladdora

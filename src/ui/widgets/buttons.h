@@ -1,0 +1,19 @@
+#pragma once
+
+#include "ui/theme/theme.h"
+
+#include <QIcon>
+#include <QPushButton>
+
+namespace kladdora {
+
+// A button of one of the theme's kinds with a pointer cursor; with an icon,
+// the icon sits before the text with the usual gap. Its text is its
+// accessible name.
+QPushButton* makeButton(const QString& text, theme::ButtonKind kind, const QIcon& icon = {});
+
+// A square icon-only button (ghost unless told otherwise). `text` says what it
+// does: it is shown as the tooltip and is the accessible name.
+QPushButton* makeIconButton(const QIcon& icon, const QString& text, theme::ButtonKind kind = theme::ButtonKind::ghost);
+
+} // namespace kladdora
