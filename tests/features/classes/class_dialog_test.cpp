@@ -8,6 +8,7 @@
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
 #include "testkit/find_child.h"
+#include "testkit/running_app.h"
 #include "testkit/temp_dir.h"
 #include "ui/router.h"
 #include "ui/widgets/toast.h"
@@ -194,21 +195,9 @@ TEST(ClassDialogTest, SecondHalfStartFollowsTheYearWhenEditing)
 // The flows against a real database, started from a page of the shell.
 class ClassFlowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        auto state = std::make_unique<AppState>(
-            Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), AppPaths {dir.file(QStringLiteral("data"))});
-        app = std::make_unique<RootWidget>(std::move(state));
-        installAppShell(*app);
-        app->resize(1280, 720);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
-    }
-
-    AppShell* shell() const { return qobject_cast<AppShell*>(testing::gatePage(app.get())); }
-    AppState& state() const { return app->state(); }
-    Router& router() const { return shell()->router(); }
-    QWidget* page() const { return testing::child<RouterView>(shell(), "routerView")->currentPage(); }
+    AppState& state() const { return app.state(); }
+    Router& router() const { return app.router(); }
+    QWidget* page() const { return app.page(); }
     ClassRepository& classes() const { return *state().data().services().classRepository; }
 
     QList<SchoolClass> allClasses() const
@@ -217,8 +206,7 @@ protected:
             state().data().services().database->run([](SqlContext& ctx) { return ClassRepository::readAll(ctx); }));
     }
 
-    TempDir dir;
-    std::unique_ptr<RootWidget> app;
+    testing::RunningApp app;
 };
 
 TEST_F(ClassFlowTest, EditSavesNameYearAndSecondHalfStartWithoutNavigating)
@@ -260,7 +248,7 @@ TEST_F(ClassFlowTest, DuplicateTellsSoAndGoesToTheCopy)
     EXPECT_EQ(all.front().name, QStringLiteral("8b"));
     EXPECT_EQ(all.front().secondHalfStart.date(), QDate(2026, 2, 1));
 
-    ToastHost* host = ToastHost::find(shell());
+    ToastHost* host = ToastHost::find(app.shell());
     ASSERT_NE(host, nullptr);
     ASSERT_FALSE(host->toasts().isEmpty());
     EXPECT_EQ(host->toasts().last()->text(),
@@ -279,7 +267,7 @@ TEST_F(ClassFlowTest, FailedWriteShowsTheErrorAndStaysWhereItIs)
     testing::child<QPushButton>(dialog, "confirmButton")->click();
 
     ToastHost* host = nullptr;
-    ASSERT_TRUE(waitUntil([&] { return (host = ToastHost::find(shell())) && !host->toasts().isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return (host = ToastHost::find(app.shell())) && !host->toasts().isEmpty(); }));
     EXPECT_TRUE(host->toasts().last()->isError());
     EXPECT_TRUE(host->toasts().last()->text().startsWith(QStringLiteral("Fehler: ")));
     EXPECT_EQ(router().location(), Routes::schoolClass(id));

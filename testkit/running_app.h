@@ -1,0 +1,57 @@
+#pragma once
+
+// The real program for widget tests: the root widget with the shell over a
+// temporary data directory and preference file, shown at 1280 × 720, with
+// the data open.
+
+#include "app/root_widget.h"
+#include "app/shell/app_shell.h"
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "data/storage/preferences.h"
+#include "testkit/app_probe.h"
+#include "testkit/await.h"
+#include "testkit/find_child.h"
+#include "testkit/temp_dir.h"
+#include "ui/router.h"
+
+#include <memory>
+#include <stdexcept>
+
+namespace kladdora::testing {
+
+class RunningApp {
+public:
+    // Starts the program and waits until the shell is shown.
+    RunningApp()
+    {
+        auto state = std::make_unique<AppState>(
+            Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), AppPaths {dir.file(QStringLiteral("data"))});
+        root = std::make_unique<RootWidget>(std::move(state));
+        installAppShell(*root);
+        root->resize(1280, 720);
+        root->show();
+        if (!waitUntil([&] { return shell() != nullptr; }))
+            throw std::runtime_error("the shell did not appear");
+    }
+
+    AppShell* shell() const { return qobject_cast<AppShell*>(gatePage(root.get())); }
+    AppState& state() const { return root->state(); }
+    const Services& services() const { return state().data().services(); }
+    Router& router() const { return shell()->router(); }
+    // The page the shell shows for the current location.
+    QWidget* page() const { return child<RouterView>(shell(), "routerView")->currentPage(); }
+
+    // Goes to `location` and answers the page shown there as a T (null when
+    // it is another kind of page).
+    template <typename T> T* open(const QString& location)
+    {
+        router().go(location);
+        return qobject_cast<T*>(page());
+    }
+
+    TempDir dir;
+    std::unique_ptr<RootWidget> root;
+};
+
+} // namespace kladdora::testing
