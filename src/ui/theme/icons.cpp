@@ -121,6 +121,17 @@ void panel(QPainter& p)
     p.drawLine(QPointF(9, 3), QPointF(9, 21));
 }
 
+// Most of a circle, open at the upper left, where an arrow points back.
+void turningBack(QPainter& p)
+{
+    p.drawArc(QRectF(3, 3, 18, 18), 150 * 16, -300 * 16);
+    QPainterPath arrow;
+    arrow.moveTo(3, 3);
+    arrow.lineTo(3, 8);
+    arrow.lineTo(8, 8);
+    p.drawPath(arrow);
+}
+
 } // namespace
 
 QIcon withTextGap(const QIcon& icon)
@@ -314,13 +325,7 @@ QIcon calendarPlus(const QColor& color)
 QIcon history(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {
-        // Most of a circle, open at the upper left where the arrow starts.
-        p.drawArc(QRectF(3, 3, 18, 18), 150 * 16, -300 * 16);
-        QPainterPath arrow;
-        arrow.moveTo(3, 3);
-        arrow.lineTo(3, 8);
-        arrow.lineTo(8, 8);
-        p.drawPath(arrow);
+        turningBack(p);
         QPainterPath hands;
         hands.moveTo(12, 7);
         hands.lineTo(12, 12);
@@ -331,14 +336,7 @@ QIcon history(const QColor& color)
 
 QIcon restore(const QColor& color)
 {
-    return drawn(color, [](QPainter& p) {
-        p.drawArc(QRectF(3, 3, 18, 18), 150 * 16, -300 * 16);
-        QPainterPath arrow;
-        arrow.moveTo(3, 3);
-        arrow.lineTo(3, 8);
-        arrow.lineTo(8, 8);
-        p.drawPath(arrow);
-    });
+    return drawn(color, turningBack);
 }
 
 QIcon arrowLeft(const QColor& color)
