@@ -289,6 +289,35 @@ TEST(DatabaseSession, PasswordLifecycleWithQuotes)
     EXPECT_FALSE(appearsOnDisk(tmp.path(), second));
 }
 
+TEST(DatabaseSession, AnEmptyNewPasswordIsRefused)
+{
+    TempDir tmp;
+    const QString file = tmp.file("kladdora.sqlite");
+    {
+        auto session = started(tmp.path());
+        addClass(*session, "7b");
+        await(session->changePassword(QString("alt")));
+        EXPECT_THROW(await(session->changePassword(QString(""))), std::invalid_argument);
+        EXPECT_TRUE(isEncrypted(*session));
+        EXPECT_TRUE(session->checkPassword("alt"));
+        EXPECT_FALSE(session->checkPassword(""));
+        EXPECT_EQ(classCount(*session), 1);
+        await(session->close());
+    }
+    EXPECT_TRUE(isEncryptedDatabase(file));
+    auto session = started(tmp.path());
+    ASSERT_TRUE(isLocked(*session));
+    ASSERT_TRUE(await(session->unlock("alt")));
+    EXPECT_EQ(classCount(*session), 1);
+
+    // Nor can an unencrypted file be given an empty password.
+    await(session->changePassword(std::nullopt));
+    EXPECT_THROW(await(session->changePassword(QString(""))), std::invalid_argument);
+    EXPECT_FALSE(isEncrypted(*session));
+    await(session->close());
+    EXPECT_EQ(head(file), kPlainHeader);
+}
+
 TEST(DatabaseSession, ChangePasswordNeedsAnOpenDatabase)
 {
     TempDir tmp;

@@ -57,6 +57,7 @@ public:
     // Compares with the password the open data was opened with or last got.
     bool checkPassword(const QString& password) const;
     // Sets, changes or (with no value) removes the password of the open data.
+    // An empty password is refused with std::invalid_argument.
     QFuture<void> changePassword(const std::optional<QString>& password);
     // Closes the data, runs the action, then opens whatever is on disk. The
     // action's error is raised after the reopen.
