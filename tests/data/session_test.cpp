@@ -318,6 +318,35 @@ TEST(DatabaseSession, AnEmptyNewPasswordIsRefused)
     EXPECT_EQ(head(file), kPlainHeader);
 }
 
+TEST(DatabaseSession, DestroyingTheSessionKeepsEveryWriteAlreadyIssued)
+{
+    // Writes issued right before quitting, none of them awaited; in the
+    // second round something else still holds the database object when the
+    // session goes.
+    constexpr int writes = 40;
+    for (const bool heldElsewhere : {false, true}) {
+        TempDir tmp;
+        std::shared_ptr<AppDatabase> holder;
+        {
+            auto session = started(tmp.path());
+            ASSERT_TRUE(isOpen(*session));
+            for (int i = 0; i < writes; ++i) {
+                session->database()->write([i](SqlContext& ctx) {
+                    insert(ctx,
+                        SchoolClassPatch {
+                            {}, QStringLiteral("K%1").arg(i), 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+                });
+            }
+            if (heldElsewhere)
+                holder = session->database();
+        }
+        auto reopened = started(tmp.path());
+        ASSERT_TRUE(isOpen(*reopened)) << heldElsewhere;
+        EXPECT_EQ(classCount(*reopened), writes) << heldElsewhere;
+        await(reopened->close());
+    }
+}
+
 TEST(DatabaseSession, ChangePasswordNeedsAnOpenDatabase)
 {
     TempDir tmp;

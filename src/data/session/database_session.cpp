@@ -42,8 +42,11 @@ DatabaseSession::DatabaseSession(AppPaths paths, QObject* parent)
 DatabaseSession::~DatabaseSession()
 {
     password_.reset();
+    // Quitting must not lose a write that was already issued: wait until the
+    // queue has drained and the connection is closed, even when something
+    // else still holds the database object.
     if (database_)
-        database_->close();
+        database_->closeAndWait();
 }
 
 void DatabaseSession::setState(AsyncValue<DatabaseState> state)

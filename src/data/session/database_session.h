@@ -39,6 +39,8 @@ public:
     using ReplaceAction = std::function<void(const AppPaths&)>;
 
     explicit DatabaseSession(AppPaths paths, QObject* parent = nullptr);
+    // Closes the open database and returns only once every write already
+    // issued has committed and the connection is closed.
     ~DatabaseSession() override;
 
     void setAfterOpen(AfterOpen hook) { afterOpen_ = std::move(hook); }
