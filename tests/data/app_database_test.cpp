@@ -148,3 +148,43 @@ TEST_F(AppDatabaseTest, JobsAfterCloseFailCleanly)
     EXPECT_TRUE(db->isClosed());
     EXPECT_THROW(await(db->run([](SqlContext& ctx) { ctx.exec("SELECT 1"); })), std::runtime_error);
 }
+
+TEST(AppDatabaseLifetime, DestroyingTheObjectWaitsUntilEveryQueuedWriteHasCommitted)
+{
+    // Many small transactions, none of them awaited, then the object goes at
+    // once, with or without a close() first: the next object on the file
+    // finds every one of them.
+    constexpr int writes = 40;
+    for (const bool closeFirst : {false, true}) {
+        TempDir dir;
+        const QString file = dir.file("k.sqlite");
+        {
+            auto db = await(openDatabaseFile(file, std::nullopt));
+            for (int i = 0; i < writes; ++i)
+                db->write([i](SqlContext& ctx) { addClass(ctx, QStringLiteral("K%1").arg(i)); });
+            if (closeFirst)
+                db->close();
+        }
+        auto reopened = await(openDatabaseFile(file, std::nullopt));
+        EXPECT_EQ(count(*reopened, "school_classes"), writes) << closeFirst;
+        await(reopened->close());
+    }
+}
+
+TEST(AppDatabaseLifetime, CloseFinishesOnlyOnceTheConnectionIsClosed)
+{
+    // A second close() while the first is still draining the queue answers
+    // with the same wait, not at once.
+    TempDir dir;
+    const QString file = dir.file("k.sqlite");
+    auto db = await(openDatabaseFile(file, std::nullopt));
+    for (int i = 0; i < 40; ++i)
+        db->write([i](SqlContext& ctx) { addClass(ctx, QStringLiteral("K%1").arg(i)); });
+    QFuture<void> first = db->close();
+    QFuture<void> second = db->close();
+    second.waitForFinished();
+    EXPECT_TRUE(first.isFinished());
+    auto reopened = await(openDatabaseFile(file, std::nullopt));
+    EXPECT_EQ(count(*reopened, "school_classes"), 40);
+    await(reopened->close());
+}

@@ -343,3 +343,31 @@ TEST(CheckpointService, FailedRestoreChangesNothing)
     await(env.checkpointRepo->restore(checkpoint));
     EXPECT_EQ(env.checkpointCount(fixture.classId, CheckpointKind::beforeRestore), 1);
 }
+
+TEST(CheckpointService, RestoringTheOldestOfThirtyAutomaticCheckpointsKeepsIt)
+{
+    ClassDataEnv env;
+    const auto classId = await(env.classes->create(QStringLiteral("A"), 2024));
+    await(env.students->create(classId, {QStringLiteral("Lea"), QStringLiteral("Koch"), QStringLiteral("s"), {}}));
+    const ClassSnapshot first = env.capture(classId);
+    const CheckpointKind kinds[]
+        = {CheckpointKind::sessionStart, CheckpointKind::beforeRestore, CheckpointKind::beforeDelete};
+    std::vector<std::int64_t> automatic;
+    automatic.push_back(await(env.checkpoints->create(classId, CheckpointKind::sessionStart)));
+    await(env.students->create(classId, {QStringLiteral("Ole"), QStringLiteral("Berg"), QStringLiteral("t"), {}}));
+    for (int i = 1; i < CheckpointService::maxAutomaticPerClass; ++i)
+        automatic.push_back(await(env.checkpoints->create(classId, kinds[i % 3])));
+    ASSERT_EQ(env.checkpointCount(classId), CheckpointService::maxAutomaticPerClass);
+
+    // The restore stores a beforeRestore checkpoint of the current state,
+    // which makes 31 automatic ones; the oldest is the one being restored.
+    EXPECT_EQ(await(env.checkpointRepo->restore(automatic.front())), classId);
+    EXPECT_EQ(env.capture(classId), first);
+    EXPECT_EQ(scalar(env.database(), "SELECT count(*) FROM checkpoints WHERE id = ?1", automatic.front()), 1);
+    // The newest ones are all still there, the new beforeRestore among them.
+    for (std::size_t i = 1; i < automatic.size(); ++i)
+        EXPECT_EQ(scalar(env.database(), "SELECT count(*) FROM checkpoints WHERE id = ?1", automatic[i]), 1) << i;
+    const auto newest = infos(env, classId).front();
+    EXPECT_EQ(newest.kind, CheckpointKind::beforeRestore);
+    EXPECT_EQ(ClassSnapshot::decode(payloadOf(env, newest.id)).students.size(), 2);
+}

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+
 using namespace kladdora;
 
 namespace {
@@ -92,4 +95,34 @@ TEST(JsonRows, MalformedRowsAreRejected)
     EXPECT_THROW(examFromJson(Json::parse(
                      R"({"id":1,"trackId":1,"name":"K","date":0,"mode":"direct","bounds":[0.9,"x"],"createdAt":0})")),
         InvalidDataError);
+}
+
+TEST(JsonRows, IntegersMustFitInSigned64Bits)
+{
+    const struct {
+        const char* id;
+        std::optional<std::int64_t> read; // empty: rejected
+    } cases[] = {
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"18446744073709551615", std::nullopt},
+        {"18446744073709551616", std::nullopt}, // parsed as a float
+        {"-9223372036854775808", INT64_MIN},
+        {"-9223372036854775809", std::nullopt}, // parsed as a float
+        {"0", 0},
+        {"2.0", 2},
+        {"-3.0", -3},
+        {"8000000000000000.0", 8'000'000'000'000'000},
+        {"9000000000000000.0", std::nullopt},
+        {"1e300", std::nullopt},
+        {"1.5", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const Json json = Json::parse(std::string(R"({"id":)") + c.id + R"(,"classId":2,"name":"M","position":0})");
+        if (c.read) {
+            EXPECT_EQ(subjectFromJson(json).id, *c.read) << c.id;
+        } else {
+            EXPECT_THROW(subjectFromJson(json), InvalidDataError) << c.id;
+        }
+    }
 }

@@ -20,6 +20,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 using namespace kladdora;
@@ -117,6 +118,37 @@ QByteArray withExif(const QByteArray& jpeg, quint16 orientation)
     EXPECT_TRUE(jpeg.startsWith("\xff\xd8"));
     return jpeg.left(2) + exifOrientation(orientation) + jpeg.mid(2);
 }
+
+// A JPEG in three upright bands of equal width, red, green and blue, built
+// from an 8-bit indexed image so the test's own copy stays small; decoded, it
+// has 32-bit pixels.
+QByteArray bandedJpeg(int width, int height)
+{
+    QImage bands(width, height, QImage::Format_Indexed8);
+    bands.setColorTable({qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)});
+    for (int x = 0; x < width; ++x)
+        bands.scanLine(0)[x] = uchar(qint64(x) * 3 / width);
+    for (int y = 1; y < height; ++y)
+        std::memcpy(bands.scanLine(y), bands.constScanLine(0), width);
+    return encoded(bands, "JPEG", 20);
+}
+
+// Sets the largest image QImageReader may allocate, in megabytes, for as long
+// as it lives.
+class ReaderAllocationLimit {
+public:
+    explicit ReaderAllocationLimit(int megabytes)
+        : previous_(QImageReader::allocationLimit())
+    {
+        QImageReader::setAllocationLimit(megabytes);
+    }
+    ~ReaderAllocationLimit() { QImageReader::setAllocationLimit(previous_); }
+    ReaderAllocationLimit(const ReaderAllocationLimit&) = delete;
+    ReaderAllocationLimit& operator=(const ReaderAllocationLimit&) = delete;
+
+private:
+    int previous_;
+};
 
 // A pictures directory beside a fresh database file.
 class PictureStoreTest : public ::testing::Test {
@@ -348,6 +380,37 @@ TEST_F(PictureStoreTest, APortraitPhotoWithAnOrientationTagIsStoredUpright)
     // The stored file carries no orientation of its own.
     QImageReader reader(store.file(import(withExif(jpeg, 6))));
     EXPECT_EQ(reader.transformation(), QImageIOHandler::TransformationNone);
+}
+
+TEST_F(PictureStoreTest, AHugePhotoIsDecodedAtTheSizeItIsStoredAt)
+{
+    // 108 megapixels: decoded whole, 432 MB, above what QImageReader allows by
+    // default (256 MB). The import needs only a small fraction of that.
+    const QByteArray jpeg = bandedJpeg(12000, 9000);
+    QImage picture, upright;
+    {
+        const ReaderAllocationLimit limit(16);
+        picture = stored(import(jpeg));
+        upright = stored(import(withExif(jpeg, 6)));
+    }
+    // The centre square spans x = 1500..10500: red to 4000, green to 8000,
+    // then blue.
+    ASSERT_EQ(picture.size(), QSize(512, 512));
+    for (int y : {20, 256, 490}) {
+        EXPECT_EQ(colourAt(picture, 20, y), "red") << y;
+        EXPECT_EQ(colourAt(picture, 135, y), "red") << y;
+        EXPECT_EQ(colourAt(picture, 150, y), "green") << y;
+        EXPECT_EQ(colourAt(picture, 360, y), "green") << y;
+        EXPECT_EQ(colourAt(picture, 375, y), "blue") << y;
+        EXPECT_EQ(colourAt(picture, 490, y), "blue") << y;
+    }
+    // Turned a quarter clockwise, the bands lie across: red on top.
+    ASSERT_EQ(upright.size(), QSize(512, 512));
+    for (int x : {20, 256, 490}) {
+        EXPECT_EQ(colourAt(upright, x, 20), "red") << x;
+        EXPECT_EQ(colourAt(upright, x, 256), "green") << x;
+        EXPECT_EQ(colourAt(upright, x, 490), "blue") << x;
+    }
 }
 
 TEST_F(PictureStoreTest, TransparentPartsBecomeWhite)

@@ -4,10 +4,22 @@
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
 
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/fsuid.h>
+#endif
 
 using namespace kladdora;
 
@@ -83,6 +95,34 @@ bool appearsOnDisk(const QString& dir, const QString& needle)
     return false;
 }
 
+// While it lives, this thread opens files as an ordinary user: the
+// super-user (tests may run as root) could otherwise read any file whatever
+// its permissions. The file-system user id belongs to the calling thread only.
+class AsOrdinaryUser {
+public:
+    AsOrdinaryUser()
+    {
+#ifdef Q_OS_LINUX
+        if (::geteuid() == 0) {
+            ::setfsuid(65534);
+            changed_ = true;
+        }
+#endif
+    }
+    ~AsOrdinaryUser()
+    {
+#ifdef Q_OS_LINUX
+        if (changed_)
+            ::setfsuid(0);
+#endif
+    }
+    AsOrdinaryUser(const AsOrdinaryUser&) = delete;
+    AsOrdinaryUser& operator=(const AsOrdinaryUser&) = delete;
+
+private:
+    bool changed_ = false;
+};
+
 } // namespace
 
 TEST(DatabaseFile, QuoteKeyDoublesSingleQuotesOnly)
@@ -92,6 +132,66 @@ TEST(DatabaseFile, QuoteKeyDoublesSingleQuotesOnly)
     EXPECT_EQ(quoteKey("it's"), "'it''s'");
     EXPECT_EQ(quoteKey("''"), "''''''");
     EXPECT_EQ(quoteKey("a\"b\\c;--"), "'a\"b\\c;--'");
+}
+
+TEST(DatabaseFile, TellsNewPlainAndEncryptedFilesApart)
+{
+    TempDir tmp;
+    const struct {
+        const char* what;
+        std::optional<QByteArray> bytes; // empty: no file
+        bool encrypted;
+    } cases[] = {
+        {"no file", std::nullopt, false},
+        {"an empty file", QByteArray(), false},
+        {"a plain database", kPlainHeader + QByteArray(4080, '\0'), false},
+        {"the plain header alone", kPlainHeader, false},
+        {"15 bytes of the header", kPlainHeader.left(15), true},
+        {"other bytes", QByteArray(64, 'x'), true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const QString file = tmp.file(QStringLiteral("case%1.sqlite").arg(n++));
+        if (c.bytes)
+            writeFile(file, *c.bytes);
+        EXPECT_EQ(isEncryptedDatabase(file), c.encrypted) << c.what;
+    }
+}
+
+TEST(DatabaseFile, AFileThatCannotBeReadIsAnErrorNotAnEncryptedFile)
+{
+    TempDir tmp;
+    const auto everyone = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup
+        | QFile::ReadOther | QFile::ExeOther;
+    ASSERT_TRUE(QFile::setPermissions(tmp.path(), everyone));
+    const QByteArray plain = kPlainHeader + QByteArray(4080, '\0');
+
+    // A directory where the file should be.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("directory.sqlite")));
+    // A file nobody may read.
+    writeFile(tmp.file("unreadable.sqlite"), QByteArray(64, 'x'));
+    ASSERT_TRUE(QFile::setPermissions(tmp.file("unreadable.sqlite"), {}));
+    // A file in a directory nobody may enter: it cannot even be looked at.
+    ASSERT_TRUE(QDir(tmp.path()).mkdir(QStringLiteral("closed")));
+    writeFile(tmp.file("closed/kladdora.sqlite"), plain);
+    ASSERT_TRUE(QFile::setPermissions(tmp.file("closed"), {}));
+    std::vector<const char*> names {"directory.sqlite", "unreadable.sqlite", "closed/kladdora.sqlite"};
+#ifdef Q_OS_UNIX
+    // A named pipe: opening it would wait for a writer.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(tmp.file("pipe.sqlite")).constData(), 0644), 0);
+    names.push_back("pipe.sqlite");
+#endif
+
+    for (const char* name : names) {
+        AsOrdinaryUser user;
+        try {
+            const bool encrypted = isEncryptedDatabase(tmp.file(name));
+            ADD_FAILURE() << name << " was read as " << (encrypted ? "encrypted" : "not encrypted");
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find("Cannot read"), std::string::npos) << name << ": " << e.what();
+        }
+    }
+    QFile::setPermissions(tmp.file("closed"), everyone);
 }
 
 TEST(DatabaseFile, ReplacedDirCutsTheFraction)
@@ -187,6 +287,64 @@ TEST(DatabaseSession, PasswordLifecycleWithQuotes)
     await(session->close());
     EXPECT_FALSE(appearsOnDisk(tmp.path(), first));
     EXPECT_FALSE(appearsOnDisk(tmp.path(), second));
+}
+
+TEST(DatabaseSession, AnEmptyNewPasswordIsRefused)
+{
+    TempDir tmp;
+    const QString file = tmp.file("kladdora.sqlite");
+    {
+        auto session = started(tmp.path());
+        addClass(*session, "7b");
+        await(session->changePassword(QString("alt")));
+        EXPECT_THROW(await(session->changePassword(QString(""))), std::invalid_argument);
+        EXPECT_TRUE(isEncrypted(*session));
+        EXPECT_TRUE(session->checkPassword("alt"));
+        EXPECT_FALSE(session->checkPassword(""));
+        EXPECT_EQ(classCount(*session), 1);
+        await(session->close());
+    }
+    EXPECT_TRUE(isEncryptedDatabase(file));
+    auto session = started(tmp.path());
+    ASSERT_TRUE(isLocked(*session));
+    ASSERT_TRUE(await(session->unlock("alt")));
+    EXPECT_EQ(classCount(*session), 1);
+
+    // Nor can an unencrypted file be given an empty password.
+    await(session->changePassword(std::nullopt));
+    EXPECT_THROW(await(session->changePassword(QString(""))), std::invalid_argument);
+    EXPECT_FALSE(isEncrypted(*session));
+    await(session->close());
+    EXPECT_EQ(head(file), kPlainHeader);
+}
+
+TEST(DatabaseSession, DestroyingTheSessionKeepsEveryWriteAlreadyIssued)
+{
+    // Writes issued right before quitting, none of them awaited; in the
+    // second round something else still holds the database object when the
+    // session goes.
+    constexpr int writes = 40;
+    for (const bool heldElsewhere : {false, true}) {
+        TempDir tmp;
+        std::shared_ptr<AppDatabase> holder;
+        {
+            auto session = started(tmp.path());
+            ASSERT_TRUE(isOpen(*session));
+            for (int i = 0; i < writes; ++i) {
+                session->database()->write([i](SqlContext& ctx) {
+                    insert(ctx,
+                        SchoolClassPatch {
+                            {}, QStringLiteral("K%1").arg(i), 2024, QDateTime(QDate(2025, 2, 1), QTime(0, 0)), {}});
+                });
+            }
+            if (heldElsewhere)
+                holder = session->database();
+        }
+        auto reopened = started(tmp.path());
+        ASSERT_TRUE(isOpen(*reopened)) << heldElsewhere;
+        EXPECT_EQ(classCount(*reopened), writes) << heldElsewhere;
+        await(reopened->close());
+    }
 }
 
 TEST(DatabaseSession, ChangePasswordNeedsAnOpenDatabase)

@@ -37,6 +37,12 @@ std::int64_t CheckpointService::create(
 std::int64_t CheckpointService::createWith(
     SqlContext& ctx, const Clock& clock, std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label)
 {
+    return store(ctx, clock, classId, kind, label, std::nullopt);
+}
+
+std::int64_t CheckpointService::store(SqlContext& ctx, const Clock& clock, std::int64_t classId, CheckpointKind kind,
+    const std::optional<QString>& label, std::optional<std::int64_t> spared)
+{
     return ctx.transaction([&](SqlContext& tx) {
         const ClassSnapshot snapshot = ClassSnapshot::capture(tx, classId);
         CheckpointPatch row;
@@ -49,7 +55,7 @@ std::int64_t CheckpointService::createWith(
         row.payload = snapshot.encode();
         const std::int64_t id = insert(tx, row);
         if (kind != CheckpointKind::manual)
-            prune(tx, classId);
+            prune(tx, classId, spared);
         return id;
     });
 }
@@ -61,14 +67,16 @@ QFuture<std::int64_t> CheckpointService::create(
                                 SqlContext& ctx) { return createWith(ctx, clock, classId, kind, label); });
 }
 
-void CheckpointService::prune(SqlContext& ctx, std::int64_t classId)
+void CheckpointService::prune(SqlContext& ctx, std::int64_t classId, std::optional<std::int64_t> spared)
 {
-    Statement st = ctx.prepare("DELETE FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4) AND id NOT IN ("
-                               " SELECT id FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4)"
+    // Without a spared id, ?6 is NULL and "id IS NOT NULL" exempts no row.
+    Statement st = ctx.prepare("DELETE FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4) AND id IS NOT ?6"
+                               " AND id NOT IN (SELECT id FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4)"
                                " ORDER BY created_at DESC, id DESC LIMIT ?5)");
     st.bind(1, classId);
     bindAutomaticKinds(st);
     st.bind(5, maxAutomaticPerClass);
+    st.bind(6, spared);
     st.run();
 }
 
@@ -141,7 +149,9 @@ std::int64_t CheckpointService::restoreWith(SqlContext& ctx, const Clock& clock,
             exists = st.step();
         }
         if (exists) {
-            createWith(tx, clock, classId, CheckpointKind::beforeRestore, std::nullopt);
+            // The checkpoint being restored may be the oldest automatic one;
+            // the pruning after the new checkpoint must not take it.
+            store(tx, clock, classId, CheckpointKind::beforeRestore, std::nullopt, checkpointId);
             Statement st = tx.prepare("DELETE FROM school_classes WHERE id = ?1");
             st.bind(1, classId);
             st.run();

@@ -46,8 +46,9 @@ public:
         std::int64_t classId, CheckpointKind kind, const std::optional<QString>& label = std::nullopt) const;
 
     // Keeps the newest automatic checkpoints of the class (by created_at, then
-    // id) and deletes the older ones.
-    static void prune(SqlContext& ctx, std::int64_t classId);
+    // id) and deletes the older ones. `spared` is never deleted, even when it
+    // is among the older ones; the class then keeps one more for the moment.
+    static void prune(SqlContext& ctx, std::int64_t classId, std::optional<std::int64_t> spared = std::nullopt);
 
     // The class's checkpoints, newest first; payloads are not read.
     static QList<CheckpointInfo> readForClass(SqlContext& ctx, std::int64_t classId);
@@ -66,8 +67,9 @@ public:
     // Writes the class of the checkpoint back as it was, with its old ids, in
     // one transaction: a class with that id that still exists is first
     // checkpointed (beforeRestore) and deleted. Returns the class id. The
-    // restored checkpoint is kept. The context form runs inside the caller's
-    // transaction (as a savepoint).
+    // restored checkpoint is kept, also when the pruning after the
+    // beforeRestore checkpoint would otherwise take it as the oldest. The
+    // context form runs inside the caller's transaction (as a savepoint).
     std::int64_t restore(SqlContext& ctx, std::int64_t checkpointId) const;
     QFuture<std::int64_t> restore(std::int64_t checkpointId) const;
 
@@ -82,6 +84,10 @@ public:
     static std::int64_t restoreWith(SqlContext& ctx, const Clock& clock, std::int64_t checkpointId);
 
 private:
+    // createWith, with a checkpoint the pruning has to spare.
+    static std::int64_t store(SqlContext& ctx, const Clock& clock, std::int64_t classId, CheckpointKind kind,
+        const std::optional<QString>& label, std::optional<std::int64_t> spared);
+
     std::shared_ptr<AppDatabase> database_;
     Clock clock_;
 };

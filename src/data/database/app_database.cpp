@@ -11,7 +11,6 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
-#include <thread>
 
 namespace kladdora {
 
@@ -112,9 +111,15 @@ struct AppDatabaseWorker {
     SqlContext context;
 
     std::mutex mutex;
+    // Wakes the worker for a new job or the close.
     std::condition_variable wake;
     std::deque<Job> queue;
     bool closing = false;
+    // Set, and announced through `endedSignal`, when the loop has ended.
+    bool ended = false;
+    std::condition_variable endedSignal;
+    // Finished by the worker after the last job, with the connection closed.
+    QPromise<void> closed;
 
     void ensureOpen()
     {
@@ -152,20 +157,22 @@ struct AppDatabaseWorker {
                 next = std::move(queue.front());
                 queue.pop_front();
             }
-            if (next.needsConnection) {
-                try {
-                    ensureOpen();
-                } catch (...) {
-                    next.fail(std::current_exception());
-                    next.finish();
-                    continue;
-                }
+            try {
+                ensureOpen();
+            } catch (...) {
+                next.fail(std::current_exception());
+                next.finish();
+                continue;
             }
             next.work(context);
             flushChanges();
             next.finish();
         }
         context.connection_.reset();
+        closed.finish();
+        std::lock_guard lock(mutex);
+        ended = true;
+        endedSignal.notify_all();
     }
 };
 
@@ -187,16 +194,28 @@ AppDatabase::AppDatabase(QString path, Setup setup)
             },
             Qt::QueuedConnection);
     };
-    std::thread([worker = worker_] { worker->loop(); }).detach();
+    worker_->closed.start();
+    closed_ = worker_->closed.future();
+    thread_.reset(QThread::create([worker = worker_] { worker->loop(); }));
+    thread_->setObjectName(QStringLiteral("AppDatabase worker"));
+    thread_->start();
 }
 
 AppDatabase::~AppDatabase()
 {
-    // Dropping the last reference without close(): let the worker finish
-    // what is queued and close the connection on its own.
-    std::lock_guard lock(worker_->mutex);
-    worker_->closing = true;
-    worker_->wake.notify_all();
+    {
+        std::lock_guard lock(worker_->mutex);
+        worker_->closing = true;
+        worker_->wake.notify_all();
+    }
+    if (QThread::currentThread() == thread_.get()) {
+        // Dropped inside a job's continuation on the worker itself: the loop
+        // ends after this job, and the thread object goes once it has.
+        QThread* thread = thread_.release();
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        return;
+    }
+    thread_->wait();
 }
 
 void AppDatabase::post(Job job)
@@ -221,24 +240,20 @@ bool AppDatabase::isClosed() const
 
 QFuture<void> AppDatabase::close()
 {
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> future = promise->future();
-    promise->start();
     std::lock_guard lock(worker_->mutex);
-    if (worker_->closing) {
-        promise->finish();
-        return future;
-    }
-    // The last job: drop the connection, then let the loop end.
-    Job job;
-    job.work = [](SqlContext& ctx) { ctx.connection_.reset(); };
-    job.fail = [](std::exception_ptr) {};
-    job.finish = [promise] { promise->finish(); };
-    job.needsConnection = false;
-    worker_->queue.push_back(std::move(job));
     worker_->closing = true;
-    worker_->wake.notify_one();
-    return future;
+    worker_->wake.notify_all();
+    return closed_;
+}
+
+void AppDatabase::closeAndWait()
+{
+    std::unique_lock lock(worker_->mutex);
+    worker_->closing = true;
+    worker_->wake.notify_all();
+    if (QThread::currentThread() == thread_.get())
+        return; // a job cannot wait for the end of its own thread
+    worker_->endedSignal.wait(lock, [this] { return worker_->ended; });
 }
 
 } // namespace kladdora

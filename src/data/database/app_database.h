@@ -4,6 +4,13 @@
 // thread. Every statement runs on that thread; the UI thread talks to it
 // through QFutures. After a transaction commits, the names of the tables it
 // touched are announced on the UI thread through `tablesChanged`.
+//
+// Nothing that was queued is lost: closing runs every job already queued
+// before the connection is closed, and the object's destructor does not
+// return before that has happened and the worker thread has ended. The worker
+// needs nothing from the UI thread to get there (results are handed over
+// through the futures, notifications are only posted), so the UI thread may
+// block on it as long as no job itself waits for the UI thread.
 
 #include "data/database/sqlite.h"
 
@@ -12,6 +19,7 @@
 #include <QPromise>
 #include <QSet>
 #include <QString>
+#include <QThread>
 
 #include <exception>
 #include <functional>
@@ -84,6 +92,8 @@ public:
     // The connection is opened lazily by the first job: set-up, then the
     // schema migration, then the job itself.
     explicit AppDatabase(QString path, Setup setup = {});
+    // Closes (see close()) and waits until the queue has drained, the
+    // connection is closed and the worker thread has ended.
     ~AppDatabase() override;
 
     const QString& path() const { return path_; }
@@ -120,8 +130,13 @@ public:
     }
 
     // Closes the connection and ends the worker. Jobs already queued still run;
-    // later ones fail with "Database is closed".
+    // later ones fail with "Database is closed". The future finishes once the
+    // last of them has run and the connection is closed; every call answers
+    // the same future.
     QFuture<void> close();
+    // Closes and blocks until the future of close() has finished. Not to be
+    // called from a job.
+    void closeAndWait();
     bool isClosed() const;
 
 signals:
@@ -137,14 +152,16 @@ private:
         std::function<void(SqlContext&)> work;
         std::function<void(std::exception_ptr)> fail;
         std::function<void()> finish;
-        bool needsConnection = true;
     };
     void post(Job job);
 
     QString path_;
-    // Shared with the worker thread, which may outlive this object by the
-    // time it takes to finish its current job.
+    // Shared with the worker thread: should the last reference to this object
+    // be dropped by a job's own continuation on the worker, the thread cannot
+    // wait for itself and ends after this object is gone.
     std::shared_ptr<AppDatabaseWorker> worker_;
+    std::unique_ptr<QThread> thread_;
+    QFuture<void> closed_;
 };
 
 } // namespace kladdora

@@ -3,6 +3,7 @@
 #include "data/errors.h"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 namespace kladdora {
@@ -118,6 +119,13 @@ public:
 private:
     std::int64_t integerOf(const char* key, const Json& v) const
     {
+        // The parser keeps integers above INT64_MAX as unsigned; read as
+        // signed they would wrap around to negative ids.
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+                fail(key, "is out of range");
+            return static_cast<std::int64_t>(v.get<std::uint64_t>());
+        }
         if (v.is_number_integer())
             return v.get<std::int64_t>();
         if (v.is_number_float()) {

@@ -2,18 +2,49 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
 
 namespace kladdora {
 
 bool isEncryptedDatabase(const QString& file)
 {
-    QFile f(file);
-    if (!f.exists() || f.size() == 0)
+    const auto fail = [&file](const std::string& why) {
+        throw std::runtime_error("Cannot read " + file.toStdString() + ": " + why);
+    };
+    // Only a file that is certainly not there counts as missing. A path that
+    // cannot be looked at (a directory on the way that may not be entered)
+    // is a read error, not a new file.
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(QFileInfo(file).filesystemFilePath(), error);
+    if (status.type() == std::filesystem::file_type::not_found)
         return false;
+    if (error)
+        fail(error.message());
+    if (status.type() == std::filesystem::file_type::directory)
+        fail("it is a directory");
+    // Opening a named pipe or a device could block or read without end.
+    if (status.type() != std::filesystem::file_type::regular)
+        fail("it is not a regular file");
+
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read " + file.toStdString() + ": " + f.errorString().toStdString());
-    const QByteArray head = f.read(16);
-    f.close();
+        fail(f.errorString().toStdString());
+    // Up to the first 16 bytes; a short read before the end is retried.
+    QByteArray head;
+    while (head.size() < 16) {
+        const QByteArray more = f.read(16 - head.size());
+        if (more.isEmpty()) {
+            if (f.error() != QFileDevice::NoError)
+                fail(f.errorString().toStdString());
+            break; // the end of the file
+        }
+        head += more;
+    }
+    if (head.isEmpty())
+        return false;
     static const QByteArray plainHeader("SQLite format 3\0", 16);
     return head != plainHeader;
 }

@@ -22,7 +22,10 @@ public:
 
 // True when the file exists, is not empty and does not begin with the plain
 // SQLite header "SQLite format 3\0". A file shorter than 16 bytes counts as
-// encrypted. Read errors are thrown.
+// encrypted; a missing or empty file is a new database (false). Anything at
+// the path that cannot be read (no permission for the file or a directory on
+// the way, a directory or other file that is not a regular one, a failed
+// read) throws std::runtime_error "Cannot read <file>: <reason>".
 bool isEncryptedDatabase(const QString& file);
 
 // The password as an SQL string literal: quotes around it, inner quotes doubled.

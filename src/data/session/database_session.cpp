@@ -7,6 +7,8 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <stdexcept>
+
 namespace kladdora {
 
 namespace {
@@ -40,8 +42,11 @@ DatabaseSession::DatabaseSession(AppPaths paths, QObject* parent)
 DatabaseSession::~DatabaseSession()
 {
     password_.reset();
+    // Quitting must not lose a write that was already issued: wait until the
+    // queue has drained and the connection is closed, even when something
+    // else still holds the database object.
     if (database_)
-        database_->close();
+        database_->closeAndWait();
 }
 
 void DatabaseSession::setState(AsyncValue<DatabaseState> state)
@@ -114,6 +119,10 @@ QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& pass
 {
     if (!database_)
         return failed<void>(std::make_exception_ptr(StateError("Database is not open")));
+    // "PRAGMA rekey = ''" would remove the encryption while the state said
+    // encrypted; removing it is asked for with no password at all.
+    if (password && password->isEmpty())
+        return failed<void>(std::make_exception_ptr(std::invalid_argument("The new password is empty")));
     const std::string statement = "PRAGMA rekey = " + quoteKey(password.value_or(QString())).toStdString();
     auto database = database_;
     return database->run([statement](SqlContext& ctx) { ctx.exec(statement.c_str()); })

@@ -39,6 +39,8 @@ public:
     using ReplaceAction = std::function<void(const AppPaths&)>;
 
     explicit DatabaseSession(AppPaths paths, QObject* parent = nullptr);
+    // Closes the open database and returns only once every write already
+    // issued has committed and the connection is closed.
     ~DatabaseSession() override;
 
     void setAfterOpen(AfterOpen hook) { afterOpen_ = std::move(hook); }
@@ -57,6 +59,7 @@ public:
     // Compares with the password the open data was opened with or last got.
     bool checkPassword(const QString& password) const;
     // Sets, changes or (with no value) removes the password of the open data.
+    // An empty password is refused with std::invalid_argument.
     QFuture<void> changePassword(const std::optional<QString>& password);
     // Closes the data, runs the action, then opens whatever is on disk. The
     // action's error is raised after the reopen.

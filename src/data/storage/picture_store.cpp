@@ -305,6 +305,23 @@ QByteArray PictureStore::encodePicture(const QByteArray& bytes)
     QImageReader reader(&input);
     reader.setDecideFormatFromContent(true);
     reader.setAutoTransform(true); // EXIF orientation: the pixels come upright
+    // Only the centred square at maxSide is kept, so an image that is larger
+    // is decoded straight at the size where its shorter side is maxSide. A
+    // decoder that can scale while decoding (JPEG, by eighths) then never
+    // holds the full image: a photo of 100 megapixels would need 400 MB,
+    // above QImageReader's allocation limit (256 MB by default). The size
+    // read here is the stored one, before the EXIF orientation turns it; the
+    // factor is the same in either orientation, and the square is cut below,
+    // once the image is upright. No clip rectangle: with one, the JPEG
+    // decoder scales only by powers of two that divide the rectangle's corner
+    // and size, down to not at all.
+    const QSize storedSize = reader.size();
+    const int storedSide = std::min(storedSize.width(), storedSize.height());
+    if (storedSide > maxSide && reader.supportsOption(QImageIOHandler::ScaledSize)) {
+        const double factor = double(maxSide) / storedSide;
+        reader.setScaledSize(QSize(std::max(maxSide, qRound(storedSize.width() * factor)),
+            std::max(maxSide, qRound(storedSize.height() * factor))));
+    }
     QImage image = reader.read();
     if (image.isNull())
         throw UnsupportedImageError();
