@@ -68,7 +68,6 @@ private:
     Drawing drawing_;
 };
 
-
 // Paints another icon at the left of a rectangle that is wider by the gap
 // between an icon and the text of its button.
 class TextGapIconEngine : public QIconEngine {
@@ -203,6 +202,42 @@ QIcon trash(const QColor& color)
         p.drawPath(lid);
         p.drawLine(QPointF(10, 11), QPointF(10, 17));
         p.drawLine(QPointF(14, 11), QPointF(14, 17));
+    });
+}
+
+QIcon restore(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        // A clock face drawn from the left round the bottom and back over
+        // the top, ending in a short stroke into the arrow head at the upper
+        // left: time turned back.
+        QPainterPath face;
+        face.arcMoveTo(QRectF(3, 3, 18, 18), 180);
+        face.arcTo(QRectF(3, 3, 18, 18), 180, 315);
+        face.lineTo(3, 8);
+        p.drawPath(face);
+        QPainterPath head;
+        head.moveTo(3, 3);
+        head.lineTo(3, 8);
+        head.lineTo(8, 8);
+        p.drawPath(head);
+        QPainterPath hands;
+        hands.moveTo(12, 7);
+        hands.lineTo(12, 12);
+        hands.lineTo(16, 14);
+        p.drawPath(hands);
+    });
+}
+
+QIcon arrowLeft(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(19, 12), QPointF(5, 12));
+        QPainterPath head;
+        head.moveTo(12, 5);
+        head.lineTo(5, 12);
+        head.lineTo(12, 19);
+        p.drawPath(head);
     });
 }
 

@@ -27,6 +27,10 @@ QIcon sidebarExpand(const QColor& color);
 QIcon plus(const QColor& color);
 // A waste bin: deleted classes.
 QIcon trash(const QColor& color);
+// An arrow turning back anticlockwise: restoring an earlier state.
+QIcon restore(const QColor& color);
+// An arrow pointing left: back to where a page belongs.
+QIcon arrowLeft(const QColor& color);
 // A cog wheel: settings.
 QIcon settings(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
