@@ -1,5 +1,7 @@
 #include "app/shell/page_table.h"
 
+#include "features/checkpoints/checkpoint_screen.h"
+#include "features/checkpoints/deleted_classes_screen.h"
 #include "features/classes/class_placeholder_page.h"
 #include "features/classes/start_screen.h"
 #include "ui/widgets/screen_scaffold.h"
@@ -23,16 +25,21 @@ PageEntry titledPage(RoutePattern pattern, const QString& title, const QString& 
 const std::vector<PageEntry>& entries()
 {
     static const std::vector<PageEntry> table = {
-        {RoutePattern::start, [](const PageContext& c, const RouteMatch&) -> QWidget* {
-             return new StartScreen(c.state, c.router);
-         }},
-        {RoutePattern::schoolClass, [](const PageContext& c, const RouteMatch& route) -> QWidget* {
-             return new ClassPlaceholderPage(c.state, *route.classId());
-         }},
-        titledPage(RoutePattern::deletedClasses, QStringLiteral("Gelöschte Klassen"),
-            QStringLiteral("deletedClassesPage")),
+        {RoutePattern::start,
+            [](const PageContext& c, const RouteMatch&) -> QWidget* { return new StartScreen(c.state, c.router); }},
+        {RoutePattern::schoolClass,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new ClassPlaceholderPage(c.state, *route.classId());
+            }},
+        {RoutePattern::deletedClasses,
+            [](const PageContext& c, const RouteMatch&) -> QWidget* {
+                return new DeletedClassesScreen(c.state, c.router);
+            }},
         titledPage(RoutePattern::settings, QStringLiteral("Einstellungen"), QStringLiteral("settingsPage")),
-        titledPage(RoutePattern::checkpoints, QStringLiteral("Sicherungspunkte"), QStringLiteral("checkpointsPage")),
+        {RoutePattern::checkpoints,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new CheckpointScreen(c.state, c.router, *route.classId());
+            }},
         titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
         titledPage(RoutePattern::student, QStringLiteral("Schüler"), QStringLiteral("studentPage")),
         titledPage(RoutePattern::exam, QStringLiteral("Prüfung"), QStringLiteral("examPage")),
