@@ -6,9 +6,11 @@
 //   --location <path>   where to go once the data is open (default "/")
 //   --empty             no classes (else a handful of realistic ones)
 //   --collapsed         the sidebar in its narrow form
-//   --dialog <mode>     the class dialog open over the page:
+//   --dialog <mode>     a dialog open over the page: the class dialog with
 //                       create | edit | duplicate (edit and duplicate take
-//                       the class of the location, else the first class)
+//                       the class of the location, else the first class),
+//                       or checkpoint, the dialog for a new checkpoint of the
+//                       class of the location (else the first class)
 //   --locked            encrypt the data first: the unlock screen
 //   --size <W>x<H>      window size in logical pixels (default 1280x720)
 //
@@ -24,6 +26,8 @@
 #include "data/providers/services.h"
 #include "data/session/database_file.h"
 #include "data/storage/preferences.h"
+#include "features/checkpoints/checkpoint_flows.h"
+#include "features/checkpoints/create_checkpoint_dialog.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
 #include "testkit/app_probe.h"
@@ -35,6 +39,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
@@ -94,12 +99,14 @@ int usage(const char* message)
 {
     std::fprintf(stderr, "screenshot: %s\n", message);
     std::fprintf(stderr,
-        "usage: screenshot [--location <path>] [--empty] [--collapsed] [--dialog create|edit|duplicate]\n"
+        "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
+        "                  [--dialog create|edit|duplicate|checkpoint]\n"
         "                  [--locked] [--size WxH] out.png\n");
     return 2;
 }
 
-// A few classes of different years and sizes, as a teacher would have them.
+// A few classes of different years and sizes, as a teacher would have them,
+// with checkpoints taken over the past weeks and one class deleted.
 void fillDatabase(const QString& dataDirectory, bool encrypt)
 {
     QDir().mkpath(dataDirectory);
@@ -111,22 +118,40 @@ void fillDatabase(const QString& dataDirectory, bool encrypt)
             const char* name;
             int year;
             bool full;
+            int checkpoints;
         } classes[] = {
-            {"5a", 2025, false},
-            {"Physik-AG", 2025, false},
-            {"7b", 2024, true},
-            {"8c", 2024, false},
-            {"10a", 2024, false},
-            {"6d", 2023, false},
+            {"5a", 2025, false, 2},
+            {"Physik-AG", 2025, false, 2},
+            {"7b", 2024, true, 6},
+            {"8c", 2024, false, 2},
+            {"10a", 2024, false, 2},
+            {"6d", 2023, false, 2},
+            {"9c", 2023, false, 1},
         };
         std::uint32_t seed = 1;
+        QHash<QString, std::int64_t> ids;
         for (const auto& c : classes) {
             ClassFixtureSize size = c.full ? ClassFixtureSize() : ClassFixtureSize::small();
             size.name = QString::fromUtf8(c.name);
             size.startYear = c.year;
             size.seed = seed++;
-            builder.build(size);
+            size.checkpoints = c.checkpoints;
+            ids.insert(size.name, builder.build(size).classId);
         }
+        wait(services.checkpointRepository->createManual(
+            ids.value(QStringLiteral("7b")), QStringLiteral("Vor der Notenkonferenz")));
+        wait(services.classRepository->remove(ids.value(QStringLiteral("9c"))));
+        // Everything above happened within a second; spread the checkpoints
+        // over the past weeks, the newest two hours ago, so their times read
+        // like real use.
+        const std::int64_t newest = QDateTime::currentSecsSinceEpoch() - 2 * 3600;
+        wait(database->write([newest](SqlContext& ctx) {
+            Statement st
+                = ctx.prepare("UPDATE checkpoints SET created_at = ?1 - ((SELECT max(id) FROM checkpoints) - id)"
+                              " * 26 * 3600 - ((id * 37) % 60) * 60");
+            st.bind(1, newest);
+            st.run();
+        }));
     }
     if (encrypt)
         wait(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
@@ -187,8 +212,8 @@ int main(int argc, char** argv)
         } else if (arg == QLatin1String("--dialog")) {
             options.dialog = next();
             if (options.dialog != QLatin1String("create") && options.dialog != QLatin1String("edit")
-                && options.dialog != QLatin1String("duplicate"))
-                return usage("--dialog takes create, edit or duplicate");
+                && options.dialog != QLatin1String("duplicate") && options.dialog != QLatin1String("checkpoint"))
+                return usage("--dialog takes create, edit, duplicate or checkpoint");
         } else if (arg == QLatin1String("--locked")) {
             options.locked = true;
         } else if (arg == QLatin1String("--size")) {
@@ -244,6 +269,12 @@ int main(int argc, char** argv)
             AppState& state = root->state();
             if (options.dialog == QLatin1String("create")) {
                 dialog = createClass(page, state, shell->router());
+            } else if (options.dialog == QLatin1String("checkpoint")) {
+                const auto& classes = state.data().classes()->value();
+                const auto wanted = classIdFromPath(options.location);
+                if (!wanted && (!classes.hasData() || classes.value().isEmpty()))
+                    return usage("--dialog checkpoint needs a class (leave out --empty)");
+                dialog = createCheckpoint(page, state, wanted ? *wanted : classes.value().front().id);
             } else {
                 const auto& classes = state.data().classes()->value();
                 if (!classes.hasData() || classes.value().isEmpty())

@@ -12,7 +12,7 @@ namespace kladdora {
 // Opens `dialog` window-modal (it deletes itself when closed) and returns a
 // future that finishes with `resultOf(code)` when the dialog closes, or with
 // `fallback` when the dialog is destroyed without closing (its window went
-// away). Callers continue with `.then(context, …)`.
+// away). Callers continue with `whenDone(context, …)` (ui/when_done.h).
 template <typename R> QFuture<R> openModal(QDialog* dialog, std::function<R(int)> resultOf, R fallback)
 {
     auto promise = std::make_shared<QPromise<R>>();

@@ -52,11 +52,11 @@ template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
 // The returned future always finishes, with true/false for a void
 // operation, or with the operation's value / none:
 //
-//   runGuarded(this, [&] { return repository.deleteClass(id); })
-//       .then(this, [this](bool done) { if (done) navigateHome(); });
+//   whenDone(this, runGuarded(this, [&] { return repository.deleteClass(id); }),
+//       [this](bool done) { if (done) navigateHome(); });
 //
-//   runGuarded(this, [&] { return repository.createClass(fields); }, QStringLiteral("Klasse angelegt"))
-//       .then(this, [this](std::optional<std::int64_t> id) { if (id) open(*id); });
+//   whenDone(this, runGuarded(this, [&] { return repository.createClass(fields); }, QStringLiteral("Klasse angelegt")),
+//       [this](std::optional<std::int64_t> id) { if (id) open(*id); });
 template <typename Action> auto runGuarded(QWidget* context, Action&& action, const QString& successMessage = {})
 {
     using T = typename guarded_detail::FutureValue<std::decay_t<std::invoke_result_t<Action&>>>::type;

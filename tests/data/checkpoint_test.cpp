@@ -371,3 +371,33 @@ TEST(CheckpointService, RestoringTheOldestOfThirtyAutomaticCheckpointsKeepsIt)
     EXPECT_EQ(newest.kind, CheckpointKind::beforeRestore);
     EXPECT_EQ(ClassSnapshot::decode(payloadOf(env, newest.id)).students.size(), 2);
 }
+
+TEST(CheckpointService, KindUnknownToThisVersionIsListedWithItsIdentifier)
+{
+    ClassDataEnv env;
+    const auto classId = await(env.classes->create(QStringLiteral("A"), 2024));
+    const auto manual = await(env.checkpointRepo->createManual(classId, QStringLiteral("Ferien")));
+    const auto nightly = await(env.checkpointRepo->createManual(classId, {}));
+    exec(env.database(), "UPDATE checkpoints SET kind = 'nightly' WHERE id = " + std::to_string(nightly));
+
+    const auto listed = infos(env, classId);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].id, nightly);
+    EXPECT_EQ(listed[0].kind, std::nullopt);
+    EXPECT_EQ(listed[0].kindName, QStringLiteral("nightly"));
+    EXPECT_EQ(listed[1].id, manual);
+    EXPECT_EQ(listed[1].kind, CheckpointKind::manual);
+    EXPECT_EQ(listed[1].kindName, QStringLiteral("manual"));
+
+    // A deleted class whose newest checkpoint has such a kind is listed by
+    // it, and that checkpoint restores like any other.
+    await(env.classes->remove(classId));
+    exec(env.database(), "UPDATE checkpoints SET kind = 'archived' WHERE kind = 'beforeDelete'");
+    const auto deleted = await(env.db->run([](SqlContext& ctx) { return CheckpointService::readDeletedClasses(ctx); }));
+    ASSERT_EQ(deleted.size(), 1);
+    EXPECT_EQ(deleted[0].classId, classId);
+    EXPECT_EQ(deleted[0].kind, std::nullopt);
+    EXPECT_EQ(deleted[0].kindName, QStringLiteral("archived"));
+    EXPECT_EQ(await(env.checkpointRepo->restore(deleted[0].id)), classId);
+    EXPECT_EQ(env.count("school_classes"), 1);
+}

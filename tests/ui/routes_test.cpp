@@ -96,10 +96,12 @@ TEST(RoutesTest, EveryRouteOfTheTableRoundTrips)
         EXPECT_TRUE(match.valid()) << route.text;
         EXPECT_EQ(routePatternText(route.pattern), text);
         EXPECT_EQ(isClassChild(route.pattern), route.classChild) << route.text;
-        if (parameters > 0)
+        if (parameters > 0) {
             EXPECT_EQ(match.classId(), 7) << route.text;
-        if (parameters > 1)
+        }
+        if (parameters > 1) {
             EXPECT_EQ(match.childId(), 12) << route.text;
+        }
     }
     EXPECT_THROW(buildPath(RoutePattern::exam, {7}), std::invalid_argument);
     EXPECT_THROW(buildPath(RoutePattern::start, {7}), std::invalid_argument);

@@ -1,5 +1,7 @@
 #include "app/shell/page_table.h"
 
+#include "features/checkpoints/checkpoint_screen.h"
+#include "features/checkpoints/deleted_classes_screen.h"
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "ui/widgets/screen_scaffold.h"
@@ -29,10 +31,15 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new ClassScreen(c.state, c.router, *route.classId());
             }},
-        titledPage(
-            RoutePattern::deletedClasses, QStringLiteral("Gelöschte Klassen"), QStringLiteral("deletedClassesPage")),
+        {RoutePattern::deletedClasses,
+            [](const PageContext& c, const RouteMatch&) -> QWidget* {
+                return new DeletedClassesScreen(c.state, c.router);
+            }},
         titledPage(RoutePattern::settings, QStringLiteral("Einstellungen"), QStringLiteral("settingsPage")),
-        titledPage(RoutePattern::checkpoints, QStringLiteral("Sicherungspunkte"), QStringLiteral("checkpointsPage")),
+        {RoutePattern::checkpoints,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new CheckpointScreen(c.state, c.router, *route.classId());
+            }},
         titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
         titledPage(RoutePattern::student, QStringLiteral("Schüler"), QStringLiteral("studentPage")),
         titledPage(RoutePattern::exam, QStringLiteral("Prüfung"), QStringLiteral("examPage")),

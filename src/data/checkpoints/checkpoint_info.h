@@ -13,13 +13,21 @@ namespace kladdora {
 class Statement;
 
 // A checkpoint without its payload, as the checkpoint lists show it.
+//
+// The kind is read leniently: a row whose kind this program does not know (a
+// newer version may add kinds) is still listed, with `kind` empty and the
+// stored identifier in `kindName`, so one such row cannot hide a class's
+// other checkpoints or the deleted classes. Restoring needs only the payload.
 struct CheckpointInfo {
     std::int64_t id = 0;
     std::int64_t classId = 0;
     QString className;
     std::int64_t startYear = 0;
     QDateTime createdAt;
-    CheckpointKind kind = CheckpointKind::manual;
+    // None when `kindName` names no kind this program knows.
+    std::optional<CheckpointKind> kind = CheckpointKind::manual;
+    // The kind's identifier as stored ("sessionStart", "manual", ...).
+    QString kindName = toName(CheckpointKind::manual);
     std::optional<QString> label;
 
     // The columns of `checkpoints` without "payload", for SELECT.

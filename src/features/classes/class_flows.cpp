@@ -6,8 +6,8 @@
 #include "ui/modal_result.h"
 #include "ui/router.h"
 #include "ui/run_guarded.h"
+#include "ui/when_done.h"
 
-#include <QFutureWatcher>
 #include <QPointer>
 
 #include <functional>
@@ -18,18 +18,6 @@ namespace kladdora {
 namespace {
 
 using FormAnswer = std::optional<ClassFormResult>;
-
-// Calls `then` with the future's value once it is there, unless `context`
-// has gone away by then.
-template <typename T, typename F> void whenDone(QWidget* context, QFuture<T> future, F then)
-{
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then = std::move(then)]() mutable {
-        watcher->deleteLater();
-        then(watcher->future().result());
-    });
-    watcher->setFuture(future);
-}
 
 // Opens `dialog` and calls `onResult` with the confirmed form while
 // `context` is still there.

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/run_guarded.h"
 #include "ui/theme/icons.h"
+#include "ui/when_done.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -211,23 +212,23 @@ void ClassScreen::deleteClass()
     QPointer<ClassScreen> screen(this);
     AppState* state = &state_;
     Router* router = &router_;
-    confirm(this, l10n.deleteClassTitle(shown_->name),
+    const auto question = confirm(this, l10n.deleteClassTitle(shown_->name),
         QStringLiteral("Alle Schüler, Fächer und Noten der Klasse werden gelöscht. Die Klasse kann unter „Gelöschte "
                        "Klassen“ wiederhergestellt werden."),
-        l10n.deleteAction(), true)
-        .then(this, [screen, state, router, classId](bool confirmed) {
-            if (!confirmed || !screen)
-                return;
-            // The screen goes away as soon as its class is gone; the router
-            // outlives it and carries the navigation.
-            runGuarded(
-                screen, [state, classId] { return state->data().services().classRepository->remove(classId); },
-                QStringLiteral("Klasse gelöscht"))
-                .then(router, [router](bool deleted) {
-                    if (deleted)
-                        router->go(Routes::start());
-                });
+        l10n.deleteAction(), true);
+    whenDone(this, question, [screen, state, router, classId](bool confirmed) {
+        if (!confirmed || !screen)
+            return;
+        // The screen goes away as soon as its class is gone; the router
+        // outlives it and carries the navigation.
+        const auto deleted = runGuarded(
+            screen, [state, classId] { return state->data().services().classRepository->remove(classId); },
+            QStringLiteral("Klasse gelöscht"));
+        whenDone(router, deleted, [router](bool done) {
+            if (done)
+                router->go(Routes::start());
         });
+    });
 }
 
 } // namespace kladdora

@@ -216,6 +216,18 @@ QIcon trash(const QColor& color)
     });
 }
 
+QIcon arrowLeft(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(19, 12), QPointF(5, 12));
+        QPainterPath head;
+        head.moveTo(12, 5);
+        head.lineTo(5, 12);
+        head.lineTo(12, 19);
+        p.drawPath(head);
+    });
+}
+
 QIcon settings(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {
@@ -337,18 +349,6 @@ QIcon history(const QColor& color)
 QIcon restore(const QColor& color)
 {
     return drawn(color, turningBack);
-}
-
-QIcon arrowLeft(const QColor& color)
-{
-    return drawn(color, [](QPainter& p) {
-        p.drawLine(QPointF(19, 12), QPointF(5, 12));
-        QPainterPath head;
-        head.moveTo(12, 19);
-        head.lineTo(5, 12);
-        head.lineTo(12, 5);
-        p.drawPath(head);
-    });
 }
 
 } // namespace kladdora::icons

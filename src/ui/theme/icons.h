@@ -27,6 +27,8 @@ QIcon sidebarExpand(const QColor& color);
 QIcon plus(const QColor& color);
 // A waste bin: deleted classes.
 QIcon trash(const QColor& color);
+// An arrow pointing left: back to where a page belongs.
+QIcon arrowLeft(const QColor& color);
 // A cog wheel: settings.
 QIcon settings(const QColor& color);
 // A pencil: edit.
@@ -37,10 +39,8 @@ QIcon report(const QColor& color);
 QIcon calendarPlus(const QColor& color);
 // A clock with an arrow turning back: checkpoints.
 QIcon history(const QColor& color);
-// An arrow turning back: restore.
+// An arrow turning back anticlockwise: restoring an earlier state.
 QIcon restore(const QColor& color);
-// An arrow pointing left: back.
-QIcon arrowLeft(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
 QIcon notebook(const QColor& color);
 

@@ -15,9 +15,9 @@ namespace kladdora {
 // button was pressed, with false for "Abbrechen", Escape, closing the window
 // or any other way out.
 //
-//   confirm(this, l10n.deleteClassTitle(name), QStringLiteral("Alle Noten gehen verloren."),
-//           l10n.deleteAction(), true)
-//       .then(this, [this](bool yes) { if (yes) deleteClass(); });
+//   whenDone(this, confirm(this, l10n.deleteClassTitle(name), QStringLiteral("Alle Noten gehen verloren."),
+//                              l10n.deleteAction(), true),
+//       [this](bool yes) { if (yes) deleteClass(); });
 //
 // `destructive` gives the confirm button the destructive (red) look, else
 // the primary one. Enter presses the confirm button of a non-destructive

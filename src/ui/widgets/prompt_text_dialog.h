@@ -18,9 +18,9 @@ namespace kladdora {
 // Submitting only white space keeps the dialog open and shows
 // "Bitte einen Namen eingeben.".
 //
-//   promptText(this, QStringLiteral("Fach umbenennen"), QStringLiteral("Name"),
-//              QStringLiteral("Speichern"), subject.name)
-//       .then(this, [this](std::optional<QString> name) { if (name) rename(*name); });
+//   whenDone(this, promptText(this, QStringLiteral("Fach umbenennen"), QStringLiteral("Name"),
+//                                 QStringLiteral("Speichern"), subject.name),
+//       [this](std::optional<QString> name) { if (name) rename(*name); });
 QFuture<std::optional<QString>> promptText(QWidget* context, const QString& title, const QString& label,
     const QString& confirmLabel, const std::optional<QString>& initial = std::nullopt,
     const std::optional<QString>& placeholder = std::nullopt);

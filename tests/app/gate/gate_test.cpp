@@ -65,8 +65,9 @@ void expectOneView(const DatabaseGate& gate)
     const auto children = area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(children.size(), 1);
     EXPECT_TRUE(children.front()->isVisible());
-    if (gate.view() == DatabaseGate::View::page || gate.view() == DatabaseGate::View::locked)
+    if (gate.view() == DatabaseGate::View::page || gate.view() == DatabaseGate::View::locked) {
         EXPECT_EQ(children.front(), area->content());
+    }
 }
 
 class GateTest : public ::testing::Test {
