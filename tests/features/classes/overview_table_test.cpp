@@ -237,14 +237,12 @@ TEST_F(OverviewTableTest, ArrowKeysMoveThroughNamesAndGradesAndTabLeaves)
         int row;
         int column;
     } steps[] = {
-        {Qt::Key_Right, 1, 0, 1},
-        {Qt::Key_Down, 1, 1, 1},
-        {Qt::Key_Left, 1, 1, 0},
+        {Qt::Key_Right, 1, 0, 1}, {Qt::Key_Down, 1, 1, 1}, {Qt::Key_Left, 1, 1, 0},
         {Qt::Key_Left, 1, 1, 0}, // the name is the first cell
         {Qt::Key_Right, 12, 1, 12}, // to the last subject, scrolling right
         {Qt::Key_Left, 11, 1, 1}, // back, scrolling left
         {Qt::Key_Down, 18, 19, 1}, // to the last student, scrolling down
-        {Qt::Key_Left, 1, 19, 0},
+        {Qt::Key_Left, 1, 19, 0}, {Qt::Key_Up, 19, 0, 0}, // up through the names, scrolling up
     };
     for (const auto& step : steps) {
         press(step.key, step.times);
@@ -261,13 +259,13 @@ TEST_F(OverviewTableTest, ArrowKeysMoveThroughNamesAndGradesAndTabLeaves)
         EXPECT_LE(cell.right(), view->viewport()->width() - 1);
         EXPECT_EQ(names->verticalScrollBar()->value(), grid->verticalScrollBar()->value());
     }
-    EXPECT_GT(grid->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), 0);
 
     press(Qt::Key_Tab);
     EXPECT_TRUE(after->hasFocus());
     press(Qt::Key_Backtab);
     EXPECT_TRUE(grid->hasFocus());
-    EXPECT_EQ(grid->currentIndex(), model->index(19, 0));
+    EXPECT_EQ(grid->currentIndex(), model->index(0, 0));
 }
 
 TEST_F(OverviewTableTest, NamesActivateTheirStudentGradesDoNot)
