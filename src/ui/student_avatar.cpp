@@ -15,8 +15,70 @@ namespace {
 
 const QColor kFill(0xF4, 0xF4, 0xF5);
 const QColor kOutline(0xE4, 0xE4, 0xE7);
+constexpr qreal kInactiveOpacity = 0.45;
+
+// The photo's centred square at `pixelSize`, or the generated avatar.
+QImage contentImage(const QImage& picture, const QString& seed, int pixelSize)
+{
+    if (!picture.isNull()) {
+        // Stored pictures are square; anything else shows its centre.
+        const int side = std::min(picture.width(), picture.height());
+        const QImage square = picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+        return square.scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
+    return avatars::studentAvatarImage(seed, pixelSize);
+}
 
 } // namespace
+
+QImage loadStudentPicture(const PictureStore* store, const std::optional<QString>& picture)
+{
+    if (!store || !picture || picture->isEmpty())
+        return {};
+    const QString path = store->file(*picture);
+    if (path.isEmpty())
+        return {};
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read(); // null when missing or unreadable: the avatar is shown
+}
+
+QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal size, qreal ratio)
+{
+    // The circle is composed in a layer of its own, so that dimming applies
+    // to the whole picture at once rather than to each of its parts.
+    const int pixels = std::max(1, static_cast<int>(std::ceil(size * ratio)));
+    QImage layer(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(ratio);
+    layer.fill(Qt::transparent);
+    QPainter p(&layer);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::SmoothPixmapTransform);
+    const QRectF circle(0.5, 0.5, size - 1.0, size - 1.0);
+    QPainterPath clip;
+    clip.addEllipse(circle);
+    p.fillPath(clip, kFill);
+    const QImage image = contentImage(picture, seed, pixels);
+    if (!image.isNull()) {
+        p.save();
+        p.setClipPath(clip);
+        p.drawImage(QRectF(0, 0, size, size), image);
+        p.restore();
+    }
+    p.setPen(QPen(kOutline, 1.0));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(circle);
+    return layer;
+}
+
+void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& circle, bool inactive)
+{
+    const qreal opacity = painter.opacity();
+    if (inactive)
+        painter.setOpacity(opacity * kInactiveOpacity);
+    painter.drawImage(topLeft, circle);
+    painter.setOpacity(opacity);
+}
 
 StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* parent)
     : QWidget(parent)
@@ -65,61 +127,14 @@ QSize StudentAvatar::sizeHint() const
 
 void StudentAvatar::loadPicture()
 {
-    pictureImage_ = QImage();
-    if (!store_ || !picture_ || picture_->isEmpty())
-        return;
-    const QString path = store_->file(*picture_);
-    if (path.isEmpty())
-        return;
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    pictureImage_ = reader.read(); // null when missing or unreadable: the avatar is shown
-}
-
-QImage StudentAvatar::contentImage(int pixelSize) const
-{
-    if (!pictureImage_.isNull()) {
-        // Stored pictures are square; anything else shows its centre.
-        const int side = std::min(pictureImage_.width(), pictureImage_.height());
-        const QImage square
-            = pictureImage_.copy((pictureImage_.width() - side) / 2, (pictureImage_.height() - side) / 2, side, side);
-        return square.scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return avatars::studentAvatarImage(seed_, pixelSize);
+    pictureImage_ = loadStudentPicture(store_, picture_);
 }
 
 void StudentAvatar::paintEvent(QPaintEvent*)
 {
-    // The circle is composed in a layer first, so dimming applies to the
-    // whole picture at once rather than to each of its parts.
-    const qreal ratio = devicePixelRatioF();
-    const int pixels = std::max(1, static_cast<int>(std::ceil(size_ * ratio)));
-    QImage layer(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    layer.setDevicePixelRatio(ratio);
-    layer.fill(Qt::transparent);
-    {
-        QPainter p(&layer);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setRenderHint(QPainter::SmoothPixmapTransform);
-        const QRectF circle(0.5, 0.5, size_ - 1.0, size_ - 1.0);
-        QPainterPath clip;
-        clip.addEllipse(circle);
-        p.fillPath(clip, kFill);
-        const QImage image = contentImage(pixels);
-        if (!image.isNull()) {
-            p.save();
-            p.setClipPath(clip);
-            p.drawImage(QRectF(0, 0, size_, size_), image);
-            p.restore();
-        }
-        p.setPen(QPen(kOutline, 1.0));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(circle);
-    }
     QPainter painter(this);
-    if (inactive_)
-        painter.setOpacity(0.45);
-    painter.drawImage(QPointF(0, 0), layer);
+    drawStudentAvatar(
+        painter, QPointF(0, 0), studentAvatarCircle(pictureImage_, seed_, size_, devicePixelRatioF()), inactive_);
 }
 
 } // namespace kladdora

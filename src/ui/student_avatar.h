@@ -6,9 +6,29 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace kladdora {
 
 class PictureStore;
+
+// The drawing of a student's round picture, shared by the widget below and by
+// item delegates that draw many of them.
+//
+// The student's own photo from the store, upright; a null image when there is
+// no store or no picture, or the file is missing or unreadable (the generated
+// avatar is drawn then).
+QImage loadStudentPicture(const PictureStore* store, const std::optional<QString>& picture);
+
+// The round picture of `size` logical units for a device pixel `ratio`: the
+// theme's fill, the photo (its centred square) or else the avatar generated
+// from `seed`, clipped to the circle, and a thin outline. Transparent outside
+// the circle; carries `ratio` as its device pixel ratio.
+QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal size, qreal ratio);
+
+// Draws a circle made by studentAvatarCircle with its top left at `topLeft`,
+// dimmed as a whole for an inactive student.
+void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& circle, bool inactive);
 
 // The round picture shown next to a student's name: the student's own photo
 // from the picture store, or else the avatar generated from the student's
@@ -36,7 +56,6 @@ protected:
 
 private:
     void loadPicture();
-    QImage contentImage(int pixelSize) const;
 
     const PictureStore* store_;
     qreal size_;

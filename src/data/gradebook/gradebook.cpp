@@ -267,7 +267,9 @@ std::optional<double> Gradebook::subjectAverage(const Student& student, const Su
     for (const Track& t : tracks) {
         WeightedTrack w;
         w.weight = t.weight;
-        for (const Exam& e : termExams(t, term)) {
+        const QList<Exam>& exams = termExams(t, term);
+        w.grades.reserve(exams.size());
+        for (const Exam& e : exams) {
             if (const auto grade = gradeOf(entry(e.id, student.id)))
                 w.grades.append(*grade);
         }

@@ -41,6 +41,7 @@ QWidget* message(const QString& text, QWidget* current)
 
 ClassOverviewTab::ClassOverviewTab(AppState& state, Router& router, std::int64_t classId, QWidget* parent)
     : QWidget(parent)
+    , state_(state)
     , router_(router)
     , classId_(classId)
 {
@@ -85,10 +86,12 @@ QWidget* ClassOverviewTab::buildTable()
 
     auto* table = new OverviewTable;
     table->setObjectName(QStringLiteral("overviewTable"));
+    table->setPictureStore(&state_.data().pictureStore());
     table->setTerm(term_);
     connect(terms, &QComboBox::currentIndexChanged, table, [this, terms, table](int index) {
         term_ = Term(terms->itemData(index).toInt());
-        table->setTerm(term_);
+        table->setPictureStore(&state_.data().pictureStore());
+    table->setTerm(term_);
     });
     connect(table, &OverviewTable::studentActivated, this,
         [this](std::int64_t studentId) { router_.go(Routes::student(classId_, studentId)); });

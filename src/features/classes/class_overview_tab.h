@@ -28,6 +28,7 @@ private:
     QWidget* build(const GradebookPtr& gradebook, QWidget* current);
     QWidget* buildTable();
 
+    AppState& state_;
     Router& router_;
     std::int64_t classId_;
     AsyncView* view_ = nullptr;

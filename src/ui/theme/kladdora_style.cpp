@@ -21,6 +21,7 @@ namespace {
 
 constexpr int kIndicatorSize = 16;
 const char* const kHoverRow = "kladdoraHoverRow"; // property of a table: the row under the pointer
+const char* const kHoverPeer = "kladdoraHoverPeer"; // property of a table: the table sharing its hover row
 const QColor kRowHover {0xFA, 0xFA, 0xFA};
 constexpr int kFieldHeight = 36; // the least height of a one-line input
 constexpr int kFieldPaddingX = 10;
@@ -266,14 +267,28 @@ bool KladdoraStyle::eventFilter(QObject* watched, QEvent* event)
             int row = -1;
             if (type == QEvent::MouseMove)
                 row = table->rowAt(static_cast<QMouseEvent*>(event)->position().toPoint().y());
-            const QVariant old = table->property(kHoverRow);
-            if (!old.isValid() || old.toInt() != row) {
-                table->setProperty(kHoverRow, row);
-                viewport->update();
-            }
+            auto setHoverRow = [row](QTableView* view) {
+                const QVariant old = view->property(kHoverRow);
+                if (!old.isValid() || old.toInt() != row) {
+                    view->setProperty(kHoverRow, row);
+                    view->viewport()->update();
+                }
+            };
+            setHoverRow(table);
+            if (auto* peer = qobject_cast<QTableView*>(table->property(kHoverPeer).value<QObject*>()))
+                setHoverRow(peer);
         }
     }
     return QProxyStyle::eventFilter(watched, event);
+}
+
+void shareRowHover(QTableView* first, QTableView* second)
+{
+    first->setProperty(kHoverPeer, QVariant::fromValue<QObject*>(second));
+    second->setProperty(kHoverPeer, QVariant::fromValue<QObject*>(first));
+    // Whichever goes first is forgotten by the other.
+    QObject::connect(first, &QObject::destroyed, second, [second] { second->setProperty(kHoverPeer, QVariant()); });
+    QObject::connect(second, &QObject::destroyed, first, [first] { first->setProperty(kHoverPeer, QVariant()); });
 }
 
 void KladdoraStyle::drawComplexControl(

@@ -2,6 +2,8 @@
 
 #include <QProxyStyle>
 
+class QTableView;
+
 namespace kladdora::theme {
 
 // Fusion with the program's own small indicators: thin chevron arrows
@@ -38,5 +40,10 @@ protected:
     // hover background.
     bool eventFilter(QObject* watched, QEvent* event) override;
 };
+
+// Two tables that show the same rows side by side (a frozen first column
+// laid over a wider table) show the hover on the same row: the pointer over a
+// row of either marks it in both.
+void shareRowHover(QTableView* first, QTableView* second);
 
 } // namespace kladdora::theme
