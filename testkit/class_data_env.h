@@ -79,17 +79,6 @@ inline QDateTime day(int y, int m, int d)
     return QDateTime(QDate(y, m, d), QTime(0, 0));
 }
 
-// The message of the error a future ends with; empty when it succeeds.
-template <typename T> std::string failureOf(QFuture<T> future)
-{
-    try {
-        await(future);
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return {};
-}
-
 class ClassDataEnv {
 public:
     ClassDataEnv() { open(); }
