@@ -14,6 +14,7 @@
 #include "features/classes/class_placeholder_page.h"
 #include "features/classes/start_screen.h"
 #include "testkit/await.h"
+#include "testkit/database_files.h"
 #include "testkit/temp_dir.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
@@ -153,15 +154,8 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
     // Encrypted data with one class in it.
     const QString data = dir.file(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(data));
-    {
-        auto database = await(openDatabaseFile(AppPaths {data}.databaseFile(), std::nullopt));
-        {
-            Services services(database);
-            await(services.classRepository->create(QStringLiteral("7b"), 2024));
-        }
-        await(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
-        await(database->close());
-    }
+    makeEncryptedDatabase(AppPaths {data}.databaseFile(), QStringLiteral("geheim"),
+        [](Services& services) { await(services.classRepository->create(QStringLiteral("7b"), 2024)); });
     launch();
     ASSERT_TRUE(waitUntil([&] { return app->gate()->view() == DatabaseGate::View::locked; }));
     UnlockScreen* screen = app->gate()->unlockScreen();
