@@ -27,6 +27,7 @@
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
 #include "testkit/class_fixture.h"
+#include "testkit/offscreen_application.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
 
@@ -166,11 +167,7 @@ QImage composeDialog(const QImage& window, QWidget* dialog, qreal scale)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
-    QApplication::setApplicationName(QStringLiteral("KladdoraScreenshots"));
+    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
 
     Options options;
     const QStringList args = QCoreApplication::arguments().mid(1);

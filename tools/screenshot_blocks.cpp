@@ -10,6 +10,7 @@
 // blocks_async.png.
 
 #include "l10n/app_localizations.h"
+#include "testkit/offscreen_application.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -246,10 +247,8 @@ ScreenScaffold* makePage()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    theme::apply(app);
+    const auto app = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
+    theme::apply(*app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shots");
     QDir().mkpath(out);
     bool ok = true;

@@ -12,6 +12,7 @@
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
+#include "testkit/offscreen_application.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -88,11 +89,7 @@ void fill(const QString& file, const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
-    QApplication::setApplicationName(QStringLiteral("KladdoraScreenshots"));
+    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
 
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shots");
     QDir().mkpath(outDir);
