@@ -1,5 +1,6 @@
 #include "testkit/class_fixture.h"
 
+#include "data/providers/services.h"
 #include "data/repositories/class_repository.h"
 #include "data/repositories/exam_repository.h"
 #include "data/repositories/student_repository.h"
@@ -97,6 +98,11 @@ ClassFixtureBuilder::ClassFixtureBuilder(
     std::shared_ptr<ClassWriter> writer, std::shared_ptr<CheckpointService> checkpoints)
     : writer_(std::move(writer))
     , checkpoints_(std::move(checkpoints))
+{
+}
+
+ClassFixtureBuilder::ClassFixtureBuilder(const Services& services)
+    : ClassFixtureBuilder(services.classWriter, services.checkpointService)
 {
 }
 

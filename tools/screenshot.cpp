@@ -21,29 +21,24 @@
 #include "app/shell/sidebar.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
-#include "data/providers/services.h"
-#include "data/session/database_file.h"
 #include "data/storage/preferences.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
-#include "testkit/class_fixture.h"
+#include "testkit/await.h"
+#include "testkit/fixture_data_dir.h"
 #include "testkit/offscreen_application.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
-#include <QElapsedTimer>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace kladdora;
 
@@ -59,37 +54,6 @@ struct Options {
     QString output;
 };
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-template <typename T> T wait(QFuture<T> future)
-{
-    waitFor([&] { return future.isFinished(); }, 120000);
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
-
-// Lets queued work (live queries, layouts, repaints) settle.
-void settle(int ms = 250)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 int usage(const char* message)
 {
     std::fprintf(stderr, "screenshot: %s\n", message);
@@ -97,40 +61,6 @@ int usage(const char* message)
         "usage: screenshot [--location <path>] [--empty] [--collapsed] [--dialog create|edit|duplicate]\n"
         "                  [--locked] [--size WxH] out.png\n");
     return 2;
-}
-
-// A few classes of different years and sizes, as a teacher would have them.
-void fillDatabase(const QString& dataDirectory, bool encrypt)
-{
-    QDir().mkpath(dataDirectory);
-    auto database = wait(openDatabaseFile(AppPaths {dataDirectory}.databaseFile(), std::nullopt));
-    {
-        Services services(database);
-        ClassFixtureBuilder builder(services.classWriter, services.checkpointService);
-        const struct {
-            const char* name;
-            int year;
-            bool full;
-        } classes[] = {
-            {"5a", 2025, false},
-            {"Physik-AG", 2025, false},
-            {"7b", 2024, true},
-            {"8c", 2024, false},
-            {"10a", 2024, false},
-            {"6d", 2023, false},
-        };
-        std::uint32_t seed = 1;
-        for (const auto& c : classes) {
-            ClassFixtureSize size = c.full ? ClassFixtureSize() : ClassFixtureSize::small();
-            size.name = QString::fromUtf8(c.name);
-            size.startYear = c.year;
-            size.seed = seed++;
-            builder.build(size);
-        }
-    }
-    if (encrypt)
-        wait(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
-    wait(database->close());
 }
 
 // The window's picture with `dialog` over it, as a modal dialog appears:
@@ -201,18 +131,16 @@ int main(int argc, char** argv)
     if (options.output.isEmpty())
         return usage("no output file");
 
-    QTemporaryDir temp;
-    const QString data = QDir(temp.path()).filePath(QStringLiteral("data"));
-    const QString preferences = QDir(temp.path()).filePath(QStringLiteral("prefs.ini"));
-    if (!options.empty || options.locked)
-        fillDatabase(data, options.locked);
+    const FixtureDataDir data({.classes = !options.empty,
+        .password = options.locked ? std::optional(QStringLiteral("geheim")) : std::nullopt});
+    const QString preferences = data.preferencesFile();
     if (options.collapsed) {
         QSettings settings(preferences, QSettings::IniFormat);
         settings.setValue(QStringLiteral("sidebar.collapsed"), true);
     }
 
     QMainWindow window;
-    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths {data}));
+    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), data.paths()));
     installAppShell(*root);
     window.setCentralWidget(root);
     window.setWindowTitle(RootWidget::title());
@@ -221,16 +149,16 @@ int main(int argc, char** argv)
     QApplication::setActiveWindow(&window);
 
     const auto expected = options.locked ? DatabaseGate::View::locked : DatabaseGate::View::page;
-    if (!waitFor([&] { return root->gate()->view() == expected; })) {
+    if (!waitUntil([&] { return root->gate()->view() == expected; })) {
         std::fprintf(stderr, "screenshot: the data did not open\n");
         return 1;
     }
 
     QWidget* dialog = nullptr;
     if (auto* shell = qobject_cast<AppShell*>(root->gate()->page())) {
-        waitFor([&] { return shell->sidebar()->classView()->state() != AsyncView::State::loading; });
+        waitUntil([&] { return shell->sidebar()->classView()->state() != AsyncView::State::loading; });
         shell->router().go(options.location);
-        settle();
+        settle(250);
 
         if (!options.dialog.isEmpty()) {
             QWidget* page = shell->routerView()->currentPage();
@@ -250,10 +178,10 @@ int main(int argc, char** argv)
                 dialog = options.dialog == QLatin1String("edit") ? editClass(page, state, chosen)
                                                                  : duplicateClass(page, state, shell->router(), chosen);
             }
-            settle();
+            settle(250);
         }
     } else {
-        settle();
+        settle(250);
     }
 
     const QPixmap shot = window.grab();

@@ -10,6 +10,7 @@
 // blocks_async.png.
 
 #include "l10n/app_localizations.h"
+#include "testkit/await.h"
 #include "testkit/offscreen_application.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
@@ -22,7 +23,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFormLayout>
 #include <QFrame>
@@ -46,13 +46,6 @@
 using namespace kladdora;
 
 namespace {
-
-void settle(int ms = 50)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 bool save(QWidget* widget, const QString& path)
 {
@@ -260,7 +253,7 @@ int main(int argc, char** argv)
     ScreenScaffold* page = makePage();
     layout->addWidget(page);
     window.show();
-    settle();
+    settle(50);
     if (auto* input = window.findChild<QLineEdit*>(QStringLiteral("focusedInput"))) {
         QApplication::setActiveWindow(&window);
         input->setFocus();
