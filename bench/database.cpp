@@ -5,9 +5,10 @@
 #include "data/database/live_query.h"
 #include "data/database/partial_rows.h"
 #include "data/session/database_file.h"
-
-#include <QCoreApplication>
-#include <QTemporaryDir>
+#include "testkit/await.h"
+#include "testkit/benchmarks.h"
+#include "testkit/database_files.h"
+#include "testkit/temp_dir.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -16,37 +17,26 @@ using namespace kladdora;
 
 namespace {
 
-template <typename T> T wait(QFuture<T> f)
-{
-    while (!f.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    if constexpr (!std::is_void_v<T>)
-        return f.result();
-}
-
-void prepareFile(const QString& file)
-{
-    auto db = wait(openDatabaseFile(file, std::nullopt));
-    wait(db->close());
-}
+// The work runs on the database worker while the UI thread sleeps in its
+// event loop, so the benchmarks that go through the worker run by wall time.
 
 void BM_OpenDatabase(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("k.sqlite");
-    prepareFile(file);
+    TempDir dir;
+    const QString file = dir.file("k.sqlite");
+    makePlainDatabase(file);
     for (auto _ : state) {
-        auto db = wait(openDatabaseFile(file, std::nullopt));
-        wait(db->close());
+        auto db = await(openDatabaseFile(file, std::nullopt));
+        await(db->close());
     }
 }
-BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenDatabase)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_OpenDatabaseFloor(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("k.sqlite");
-    prepareFile(file);
+    TempDir dir;
+    const QString file = dir.file("k.sqlite");
+    makePlainDatabase(file);
     const QByteArray path = file.toUtf8();
     for (auto _ : state) {
         sqlite3* db = nullptr;
@@ -61,14 +51,19 @@ BENCHMARK(BM_OpenDatabaseFloor)->Unit(benchmark::kMicrosecond);
 constexpr const char* kRead = "SELECT id, name, start_year, second_half_start, created_at FROM school_classes";
 constexpr const char* kWrite = "UPDATE school_classes SET start_year = start_year + 1 WHERE id = 1";
 
-void BM_LiveQueryRoundTrip(benchmark::State& state)
+void insertClasses(AppDatabase& db)
 {
-    QTemporaryDir dir;
-    auto db = wait(openDatabaseFile(dir.filePath("k.sqlite"), std::nullopt));
-    wait(db->write([](SqlContext& ctx) {
+    await(db.write([](SqlContext& ctx) {
         for (int i = 0; i < 20; ++i)
             insert(ctx, SchoolClassPatch {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
     }));
+}
+
+void BM_LiveQueryRoundTrip(benchmark::State& state)
+{
+    TempDir dir;
+    auto db = await(openDatabaseFile(dir.file("k.sqlite"), std::nullopt));
+    insertClasses(*db);
     int deliveries = 0;
     LiveQuery<std::vector<SchoolClass>> live(
         db, {"school_classes"},
@@ -80,30 +75,25 @@ void BM_LiveQueryRoundTrip(benchmark::State& state)
             return rows;
         },
         [&](const auto&) { ++deliveries; });
-    while (deliveries == 0)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    if (!waitUntil([&] { return deliveries > 0; }))
+        state.SkipWithError("the first read did not arrive");
     for (auto _ : state) {
         const int before = deliveries;
         db->write([](SqlContext& ctx) { ctx.exec(kWrite); });
-        while (deliveries == before)
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        if (!waitUntil([&] { return deliveries != before; })) {
+            state.SkipWithError("the read after a write did not arrive");
+            break;
+        }
     }
-    wait(db->close());
+    await(db->close());
 }
-BENCHMARK(BM_LiveQueryRoundTrip)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveQueryRoundTrip)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 void BM_LiveQueryRoundTripFloor(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    const QString file = dir.filePath("k.sqlite");
-    {
-        auto db = wait(openDatabaseFile(file, std::nullopt));
-        wait(db->write([](SqlContext& ctx) {
-            for (int i = 0; i < 20; ++i)
-                insert(ctx, SchoolClassPatch {{}, QString("Klasse %1").arg(i), 2024, QDateTime::currentDateTime(), {}});
-        }));
-        wait(db->close());
-    }
+    TempDir dir;
+    const QString file = dir.file("k.sqlite");
+    makePlainDatabase(file, [](Services& services) { insertClasses(*services.database); });
     sqlite3* db = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
     for (auto _ : state) {
@@ -126,9 +116,5 @@ BENCHMARK(BM_LiveQueryRoundTripFloor)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarks(argc, argv, [] {});
 }

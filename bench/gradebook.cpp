@@ -9,16 +9,11 @@
 
 #include "data/gradebook/gradebook.h"
 
-#include "data/checkpoints/checkpoint_service.h"
 #include "data/checkpoints/class_snapshot.h"
-#include "data/checkpoints/class_writer.h"
-#include "data/repositories/exam_repository.h"
-#include "data/session/database_file.h"
-#include "testkit/class_fixture.h"
-
-#include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QTemporaryDir>
+#include "testkit/await.h"
+#include "testkit/benchmarks.h"
+#include "testkit/large_class_database.h"
+#include "testkit/plain_class_rows.h"
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -26,40 +21,15 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <stdexcept>
 
 using namespace kladdora;
 
 namespace {
 
-// Blocks until the future is done. A finished future posts nothing to the UI
-// thread, so this waits on the future itself; change notifications queue up
-// meanwhile and run at the next processEvents.
-template <typename T> T finish(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
-
-// Waits for a future that completes through a continuation on the UI thread
-// (opening the database), running that thread's events meanwhile.
-template <typename T> T finishWithEvents(QFuture<T> future)
-{
-    while (!future.isFinished())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return future.result();
-}
-
 struct LargeClass {
-    QString file;
-    std::shared_ptr<AppDatabase> db;
-    std::shared_ptr<CheckpointService> checkpoints;
-    std::shared_ptr<ClassWriter> writer;
-    std::unique_ptr<ExamRepository> exams;
-    ClassFixture fixture;
+    LargeClassDatabase store;
+    const ClassFixture& fixture = store.fixture();
     ClassSnapshot snapshot;
-    std::int64_t rows = 0;
 };
 
 LargeClass* large = nullptr;
@@ -77,25 +47,29 @@ void roundTrip(benchmark::State& state)
     GradebookPtr latest;
     int deliveries = 0;
     QString error;
-    const auto live = watchGradebook(large->db, large->fixture.classId, [&](const AsyncValue<GradebookPtr>& v) {
-        if (v.hasError())
-            error = v.errorMessage();
-        else
-            latest = v.value();
-        ++deliveries;
-    });
-    while (deliveries == 0)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    const auto live = watchGradebook(
+        large->store.services().database, large->fixture.classId, [&](const AsyncValue<GradebookPtr>& v) {
+            if (v.hasError())
+                error = v.errorMessage();
+            else
+                latest = v.value();
+            ++deliveries;
+        });
+    if (!waitUntil([&] { return deliveries > 0; })) {
+        state.SkipWithError("no gradebook arrived");
+        return;
+    }
 
     int i = 0;
     for (auto _ : state) {
         const Grade grade = nextGrade(i++);
-        large->exams->setGrade(examId, studentId, grade);
+        large->store.services().examRepository->setGrade(examId, studentId, grade);
         // Done when a gradebook with the new grade has arrived.
-        while (error.isEmpty() && (!latest || Gradebook::gradeOf(latest->entry(examId, studentId)) != grade))
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        if (!error.isEmpty()) {
-            state.SkipWithError(error.toStdString().c_str());
+        const bool arrived = waitUntil([&] {
+            return !error.isEmpty() || (latest && Gradebook::gradeOf(latest->entry(examId, studentId)) == grade);
+        });
+        if (!error.isEmpty() || !arrived) {
+            state.SkipWithError(arrived ? error.toStdString().c_str() : "no gradebook with the new grade arrived");
             break;
         }
     }
@@ -109,8 +83,7 @@ void writeOnly(benchmark::State& state)
     const auto studentId = large->fixture.studentIds.first();
     int i = 0;
     for (auto _ : state)
-        finish(large->exams->setGrade(examId, studentId, nextGrade(i++)));
-    QCoreApplication::processEvents();
+        await(large->store.services().examRepository->setGrade(examId, studentId, nextGrade(i++)));
 }
 
 // What each reload of watchGradebook runs on the worker.
@@ -119,15 +92,8 @@ void captureAndBuild(benchmark::State& state)
     const auto classId = large->fixture.classId;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            finish(large->db->run([classId](SqlContext& ctx) { return Gradebook::load(ctx, classId); })));
-    state.counters["rows"] = static_cast<double>(large->rows);
-}
-
-void capture(benchmark::State& state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(finish(ClassSnapshot::capture(*large->db, large->fixture.classId)));
-    state.counters["rows"] = static_cast<double>(large->rows);
+            await(large->store.database().run([classId](SqlContext& ctx) { return Gradebook::load(ctx, classId); })));
+    state.counters["rows"] = static_cast<double>(large->store.rows());
 }
 
 // The build from a snapshot the gradebook owns alone, as in watchGradebook
@@ -183,101 +149,35 @@ void overviewQuestions(benchmark::State& state)
 
 // --- the floor: the same rows straight from SQLite --------------------------
 
-const char* const floorQueries[] = {
-    "SELECT * FROM school_classes WHERE id = ?1",
-    "SELECT * FROM students WHERE class_id = ?1",
-    "SELECT * FROM subjects WHERE class_id = ?1",
-    "SELECT * FROM tracks WHERE subject_id IN (SELECT id FROM subjects WHERE class_id = ?1)",
-    "SELECT * FROM exams WHERE track_id IN (SELECT t.id FROM tracks t JOIN subjects s ON s.id = t.subject_id"
-    " WHERE s.class_id = ?1)",
-    "SELECT * FROM grade_entries WHERE exam_id IN (SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id"
-    " JOIN subjects s ON s.id = t.subject_id WHERE s.class_id = ?1)",
-    "SELECT * FROM term_grades WHERE subject_id IN (SELECT id FROM subjects WHERE class_id = ?1)",
-};
-
-// A plain connection to the bench file with the seven reads prepared once.
-struct PlainReader {
-    sqlite3* db = nullptr;
-    std::vector<sqlite3_stmt*> reads;
-
-    PlainReader()
-    {
-        if (sqlite3_open_v2(large->file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
-            throw std::runtime_error(sqlite3_errmsg(db));
-        for (const char* sql : floorQueries) {
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) != SQLITE_OK)
-                throw std::runtime_error(sqlite3_errmsg(db));
-            reads.push_back(st);
-        }
-    }
-    ~PlainReader()
-    {
-        for (sqlite3_stmt* st : reads)
-            sqlite3_finalize(st);
-        sqlite3_close(db);
-    }
-
-    // Steps through every row and touches every column with its natural
-    // type; builds nothing.
-    std::int64_t readAll(std::int64_t classId)
-    {
-        std::int64_t sink = 0;
-        for (sqlite3_stmt* st : reads) {
-            sqlite3_bind_int64(st, 1, classId);
-            while (sqlite3_step(st) == SQLITE_ROW) {
-                const int columns = sqlite3_column_count(st);
-                for (int c = 0; c < columns; ++c) {
-                    switch (sqlite3_column_type(st, c)) {
-                    case SQLITE_INTEGER:
-                        sink += sqlite3_column_int64(st, c);
-                        break;
-                    case SQLITE_FLOAT:
-                        sink += static_cast<std::int64_t>(sqlite3_column_double(st, c));
-                        break;
-                    case SQLITE_TEXT:
-                        sink += sqlite3_column_bytes(st, c);
-                        break;
-                    default:
-                        break;
-                    }
-                }
-            }
-            sqlite3_reset(st);
-        }
-        return sink;
-    }
-};
-
 void readRowsFloor(benchmark::State& state)
 {
-    PlainReader reader;
+    PlainClassRows reader(large->store.file());
     for (auto _ : state)
         benchmark::DoNotOptimize(reader.readAll(large->fixture.classId));
-    state.counters["rows"] = static_cast<double>(large->rows);
+    state.counters["rows"] = static_cast<double>(large->store.rows());
 }
 
 // The round trip's floor: write the grade entry and read the class's rows
 // again, on one thread, with nothing built from them.
 void roundTripFloor(benchmark::State& state)
 {
-    PlainReader reader;
+    PlainClassRows reader(large->store.file());
     sqlite3_stmt* upsert = nullptr;
-    sqlite3_prepare_v2(reader.db,
+    sqlite3_prepare_v2(reader.connection(),
         "INSERT OR REPLACE INTO grade_entries (exam_id, student_id, state, grade, tendency, points)"
         " VALUES (?1, ?2, 'graded', ?3, ?4, NULL)",
         -1, &upsert, nullptr);
     int i = 0;
     for (auto _ : state) {
         const Grade grade = nextGrade(i++);
-        sqlite3_exec(reader.db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_exec(reader.connection(), "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_bind_int64(upsert, 1, large->fixture.examIds.first());
         sqlite3_bind_int64(upsert, 2, large->fixture.studentIds.first());
         sqlite3_bind_int64(upsert, 3, grade.value());
         sqlite3_bind_int64(upsert, 4, tendencyOffset(grade.tendency()));
         sqlite3_step(upsert);
         sqlite3_reset(upsert);
-        sqlite3_exec(reader.db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_exec(reader.connection(), "COMMIT", nullptr, nullptr, nullptr);
         benchmark::DoNotOptimize(reader.readAll(large->fixture.classId));
     }
     sqlite3_finalize(upsert);
@@ -287,70 +187,40 @@ void roundTripFloor(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
+    return runBenchmarks(argc, argv, [] {
+        auto data = std::make_unique<LargeClass>();
+        // The fixture creates every exam within a second or two and dates
+        // them on the same 12 days in every track. A real class's exams are
+        // created on many days and dated on many school days; spread both, so
+        // turning stored times into local date-times costs what it costs for
+        // a real class.
+        await(data->store.database().run([](SqlContext& ctx) {
+            ctx.exec("UPDATE exams SET created_at = created_at - id * 3541, date = date + (id % 15) * 86400");
+        }));
+        data->snapshot = data->store.capture();
+        std::fprintf(stderr, "%s\n", qPrintable(data->store.summary()));
+        large = data.get();
 
-    QTemporaryDir dir;
-    LargeClass data;
-    data.file = dir.filePath(QStringLiteral("bench.sqlite"));
-    data.db = finishWithEvents(openDatabaseFile(data.file, std::nullopt));
-    data.checkpoints = std::make_shared<CheckpointService>(data.db);
-    data.writer = std::make_shared<ClassWriter>(data.db, data.checkpoints);
-    data.exams = std::make_unique<ExamRepository>(data.db, data.writer);
-    QElapsedTimer timer;
-    timer.start();
-    data.fixture = ClassFixtureBuilder(data.writer, data.checkpoints).build(ClassFixtureSize::large());
-    const qint64 buildMs = timer.elapsed();
-    // The fixture creates every exam within a second or two and dates them on
-    // the same 12 days in every track. A real class's exams are created on
-    // many days and dated on many school days; spread both, so turning stored
-    // times into local date-times costs what it costs for a real class.
-    finish(data.db->run([](SqlContext& ctx) {
-        ctx.exec("UPDATE exams SET created_at = created_at - id * 3541, date = date + (id % 15) * 86400");
-    }));
-    data.snapshot = finish(ClassSnapshot::capture(*data.db, data.fixture.classId));
-    const ClassSnapshot& s = data.snapshot;
-    data.rows = 1 + s.students.size() + s.subjects.size() + s.tracks.size() + s.exams.size() + s.gradeEntries.size()
-        + s.termGrades.size();
-    std::fprintf(stderr,
-        "large class built in %lld ms: %lld students, %lld tracks, %lld exams, %lld grade entries, %lld rows\n",
-        static_cast<long long>(buildMs), static_cast<long long>(s.students.size()),
-        static_cast<long long>(s.tracks.size()), static_cast<long long>(s.exams.size()),
-        static_cast<long long>(s.gradeEntries.size()), static_cast<long long>(data.rows));
-    QCoreApplication::processEvents();
-    large = &data;
-
-    benchmark::RegisterBenchmark("RoundTrip/SetGradeToGradebook", roundTrip)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("RoundTrip/WriteOnly", writeOnly)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("RoundTrip/PlainSqlFloor", roundTripFloor)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Load/CaptureAndBuild", captureAndBuild)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("Load/Capture", capture)
-        ->Unit(benchmark::kMillisecond)
-        ->UseRealTime()
-        ->MeasureProcessCPUTime();
-    benchmark::RegisterBenchmark("Load/ReadRowsPlainSqlFloor", readRowsFloor)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Build/FromOwnedSnapshot", buildOwned)->Unit(benchmark::kMillisecond)->UseManualTime();
-    benchmark::RegisterBenchmark("Build/FromSharedSnapshot", buildShared)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Questions/OverviewAndAllExamStats", overviewQuestions)->Unit(benchmark::kMillisecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-
-    large = nullptr;
-    data.exams.reset();
-    data.writer.reset();
-    data.checkpoints.reset();
-    finish(data.db->close());
-    QCoreApplication::processEvents();
-    return 0;
+        // Work on the database worker: timed by the wall clock, with the CPU
+        // time of both threads.
+        const auto onWorker = [](const char* name, auto body) {
+            benchmark::RegisterBenchmark(name, body)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->MeasureProcessCPUTime();
+        };
+        onWorker("RoundTrip/SetGradeToGradebook", roundTrip);
+        onWorker("RoundTrip/WriteOnly", writeOnly);
+        benchmark::RegisterBenchmark("RoundTrip/PlainSqlFloor", roundTripFloor)->Unit(benchmark::kMillisecond);
+        onWorker("Load/CaptureAndBuild", captureAndBuild);
+        onWorker("Load/Capture", [](benchmark::State& state) { benchmarkCapture(state, large->store); });
+        benchmark::RegisterBenchmark("Load/ReadRowsPlainSqlFloor", readRowsFloor)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Build/FromOwnedSnapshot", buildOwned)
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+        benchmark::RegisterBenchmark("Build/FromSharedSnapshot", buildShared)->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark("Questions/OverviewAndAllExamStats", overviewQuestions)
+            ->Unit(benchmark::kMillisecond);
+        return data;
+    });
 }

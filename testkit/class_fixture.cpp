@@ -1,11 +1,13 @@
 #include "testkit/class_fixture.h"
 
+#include "data/providers/services.h"
 #include "data/repositories/class_repository.h"
 #include "data/repositories/exam_repository.h"
 #include "data/repositories/student_repository.h"
 #include "data/repositories/subject_repository.h"
 #include "domain/distribution.h"
 #include "domain/grade.h"
+#include "testkit/await.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -40,13 +42,6 @@ struct TrackKind {
 const std::array trackKinds {TrackKind {"Schriftlich", 2.0, true}, TrackKind {"Mündlich", 1.0, false},
     TrackKind {"Tests", 1.0, true}, TrackKind {"Projekte", 0.5, false}};
 const std::array totals {30.0, 40.0, 50.0, 24.0, 60.0};
-
-template <typename T> T finish(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>)
-        return future.result();
-}
 
 // The i-th name of the list; past its end the names come again with a number.
 QString pick(const auto& list, int i)
@@ -106,6 +101,11 @@ ClassFixtureBuilder::ClassFixtureBuilder(
 {
 }
 
+ClassFixtureBuilder::ClassFixtureBuilder(const Services& services)
+    : ClassFixtureBuilder(services.classWriter, services.checkpointService)
+{
+}
+
 ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
 {
     const auto database = writer_->database();
@@ -116,7 +116,7 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
     std::mt19937 rng(size.seed);
 
     ClassFixture fixture;
-    fixture.classId = finish(classes.create(size.name, size.startYear));
+    fixture.classId = await(classes.create(size.name, size.startYear));
 
     // Students, each with an ability that their results scatter around.
     std::vector<double> ability;
@@ -128,20 +128,20 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
         fields.firstName = QString::fromUtf8(firstNames[static_cast<std::size_t>(anyFirst(rng))]);
         fields.lastName = QString::fromUtf8(lastNames[static_cast<std::size_t>(anyLast(rng))]);
         fields.avatarSeed = seedText(rng);
-        fixture.studentIds.append(finish(students.create(fixture.classId, fields)));
+        fixture.studentIds.append(await(students.create(fixture.classId, fields)));
         ability.push_back(std::clamp(abilities(rng), 0.15, 1.0));
     }
 
     // Subjects and tracks.
     for (int s = 0; s < size.subjects; ++s) {
-        const std::int64_t subjectId = finish(subjects.createSubject(fixture.classId, pick(subjectNames, s)));
+        const std::int64_t subjectId = await(subjects.createSubject(fixture.classId, pick(subjectNames, s)));
         fixture.subjectIds.append(subjectId);
         for (int t = 0; t < size.tracksPerSubject; ++t) {
             const double weight = trackKinds[static_cast<std::size_t>(t) % trackKinds.size()].weight;
             std::array<const char*, trackKinds.size()> names;
             std::transform(
                 trackKinds.begin(), trackKinds.end(), names.begin(), [](const TrackKind& k) { return k.name; });
-            fixture.trackIds.append(finish(subjects.createTrack(subjectId, pick(names, t), weight)));
+            fixture.trackIds.append(await(subjects.createTrack(subjectId, pick(names, t), weight)));
         }
     }
 
@@ -158,7 +158,7 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
     auto takeCheckpoints = [&](int due) {
         for (; checkpointsTaken < due; ++checkpointsTaken) {
             const bool manual = checkpointsTaken % 2 == 1;
-            fixture.checkpointIds.append(finish(
+            fixture.checkpointIds.append(await(
                 checkpoints_->create(fixture.classId, manual ? CheckpointKind::manual : CheckpointKind::sessionStart,
                     manual ? std::optional(QStringLiteral("Stand %1").arg(checkpointsTaken + 1)) : std::nullopt)));
         }
@@ -184,7 +184,7 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
                     {fixture.studentIds[i], absent, share, anyTendency(rng)});
             }
         }
-        const auto examIds = finish(writer_->write(fixture.classId, [&](SqlContext& ctx) {
+        const auto examIds = await(writer_->write(fixture.classId, [&](SqlContext& ctx) {
             QList<std::int64_t> ids;
             for (int e = 0; e < size.examsPerTrack; ++e) {
                 const qint64 day = size.examsPerTrack > 1 ? schoolDays * e / (size.examsPerTrack - 1) : 0;
@@ -229,14 +229,14 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
             const auto key = std::make_tuple(anyStudent(rng), anySubject(rng), anyTerm(rng));
             if (!taken.insert(key).second)
                 continue;
-            finish(exams.setTermGrade(fixture.classId, fixture.studentIds[std::get<0>(key)],
+            await(exams.setTermGrade(fixture.classId, fixture.studentIds[std::get<0>(key)],
                 fixture.subjectIds[std::get<1>(key)], std::get<2>(key) == 0 ? Term::midterm : Term::finalTerm,
                 anyGrade(rng)));
         }
     }
 
     for (int i = std::max(0, size.students - size.deactivatedStudents); i < size.students; ++i)
-        finish(students.setActive(fixture.studentIds[i], false));
+        await(students.setActive(fixture.studentIds[i], false));
     return fixture;
 }
 

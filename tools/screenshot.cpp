@@ -23,32 +23,29 @@
 #include "app/shell/sidebar.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
-#include "data/providers/services.h"
-#include "data/session/database_file.h"
 #include "data/storage/preferences.h"
 #include "features/checkpoints/checkpoint_flows.h"
 #include "features/checkpoints/create_checkpoint_dialog.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
 #include "testkit/app_probe.h"
-#include "testkit/class_fixture.h"
+#include "testkit/await.h"
+#include "testkit/fixture_data_dir.h"
+#include "testkit/offscreen_application.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
+#include <optional>
 
 using namespace kladdora;
 
@@ -64,37 +61,6 @@ struct Options {
     QString output;
 };
 
-bool waitFor(const std::function<bool()>& done, int timeoutMs = 30000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-template <typename T> T wait(QFuture<T> future)
-{
-    waitFor([&] { return future.isFinished(); }, 120000);
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
-
-// Lets queued work (live queries, layouts, repaints) settle.
-void settle(int ms = 250)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QCoreApplication::processEvents();
-}
-
 int usage(const char* message)
 {
     std::fprintf(stderr, "screenshot: %s\n", message);
@@ -103,59 +69,6 @@ int usage(const char* message)
         "                  [--dialog create|edit|duplicate|checkpoint]\n"
         "                  [--locked] [--size WxH] out.png\n");
     return 2;
-}
-
-// A few classes of different years and sizes, as a teacher would have them,
-// with checkpoints taken over the past weeks and one class deleted.
-void fillDatabase(const QString& dataDirectory, bool encrypt)
-{
-    QDir().mkpath(dataDirectory);
-    auto database = wait(openDatabaseFile(AppPaths {dataDirectory}.databaseFile(), std::nullopt));
-    {
-        Services services(database);
-        ClassFixtureBuilder builder(services.classWriter, services.checkpointService);
-        const struct {
-            const char* name;
-            int year;
-            bool full;
-            int checkpoints;
-        } classes[] = {
-            {"5a", 2025, false, 2},
-            {"Physik-AG", 2025, false, 2},
-            {"7b", 2024, true, 6},
-            {"8c", 2024, false, 2},
-            {"10a", 2024, false, 2},
-            {"6d", 2023, false, 2},
-            {"9c", 2023, false, 1},
-        };
-        std::uint32_t seed = 1;
-        QHash<QString, std::int64_t> ids;
-        for (const auto& c : classes) {
-            ClassFixtureSize size = c.full ? ClassFixtureSize() : ClassFixtureSize::small();
-            size.name = QString::fromUtf8(c.name);
-            size.startYear = c.year;
-            size.seed = seed++;
-            size.checkpoints = c.checkpoints;
-            ids.insert(size.name, builder.build(size).classId);
-        }
-        wait(services.checkpointRepository->createManual(
-            ids.value(QStringLiteral("7b")), QStringLiteral("Vor der Notenkonferenz")));
-        wait(services.classRepository->remove(ids.value(QStringLiteral("9c"))));
-        // Everything above happened within a second; spread the checkpoints
-        // over the past weeks, the newest two hours ago, so their times read
-        // like real use.
-        const std::int64_t newest = QDateTime::currentSecsSinceEpoch() - 2 * 3600;
-        wait(database->write([newest](SqlContext& ctx) {
-            Statement st
-                = ctx.prepare("UPDATE checkpoints SET created_at = ?1 - ((SELECT max(id) FROM checkpoints) - id)"
-                              " * 26 * 3600 - ((id * 37) % 60) * 60");
-            st.bind(1, newest);
-            st.run();
-        }));
-    }
-    if (encrypt)
-        wait(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
-    wait(database->close());
 }
 
 // The window's picture with `dialog` over it, as a modal dialog appears:
@@ -192,11 +105,7 @@ QImage composeDialog(const QImage& window, QWidget* dialog, qreal scale)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
-    QApplication::setApplicationName(QStringLiteral("KladdoraScreenshots"));
+    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
 
     Options options;
     const QStringList args = QCoreApplication::arguments().mid(1);
@@ -230,18 +139,16 @@ int main(int argc, char** argv)
     if (options.output.isEmpty())
         return usage("no output file");
 
-    QTemporaryDir temp;
-    const QString data = QDir(temp.path()).filePath(QStringLiteral("data"));
-    const QString preferences = QDir(temp.path()).filePath(QStringLiteral("prefs.ini"));
-    if (!options.empty || options.locked)
-        fillDatabase(data, options.locked);
+    const FixtureDataDir data({.classes = !options.empty,
+        .password = options.locked ? std::optional(QStringLiteral("geheim")) : std::nullopt});
+    const QString preferences = data.preferencesFile();
     if (options.collapsed) {
         QSettings settings(preferences, QSettings::IniFormat);
         settings.setValue(QStringLiteral("sidebar.collapsed"), true);
     }
 
     QMainWindow window;
-    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), AppPaths {data}));
+    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), data.paths()));
     installAppShell(*root);
     window.setCentralWidget(root);
     window.setWindowTitle(RootWidget::title());
@@ -250,19 +157,19 @@ int main(int argc, char** argv)
     QApplication::setActiveWindow(&window);
 
     const auto expected = options.locked ? DatabaseGate::View::locked : DatabaseGate::View::page;
-    if (!waitFor([&] { return testing::gateView(root) == expected; })) {
+    if (!waitUntil([&] { return testing::gateView(root) == expected; })) {
         std::fprintf(stderr, "screenshot: the data did not open\n");
         return 1;
     }
 
     QWidget* dialog = nullptr;
     if (auto* shell = qobject_cast<AppShell*>(testing::gatePage(root))) {
-        waitFor([&] {
+        waitUntil([&] {
             return testing::child<AsyncView>(testing::child<Sidebar>(shell, "sidebar"), "sidebarClassView")->state()
                 != AsyncView::State::loading;
         });
         shell->router().go(options.location);
-        settle();
+        settle(250);
 
         if (!options.dialog.isEmpty()) {
             QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();
@@ -288,10 +195,10 @@ int main(int argc, char** argv)
                 dialog = options.dialog == QLatin1String("edit") ? editClass(page, state, chosen)
                                                                  : duplicateClass(page, state, shell->router(), chosen);
             }
-            settle();
+            settle(250);
         }
     } else {
-        settle();
+        settle(250);
     }
 
     const QPixmap shot = window.grab();

@@ -10,7 +10,9 @@
 // blocks_async.png.
 
 #include "l10n/app_localizations.h"
+#include "testkit/await.h"
 #include "testkit/find_child.h"
+#include "testkit/offscreen_application.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -22,7 +24,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFormLayout>
 #include <QFrame>
@@ -46,13 +47,6 @@
 using namespace kladdora;
 
 namespace {
-
-void settle(int ms = 50)
-{
-    QDeadlineTimer deadline(ms);
-    while (!deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
 
 bool save(QWidget* widget, const QString& path)
 {
@@ -247,10 +241,8 @@ ScreenScaffold* makePage()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", QByteArrayLiteral("offscreen"));
-    QApplication app(argc, argv);
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    theme::apply(app);
+    const auto app = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
+    theme::apply(*app);
     const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shots");
     QDir().mkpath(out);
     bool ok = true;
@@ -262,7 +254,7 @@ int main(int argc, char** argv)
     ScreenScaffold* page = makePage();
     layout->addWidget(page);
     window.show();
-    settle();
+    settle(50);
     if (auto* input = window.findChild<QLineEdit*>(QStringLiteral("focusedInput"))) {
         QApplication::setActiveWindow(&window);
         input->setFocus();

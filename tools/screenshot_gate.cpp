@@ -9,47 +9,28 @@
 #include "app/gate/unlock_screen.h"
 #include "app/root_widget.h"
 #include "data/providers/app_state.h"
-#include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
 #include "testkit/app_probe.h"
+#include "testkit/await.h"
+#include "testkit/database_files.h"
+#include "testkit/fixture_data_dir.h"
+#include "testkit/offscreen_application.h"
+#include "testkit/temp_dir.h"
 
 #include <QApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cstdio>
-#include <functional>
 #include <memory>
 
 using namespace kladdora;
 
 namespace {
-
-bool waitFor(const std::function<bool()>& done)
-{
-    QDeadlineTimer deadline(30000);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-template <typename T> T wait(QFuture<T> future)
-{
-    waitFor([&] { return future.isFinished(); });
-    if constexpr (std::is_void_v<T>)
-        future.waitForFinished();
-    else
-        return future.result();
-}
 
 // The host's window with the root in it, over the data directory `data`.
 struct Window {
@@ -67,8 +48,7 @@ struct Window {
 
     bool save(const QString& file)
     {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QCoreApplication::processEvents();
+        settle();
         const bool ok = window.grab().save(file);
         std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
         return ok;
@@ -89,67 +69,57 @@ void fill(const QString& file, const QByteArray& bytes)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
-    QApplication::setApplicationName(QStringLiteral("KladdoraScreenshots"));
+    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
 
     const QString outDir = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/work/shots");
     QDir().mkpath(outDir);
     const auto out = [&](const char* name) { return QDir(outDir).filePath(QString::fromLatin1(name)); };
 
-    QTemporaryDir temp;
-    const QString preferences = QDir(temp.path()).filePath(QStringLiteral("prefs.ini"));
+    TempDir temp;
+    const QString preferences = temp.file(QStringLiteral("prefs.ini"));
     bool ok = true;
 
     // Loading: the first moment of a new data directory.
     {
-        Window w(QDir(temp.path()).filePath(QStringLiteral("new")), preferences);
+        Window w(temp.file(QStringLiteral("new")), preferences);
         ok &= w.save(out("gate_loading.png"));
-        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::page; });
+        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::page; });
         ok &= w.save(out("gate_page.png"));
     }
 
     // Locked: an encrypted database file.
     {
-        const QString data = QDir(temp.path()).filePath(QStringLiteral("locked"));
-        QDir().mkpath(data);
-        auto database = wait(openDatabaseFile(AppPaths {data}.databaseFile(), std::nullopt));
-        wait(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
-        wait(database->close());
-
-        Window w(data, preferences);
-        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::locked; });
+        const FixtureDataDir locked({.classes = false, .password = QStringLiteral("geheim")});
+        Window w(locked.paths().dataDirectory, preferences);
+        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::locked; });
         ok &= w.save(out("gate_unlock.png"));
 
         UnlockScreen* screen = testing::gateUnlockScreen(w.root);
         QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("falsch"));
         ok &= w.save(out("gate_unlock_typed.png"));
         QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
-        ok &= waitFor([&] { return !screen->isBusy(); });
+        ok &= waitUntil([&] { return !screen->isBusy(); });
         ok &= w.save(out("gate_unlock_wrong.png"));
     }
 
     // Error: a database file whose first page was overwritten.
     {
-        const QString data = QDir(temp.path()).filePath(QStringLiteral("corrupt"));
-        QDir().mkpath(data);
+        const QString data = temp.file(QStringLiteral("corrupt"));
         const QString file = AppPaths {data}.databaseFile();
-        wait(wait(openDatabaseFile(file, std::nullopt))->close());
+        makePlainDatabase(file);
         QFile f(file);
         if (f.open(QIODevice::ReadWrite) && f.seek(100))
             f.write(QByteArray(3996, '\x7F'));
         f.close();
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
+        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error.png"));
     }
 
     // Error: a plain header with nothing readable behind it.
     {
-        const QString data = QDir(temp.path()).filePath(QStringLiteral("garbage"));
+        const QString data = temp.file(QStringLiteral("garbage"));
         QDir().mkpath(data);
         QByteArray bytes("SQLite format 3", 16);
         while (bytes.size() < 4096)
@@ -157,7 +127,7 @@ int main(int argc, char** argv)
         fill(AppPaths {data}.databaseFile(), bytes);
 
         Window w(data, preferences);
-        ok &= waitFor([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
+        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error_garbage.png"));
     }
 

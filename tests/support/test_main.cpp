@@ -1,5 +1,4 @@
-#include <QApplication>
-#include <QLocale>
+#include "testkit/offscreen_application.h"
 
 #include <gtest/gtest.h>
 
@@ -7,12 +6,7 @@
 // database worker delivers its results through the Qt event loop.
 int main(int argc, char** argv)
 {
-    qputenv(
-        "QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
-    QApplication::setApplicationName(QStringLiteral("KladdoraTests"));
+    const auto app = kladdora::makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraTests"));
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -2,9 +2,9 @@
 
 namespace kladdora {
 
-Services::Services(std::shared_ptr<AppDatabase> db)
+Services::Services(std::shared_ptr<AppDatabase> db, CheckpointService::Clock clock)
     : database(std::move(db))
-    , checkpointService(std::make_shared<CheckpointService>(database))
+    , checkpointService(std::make_shared<CheckpointService>(database, std::move(clock)))
     , classWriter(std::make_shared<ClassWriter>(database, checkpointService))
     , classRepository(std::make_shared<ClassRepository>(database, classWriter, checkpointService))
     , studentRepository(std::make_shared<StudentRepository>(database, classWriter))

@@ -16,9 +16,10 @@ namespace kladdora {
 
 // Everything that writes or watches one open database. Built anew for every
 // database object the session hands out, so the class writer's set of
-// checkpointed classes starts empty after each open.
+// checkpointed classes starts empty after each open. The clock stamps new
+// checkpoints; without one it is the system clock.
 struct Services {
-    explicit Services(std::shared_ptr<AppDatabase> db);
+    explicit Services(std::shared_ptr<AppDatabase> db, CheckpointService::Clock clock = {});
 
     std::shared_ptr<AppDatabase> database;
     std::shared_ptr<CheckpointService> checkpointService;

@@ -7,6 +7,7 @@
 #include "data/storage/preferences.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
+#include "testkit/database_files.h"
 #include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
 #include "ui/average_format.h"
@@ -26,22 +27,6 @@
 
 namespace kladdora {
 namespace {
-
-// A database file as the program writes it, then closed again.
-void makePlainDatabase(const QString& file)
-{
-    auto database = await(openDatabaseFile(file, std::nullopt));
-    await(database->close());
-}
-
-// A database file encrypted with `password`.
-void makeEncryptedDatabase(const QString& file, const QString& password)
-{
-    auto database = await(openDatabaseFile(file, std::nullopt));
-    const std::string rekey = "PRAGMA rekey = " + quoteKey(password).toStdString();
-    await(database->run([rekey](SqlContext& ctx) { ctx.exec(rekey.c_str()); }));
-    await(database->close());
-}
 
 void writeFile(const QString& path, const QByteArray& bytes)
 {

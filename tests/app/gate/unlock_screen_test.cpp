@@ -2,7 +2,9 @@
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "testkit/await.h"
+#include "testkit/database_files.h"
 #include "testkit/find_child.h"
+#include "testkit/table_dump.h"
 #include "testkit/temp_dir.h"
 #include "ui/theme/theme.h"
 
@@ -33,10 +35,10 @@ protected:
 
     void lockWith(const QString& password, const std::string& extraSql = {})
     {
-        auto database = await(openDatabaseFile(paths.databaseFile(), std::nullopt));
-        const std::string sql = extraSql + "PRAGMA rekey = " + quoteKey(password).toStdString() + ";";
-        await(database->run([sql](SqlContext& ctx) { ctx.exec(sql.c_str()); }));
-        await(database->close());
+        makeEncryptedDatabase(paths.databaseFile(), password, [&extraSql](Services& services) {
+            if (!extraSql.empty())
+                test_env::exec(*services.database, extraSql);
+        });
 
         session = std::make_unique<DatabaseSession>(paths);
         session->start();

@@ -15,6 +15,7 @@
 #include "features/classes/start_screen.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
+#include "testkit/database_files.h"
 #include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
 #include "ui/router.h"
@@ -183,15 +184,8 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
     // Encrypted data with one class in it.
     const QString data = dir.file(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkpath(data));
-    {
-        auto database = await(openDatabaseFile(AppPaths {data}.databaseFile(), std::nullopt));
-        {
-            Services services(database);
-            await(services.classRepository->create(QStringLiteral("7b"), 2024));
-        }
-        await(database->run([](SqlContext& ctx) { ctx.exec("PRAGMA rekey = 'geheim'"); }));
-        await(database->close());
-    }
+    makeEncryptedDatabase(AppPaths {data}.databaseFile(), QStringLiteral("geheim"),
+        [](Services& services) { await(services.classRepository->create(QStringLiteral("7b"), 2024)); });
     launch();
     ASSERT_TRUE(waitUntil([&] { return testing::gateView(app.get()) == DatabaseGate::View::locked; }));
     UnlockScreen* screen = testing::gateUnlockScreen(app.get());
