@@ -11,8 +11,18 @@
 //                       the class of the location, else the first class),
 //                       or checkpoint, the dialog for a new checkpoint of the
 //                       class of the location (else the first class)
+//                       or delete-class, the question before deleting the
+//                       class of the location
+//   --tab <tab>         on a class screen: students | subjects | overview
+//   --term <term>       on the overview: midterm | finalTerm
+//   --scroll-right      on the overview: scrolled to its right end
 //   --locked            encrypt the data first: the unlock screen
 //   --size <W>x<H>      window size in logical pixels (default 1280x720)
+//
+//   screenshot --all DIR
+//
+// writes every screen and dialog there is into DIR, one PNG each, by running
+// this tool once per picture.
 //
 // Nothing outside the temporary directory is touched: data and preferences
 // live there and are removed when the tool ends.
@@ -34,14 +44,21 @@
 #include "testkit/offscreen_application.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/confirm_dialog.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QHash>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProcess>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
+#include <QTabBar>
 
 #include <cstdio>
 #include <memory>
@@ -56,6 +73,9 @@ struct Options {
     bool empty = false;
     bool collapsed = false;
     QString dialog;
+    QString tab;
+    QString term;
+    bool scrollRight = false;
     bool locked = false;
     QSize size {1280, 720};
     QString output;
@@ -66,8 +86,10 @@ int usage(const char* message)
     std::fprintf(stderr, "screenshot: %s\n", message);
     std::fprintf(stderr,
         "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
-        "                  [--dialog create|edit|duplicate|checkpoint]\n"
-        "                  [--locked] [--size WxH] out.png\n");
+        "                  [--dialog create|edit|duplicate|checkpoint|delete-class]\n"
+        "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
+        "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
+        "       screenshot --all DIR\n");
     return 2;
 }
 
@@ -101,6 +123,101 @@ QImage composeDialog(const QImage& window, QWidget* dialog, qreal scale)
     return out;
 }
 
+// Every screen and dialog: a file name and the options that show it. The
+// class at "/classes/3" is the fully graded 7b of the fixture.
+struct Shot {
+    const char* name;
+    QStringList options;
+};
+
+QList<Shot> allShots()
+{
+    const QString cls = QStringLiteral("/classes/3");
+    const auto at = [](const QString& location, QStringList more = {}) {
+        return QStringList {QStringLiteral("--location"), location} + more;
+    };
+    const QStringList narrow {QStringLiteral("--size"), QStringLiteral("900x720")};
+    const QStringList overview {QStringLiteral("--tab"), QStringLiteral("overview")};
+    return {
+        {"start", at(QStringLiteral("/"))},
+        {"start-empty", {QStringLiteral("--empty")}},
+        {"unlock", {QStringLiteral("--locked")}},
+        {"sidebar-collapsed", at(cls, {QStringLiteral("--collapsed")})},
+        {"class-students", at(cls, {QStringLiteral("--tab"), QStringLiteral("students")})},
+        {"class-subjects", at(cls, {QStringLiteral("--tab"), QStringLiteral("subjects")})},
+        {"class-overview-final", at(cls, overview)},
+        {"class-overview-midterm",
+            at(cls, overview + QStringList {QStringLiteral("--term"), QStringLiteral("midterm")})},
+        {"class-overview-scrolled", at(cls, overview + QStringList {QStringLiteral("--scroll-right")})},
+        {"class-900", at(cls, narrow)},
+        {"class-overview-900", at(cls, overview + narrow)},
+        {"class-overview-900-scrolled", at(cls, overview + narrow + QStringList {QStringLiteral("--scroll-right")})},
+        {"class-missing", at(QStringLiteral("/classes/999"))},
+        {"checkpoints", at(cls + QStringLiteral("/checkpoints"))},
+        {"checkpoints-900", at(cls + QStringLiteral("/checkpoints"), narrow)},
+        {"deleted-classes", at(QStringLiteral("/deleted-classes"))},
+        {"dialog-class-create", at(QStringLiteral("/"), {QStringLiteral("--dialog"), QStringLiteral("create")})},
+        {"dialog-class-edit", at(cls, {QStringLiteral("--dialog"), QStringLiteral("edit")})},
+        {"dialog-class-duplicate", at(cls, {QStringLiteral("--dialog"), QStringLiteral("duplicate")})},
+        {"dialog-class-delete", at(cls, {QStringLiteral("--dialog"), QStringLiteral("delete-class")})},
+        {"dialog-checkpoint",
+            at(cls + QStringLiteral("/checkpoints"), {QStringLiteral("--dialog"), QStringLiteral("checkpoint")})},
+    };
+}
+
+// Runs this tool once per picture; answers the exit code.
+int writeAll(const QString& directory)
+{
+    if (!QDir().mkpath(directory)) {
+        std::fprintf(stderr, "screenshot: cannot create %s\n", qPrintable(directory));
+        return 1;
+    }
+    int failures = 0;
+    for (const Shot& shot : allShots()) {
+        const QString file = QDir(directory).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
+        QProcess run;
+        run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        run.start(QCoreApplication::applicationFilePath(), shot.options + QStringList {file});
+        if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+            std::fprintf(stderr, "screenshot: %s failed\n", shot.name);
+            ++failures;
+            continue;
+        }
+        std::printf("wrote %s\n", qPrintable(file));
+    }
+    return failures == 0 ? 0 : 1;
+}
+
+// Shows the class screen's tab, the overview's term and scroll position the
+// options ask for.
+bool arrangeClassScreen(QWidget* page, const Options& options)
+{
+    if (!options.tab.isEmpty()) {
+        const QStringList tabs {QStringLiteral("students"), QStringLiteral("subjects"), QStringLiteral("overview")};
+        auto* bar = page->findChild<QTabBar*>(QStringLiteral("classTabs"));
+        if (!bar || !tabs.contains(options.tab))
+            return false;
+        bar->setCurrentIndex(int(tabs.indexOf(options.tab)));
+        settle(250);
+    }
+    if (!options.term.isEmpty()) {
+        auto* terms = page->findChild<QComboBox*>(QStringLiteral("termSelection"));
+        if (!terms)
+            return false;
+        terms->setCurrentText(
+            options.term == QLatin1String("midterm") ? QStringLiteral("Halbjahr") : QStringLiteral("Jahresende"));
+        settle(100);
+    }
+    if (options.scrollRight) {
+        auto* grid = page->findChild<QAbstractScrollArea*>(QStringLiteral("overviewGrid"));
+        if (!grid)
+            return false;
+        grid->horizontalScrollBar()->setValue(grid->horizontalScrollBar()->maximum());
+        settle(100);
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -121,8 +238,20 @@ int main(int argc, char** argv)
         } else if (arg == QLatin1String("--dialog")) {
             options.dialog = next();
             if (options.dialog != QLatin1String("create") && options.dialog != QLatin1String("edit")
-                && options.dialog != QLatin1String("duplicate") && options.dialog != QLatin1String("checkpoint"))
-                return usage("--dialog takes create, edit, duplicate or checkpoint");
+                && options.dialog != QLatin1String("duplicate") && options.dialog != QLatin1String("checkpoint")
+                && options.dialog != QLatin1String("delete-class"))
+                return usage("--dialog takes create, edit, duplicate, checkpoint or delete-class");
+        } else if (arg == QLatin1String("--all")) {
+            const QString directory = next();
+            if (directory.isEmpty())
+                return usage("--all takes a directory");
+            return writeAll(directory);
+        } else if (arg == QLatin1String("--tab")) {
+            options.tab = next();
+        } else if (arg == QLatin1String("--term")) {
+            options.term = next();
+        } else if (arg == QLatin1String("--scroll-right")) {
+            options.scrollRight = true;
         } else if (arg == QLatin1String("--locked")) {
             options.locked = true;
         } else if (arg == QLatin1String("--size")) {
@@ -151,7 +280,7 @@ int main(int argc, char** argv)
     auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), data.paths()));
     installAppShell(*root);
     window.setCentralWidget(root);
-    window.setWindowTitle(RootWidget::title());
+    window.setWindowTitle(QStringLiteral("kladdora"));
     window.setGeometry(10, 10, options.size.width(), options.size.height());
     window.show();
     QApplication::setActiveWindow(&window);
@@ -170,12 +299,22 @@ int main(int argc, char** argv)
         });
         shell->router().go(options.location);
         settle(250);
+        QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
+        if (!arrangeClassScreen(shown, options))
+            return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
 
         if (!options.dialog.isEmpty()) {
             QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();
             AppState& state = root->state();
             if (options.dialog == QLatin1String("create")) {
                 dialog = createClass(page, state, shell->router());
+            } else if (options.dialog == QLatin1String("delete-class")) {
+                auto* remove = page->findChild<QPushButton*>(QStringLiteral("deleteClassButton"));
+                if (!remove)
+                    return usage("--dialog delete-class needs a class screen");
+                remove->click();
+                settle(100);
+                dialog = window.findChild<ConfirmDialog*>();
             } else if (options.dialog == QLatin1String("checkpoint")) {
                 const auto& classes = state.data().classes()->value();
                 const auto wanted = classIdFromPath(options.location);
