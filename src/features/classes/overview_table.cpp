@@ -70,9 +70,14 @@ protected:
         const QString text = model() ? model()->headerData(logicalIndex, orientation()).toString() : QString();
         if (!text.isEmpty()) {
             const QRect label = rect.adjusted(kHeaderPaddingX, 0, -kHeaderPaddingX, -1);
-            painter->setFont(font());
+            // Semi-bold here rather than through the widget's font, which the
+            // style sheet sets back to the normal weight.
+            QFont bold = font();
+            bold.setWeight(QFont::DemiBold);
+            painter->setFont(bold);
             painter->setPen(theme::color::mutedText);
-            painter->drawText(label, Qt::AlignCenter, fontMetrics().elidedText(text, Qt::ElideRight, label.width()));
+            painter->drawText(
+                label, Qt::AlignCenter, QFontMetrics(bold).elidedText(text, Qt::ElideRight, label.width()));
         }
         painter->restore();
     }
