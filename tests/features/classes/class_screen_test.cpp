@@ -2,6 +2,7 @@
 #include "data/repositories/student_repository.h"
 #include "data/repositories/subject_repository.h"
 #include "features/classes/class_screen.h"
+#include "features/classes/overview_model.h"
 #include "features/classes/overview_table.h"
 #include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
@@ -13,6 +14,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,15 @@ TEST_F(ClassScreenTest, OverviewStatesInOrder)
     EXPECT_EQ(terms->itemText(1), QStringLiteral("Jahresende"));
     EXPECT_EQ(terms->currentText(), QStringLiteral("Jahresende"));
     EXPECT_NE(otherTab->findChild<OverviewTable*>(QStringLiteral("overviewTable")), nullptr);
+
+    // The selection sets the table's term; the table stays.
+    auto* grid = child<QTableView>(otherTab, "overviewGrid");
+    auto* model = qobject_cast<OverviewModel*>(grid->model());
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->term(), Term::finalTerm);
+    terms->setCurrentIndex(0);
+    EXPECT_EQ(model->term(), Term::midterm);
+    EXPECT_EQ(child<QTableView>(otherTab, "overviewGrid"), grid);
 
     // Another student keeps the same table (updated in place).
     auto* table = child<OverviewTable>(otherTab, "overviewTable");
