@@ -7,6 +7,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/buttons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -22,21 +23,14 @@ CheckpointScreen::CheckpointScreen(AppState& state, Router& router, std::int64_t
 {
     setObjectName(QStringLiteral("checkpointScreen"));
 
-    classButton_ = new QPushButton;
+    classButton_ = makeButton(QString(), theme::ButtonKind::outlined, icons::arrowLeft(theme::color::text));
     classButton_->setObjectName(QStringLiteral("classButton"));
-    theme::setKind(classButton_, theme::ButtonKind::outlined);
-    classButton_->setIcon(icons::withTextGap(icons::arrowLeft(theme::color::text)));
-    classButton_->setIconSize(icons::buttonIconSize());
-    classButton_->setCursor(Qt::PointingHandCursor);
     classButton_->setToolTip(QStringLiteral("Zur Klasse"));
     connect(classButton_, &QPushButton::clicked, this, [this] { router_.go(Routes::schoolClass(classId_)); });
 
-    createButton_ = new QPushButton(QStringLiteral("Sicherungspunkt erstellen"));
+    createButton_ = makeButton(QStringLiteral("Sicherungspunkt erstellen"), theme::ButtonKind::primary,
+        icons::plus(theme::color::primaryText));
     createButton_->setObjectName(QStringLiteral("createCheckpointButton"));
-    theme::setKind(createButton_, theme::ButtonKind::primary);
-    createButton_->setIcon(icons::withTextGap(icons::plus(theme::color::primaryText)));
-    createButton_->setIconSize(icons::buttonIconSize());
-    createButton_->setCursor(Qt::PointingHandCursor);
     connect(createButton_, &QPushButton::clicked, this, [this] { createCheckpoint(this, state_, classId_); });
 
     addAction(classButton_);

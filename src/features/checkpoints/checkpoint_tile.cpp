@@ -4,6 +4,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -11,12 +12,6 @@
 #include <QVBoxLayout>
 
 namespace kladdora {
-
-namespace {
-
-constexpr int kDeleteButtonSide = 36;
-
-} // namespace
 
 CheckpointTile::CheckpointTile(
     const CheckpointInfo& info, const std::optional<QString>& title, bool offersDelete, QWidget* parent)
@@ -45,12 +40,9 @@ CheckpointTile::CheckpointTile(
     text->addWidget(title_);
     text->addWidget(kind_);
 
-    restore_ = new QPushButton(QStringLiteral("Wiederherstellen"));
+    restore_ = makeButton(
+        QStringLiteral("Wiederherstellen"), theme::ButtonKind::outlined, icons::restore(theme::color::text));
     restore_->setObjectName(QStringLiteral("restoreButton"));
-    theme::setKind(restore_, theme::ButtonKind::outlined);
-    restore_->setIcon(icons::withTextGap(icons::restore(theme::color::text)));
-    restore_->setIconSize(icons::buttonIconSize());
-    restore_->setCursor(Qt::PointingHandCursor);
     connect(restore_, &QPushButton::clicked, this, [this] { emit restoreRequested(info_); });
 
     auto* row = new QHBoxLayout(this);
@@ -60,16 +52,8 @@ CheckpointTile::CheckpointTile(
     row->addWidget(restore_, 0, Qt::AlignVCenter);
 
     if (offersDelete) {
-        delete_ = new QPushButton;
+        delete_ = makeIconButton(icons::trash(theme::color::text), QStringLiteral("Sicherungspunkt löschen"));
         delete_->setObjectName(QStringLiteral("deleteButton"));
-        theme::setKind(delete_, theme::ButtonKind::ghost);
-        delete_->setIcon(icons::trash(theme::color::text));
-        delete_->setIconSize(QSize(16, 16));
-        delete_->setFixedSize(kDeleteButtonSide, kDeleteButtonSide);
-        delete_->setStyleSheet(QStringLiteral("padding: 0px;"));
-        delete_->setCursor(Qt::PointingHandCursor);
-        delete_->setToolTip(QStringLiteral("Sicherungspunkt löschen"));
-        delete_->setAccessibleName(QStringLiteral("Sicherungspunkt löschen"));
         connect(delete_, &QPushButton::clicked, this, [this] { emit deleteRequested(info_); });
         row->addWidget(delete_, 0, Qt::AlignVCenter);
     }
