@@ -11,8 +11,9 @@
 //                       the class of the location, else the first class),
 //                       or checkpoint, the dialog for a new checkpoint of the
 //                       class of the location (else the first class)
-//                       or delete-class, the question before deleting the
-//                       class of the location
+//                       delete-class, the question before deleting the
+//                       class of the location, or exam, the dialog for a
+//                       new exam
 //   --tab <tab>         on a class screen: students | subjects | overview
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
@@ -42,6 +43,7 @@
 #include "testkit/await.h"
 #include "testkit/fixture_data_dir.h"
 #include "testkit/offscreen_application.h"
+#include "ui/exam_dialog.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -86,7 +88,7 @@ int usage(const char* message)
     std::fprintf(stderr, "screenshot: %s\n", message);
     std::fprintf(stderr,
         "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
-        "                  [--dialog create|edit|duplicate|checkpoint|delete-class]\n"
+        "                  [--dialog create|edit|duplicate|checkpoint|delete-class|exam]\n"
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
         "       screenshot --all DIR\n");
@@ -160,6 +162,7 @@ QList<Shot> allShots()
         {"dialog-class-edit", at(cls, {QStringLiteral("--dialog"), QStringLiteral("edit")})},
         {"dialog-class-duplicate", at(cls, {QStringLiteral("--dialog"), QStringLiteral("duplicate")})},
         {"dialog-class-delete", at(cls, {QStringLiteral("--dialog"), QStringLiteral("delete-class")})},
+        {"dialog-exam", at(cls, {QStringLiteral("--dialog"), QStringLiteral("exam")})},
         {"dialog-checkpoint",
             at(cls + QStringLiteral("/checkpoints"), {QStringLiteral("--dialog"), QStringLiteral("checkpoint")})},
     };
@@ -239,8 +242,8 @@ int main(int argc, char** argv)
             options.dialog = next();
             if (options.dialog != QLatin1String("create") && options.dialog != QLatin1String("edit")
                 && options.dialog != QLatin1String("duplicate") && options.dialog != QLatin1String("checkpoint")
-                && options.dialog != QLatin1String("delete-class"))
-                return usage("--dialog takes create, edit, duplicate, checkpoint or delete-class");
+                && options.dialog != QLatin1String("delete-class") && options.dialog != QLatin1String("exam"))
+                return usage("--dialog takes create, edit, duplicate, checkpoint, delete-class or exam");
         } else if (arg == QLatin1String("--all")) {
             const QString directory = next();
             if (directory.isEmpty())
@@ -308,6 +311,10 @@ int main(int argc, char** argv)
             AppState& state = root->state();
             if (options.dialog == QLatin1String("create")) {
                 dialog = createClass(page, state, shell->router());
+            } else if (options.dialog == QLatin1String("exam")) {
+                askExam(page, ExamDialog::Mode::newExam, QStringLiteral("3"), QDate::currentDate());
+                settle(100);
+                dialog = window.findChild<ExamDialog*>();
             } else if (options.dialog == QLatin1String("delete-class")) {
                 auto* remove = page->findChild<QPushButton*>(QStringLiteral("deleteClassButton"));
                 if (!remove)

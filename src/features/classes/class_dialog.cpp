@@ -18,16 +18,6 @@ namespace kladdora {
 namespace {
 
 // The label above a field.
-QLabel* fieldLabel(const QString& text, QWidget* buddy)
-{
-    auto* label = new QLabel(text);
-    QFont font = label->font();
-    font.setWeight(QFont::Medium);
-    label->setFont(font);
-    label->setBuddy(buddy);
-    return label;
-}
-
 QDate secondHalfDefault(int startYear)
 {
     return ClassRepository::defaultSecondHalfStart(startYear).date();

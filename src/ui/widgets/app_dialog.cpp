@@ -55,6 +55,16 @@ QString AppDialog::title() const
     return title_->text();
 }
 
+QLabel* AppDialog::fieldLabel(const QString& text, QWidget* buddy)
+{
+    auto* label = new QLabel(text);
+    QFont font = label->font();
+    font.setWeight(QFont::Medium);
+    label->setFont(font);
+    label->setBuddy(buddy);
+    return label;
+}
+
 QPushButton* AppDialog::addButton(
     const QString& text, theme::ButtonKind kind, std::function<void()> onClick, bool isDefault)
 {

@@ -50,6 +50,10 @@ public:
     QPushButton* addButton(
         const QString& text, theme::ButtonKind kind, void (QDialog::*slot)(), bool isDefault = false);
 
+    // The label above a form field (medium weight); its buddy gets the focus
+    // for the label's mnemonic.
+    static QLabel* fieldLabel(const QString& text, QWidget* buddy);
+
 private:
     QLabel* title_ = nullptr;
     QVBoxLayout* content_ = nullptr;

@@ -1,0 +1,91 @@
+#include "ui/exam_dialog.h"
+
+#include "l10n/app_localizations.h"
+#include "ui/modal_result.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+ExamDialog::ExamDialog(Mode mode, const QString& initialName, const QDate& initialDate, QWidget* parent)
+    : AppDialog(mode == Mode::edit ? QStringLiteral("Prüfung bearbeiten") : QStringLiteral("Neue Prüfung"), parent)
+{
+    setObjectName(QStringLiteral("examDialog"));
+    const auto& l10n = AppLocalizations::of();
+
+    name_ = new QLineEdit(initialName);
+    name_->setObjectName(QStringLiteral("examName"));
+    // The fields span the dialog's full width, so it does not shrink to its
+    // narrowest content.
+    name_->setMinimumWidth(kDefaultWidth - 2 * 24);
+
+    nameError_ = new QLabel(l10n.nameRequired());
+    nameError_->setObjectName(QStringLiteral("examNameError"));
+    theme::setTextStyle(nameError_, theme::TextStyle::small);
+    theme::setDestructive(nameError_);
+    nameError_->setVisible(false);
+
+    date_ = new QDateEdit(initialDate.isValid() ? initialDate : QDate::currentDate());
+    date_->setObjectName(QStringLiteral("examDate"));
+    date_->setCalendarPopup(true);
+    date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+
+    // Label and field close together, the groups further apart.
+    QVBoxLayout* content = contentLayout();
+    content->setSpacing(0);
+    content->addSpacing(10);
+    content->addWidget(fieldLabel(QStringLiteral("Name"), name_));
+    content->addSpacing(6);
+    content->addWidget(name_);
+    content->addSpacing(4);
+    content->addWidget(nameError_);
+    content->addSpacing(12);
+    content->addWidget(fieldLabel(QStringLiteral("Datum"), date_));
+    content->addSpacing(6);
+    content->addWidget(date_);
+
+    auto* cancel = addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    // Enter in the name field (or anywhere else in the form) confirms.
+    auto* confirm = addButton(
+        mode == Mode::edit ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"), theme::ButtonKind::primary,
+        [this] { submit(); }, true);
+    confirm->setObjectName(QStringLiteral("confirmButton"));
+}
+
+void ExamDialog::showEvent(QShowEvent* event)
+{
+    AppDialog::showEvent(event);
+    if (!event->spontaneous()) {
+        name_->setFocus(Qt::OtherFocusReason);
+        name_->selectAll();
+    }
+}
+
+void ExamDialog::submit()
+{
+    const QString name = name_->text().trimmed();
+    if (name.isEmpty()) {
+        // Stays until the dialog closes.
+        nameError_->setVisible(true);
+        name_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    result_ = ExamFormResult {name, date_->date()};
+    accept();
+}
+
+QFuture<std::optional<ExamFormResult>> askExam(
+    QWidget* context, ExamDialog::Mode mode, const QString& initialName, const QDate& initialDate)
+{
+    auto* dialog = new ExamDialog(mode, initialName, initialDate, context ? context->window() : nullptr);
+    return openModal<std::optional<ExamFormResult>>(
+        dialog, [dialog](int) { return dialog->formResult(); }, std::nullopt);
+}
+
+} // namespace kladdora
