@@ -18,32 +18,14 @@ ExamDialog::ExamDialog(Mode mode, const QString& initialName, const QDate& initi
     setObjectName(QStringLiteral("examDialog"));
     const auto& l10n = AppLocalizations::of();
 
-    name_ = new QLineEdit(initialName);
-    name_->setObjectName(QStringLiteral("examName"));
-    // The fields span the dialog's full width, so it does not shrink to its
-    // narrowest content.
-    name_->setMinimumWidth(kDefaultWidth - 2 * 24);
-
-    nameError_ = new QLabel(l10n.nameRequired());
-    nameError_->setObjectName(QStringLiteral("examNameError"));
-    theme::setTextStyle(nameError_, theme::TextStyle::small);
-    theme::setDestructive(nameError_);
-    nameError_->setVisible(false);
+    name_ = addNameField(initialName, QStringLiteral("examName"));
 
     date_ = new QDateEdit(initialDate.isValid() ? initialDate : QDate::currentDate());
     date_->setObjectName(QStringLiteral("examDate"));
     date_->setCalendarPopup(true);
     date_->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
 
-    // Label and field close together, the groups further apart.
     QVBoxLayout* content = contentLayout();
-    content->setSpacing(0);
-    content->addSpacing(10);
-    content->addWidget(fieldLabel(QStringLiteral("Name"), name_));
-    content->addSpacing(6);
-    content->addWidget(name_);
-    content->addSpacing(4);
-    content->addWidget(nameError_);
     content->addSpacing(12);
     content->addWidget(fieldLabel(QStringLiteral("Datum"), date_));
     content->addSpacing(6);
@@ -62,21 +44,17 @@ void ExamDialog::showEvent(QShowEvent* event)
 {
     AppDialog::showEvent(event);
     if (!event->spontaneous()) {
-        name_->setFocus(Qt::OtherFocusReason);
-        name_->selectAll();
+        name_.input->setFocus(Qt::OtherFocusReason);
+        name_.input->selectAll();
     }
 }
 
 void ExamDialog::submit()
 {
-    const QString name = name_->text().trimmed();
-    if (name.isEmpty()) {
-        // Stays until the dialog closes.
-        nameError_->setVisible(true);
-        name_->setFocus(Qt::OtherFocusReason);
+    const auto name = requireName(name_);
+    if (!name)
         return;
-    }
-    result_ = ExamFormResult {name, date_->date()};
+    result_ = ExamFormResult {*name, date_->date()};
     accept();
 }
 

@@ -45,8 +45,7 @@ protected:
 
 private:
     std::optional<ExamFormResult> result_;
-    QLineEdit* name_ = nullptr;
-    QLabel* nameError_ = nullptr;
+    NameField name_;
     QDateEdit* date_ = nullptr;
 };
 

@@ -67,18 +67,8 @@ void ClassDialog::build(const QString& initialName, int initialYear, const QList
     setObjectName(QStringLiteral("classDialog"));
     const auto& l10n = AppLocalizations::of();
 
-    name_ = new QLineEdit(initialName);
-    name_->setObjectName(QStringLiteral("className"));
-    name_->setPlaceholderText(QStringLiteral("z. B. 7b"));
-    // The fields span the dialog's full width of 420 (less its margins), so
-    // the dialog does not shrink to its narrowest content.
-    name_->setMinimumWidth(kDefaultWidth - 2 * 24);
-
-    nameError_ = new QLabel(l10n.nameRequired());
-    nameError_->setObjectName(QStringLiteral("classNameError"));
-    theme::setTextStyle(nameError_, theme::TextStyle::small);
-    theme::setDestructive(nameError_);
-    nameError_->setVisible(false);
+    name_ = addNameField(initialName, QStringLiteral("className"));
+    name_.input->setPlaceholderText(QStringLiteral("z. B. 7b"));
 
     year_ = new QComboBox;
     year_->setObjectName(QStringLiteral("schoolYear"));
@@ -87,15 +77,7 @@ void ClassDialog::build(const QString& initialName, int initialYear, const QList
     year_->setCurrentIndex(int(years.indexOf(initialYear)));
     connect(year_, &QComboBox::currentIndexChanged, this, &ClassDialog::yearChanged);
 
-    // Label and field close together, the groups further apart.
     QVBoxLayout* content = contentLayout();
-    content->setSpacing(0);
-    content->addSpacing(10);
-    content->addWidget(fieldLabel(QStringLiteral("Name"), name_));
-    content->addSpacing(6);
-    content->addWidget(name_);
-    content->addSpacing(4);
-    content->addWidget(nameError_);
     content->addSpacing(12);
     content->addWidget(fieldLabel(QStringLiteral("Schuljahr"), year_));
     content->addSpacing(6);
@@ -128,7 +110,7 @@ void ClassDialog::showEvent(QShowEvent* event)
 {
     AppDialog::showEvent(event);
     if (!event->spontaneous())
-        name_->setFocus(Qt::OtherFocusReason);
+        name_.input->setFocus(Qt::OtherFocusReason);
 }
 
 QList<int> ClassDialog::yearOptions() const
@@ -153,7 +135,7 @@ void ClassDialog::selectYear(int year)
 
 bool ClassDialog::showsEmptyNameError() const
 {
-    return !nameError_->isHidden();
+    return !name_.error->isHidden();
 }
 
 void ClassDialog::yearChanged()
@@ -170,15 +152,11 @@ void ClassDialog::yearChanged()
 
 void ClassDialog::submit()
 {
-    const QString name = name_->text().trimmed();
-    if (name.isEmpty()) {
-        // Stays until the dialog closes.
-        nameError_->setVisible(true);
-        name_->setFocus(Qt::OtherFocusReason);
+    const auto name = requireName(name_);
+    if (!name)
         return;
-    }
     const int year = selectedYear();
-    result_ = ClassFormResult {name, year, secondHalfStart_.isValid() ? secondHalfStart_ : secondHalfDefault(year)};
+    result_ = ClassFormResult {*name, year, secondHalfStart_.isValid() ? secondHalfStart_ : secondHalfDefault(year)};
     accept();
 }
 

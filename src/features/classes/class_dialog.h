@@ -63,8 +63,7 @@ private:
     QDate secondHalfStart_;
     std::optional<ClassFormResult> result_;
 
-    QLineEdit* name_ = nullptr;
-    QLabel* nameError_ = nullptr;
+    NameField name_;
     QComboBox* year_ = nullptr;
     QDateEdit* secondHalf_ = nullptr;
     QPushButton* confirm_ = nullptr;

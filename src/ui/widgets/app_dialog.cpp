@@ -1,7 +1,10 @@
 #include "ui/widgets/app_dialog.h"
 
+#include "l10n/app_localizations.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpacerItem>
 #include <QVBoxLayout>
@@ -63,6 +66,41 @@ QLabel* AppDialog::fieldLabel(const QString& text, QWidget* buddy)
     label->setFont(font);
     label->setBuddy(buddy);
     return label;
+}
+
+AppDialog::NameField AppDialog::addNameField(const QString& initialName, const QString& objectName)
+{
+    NameField field;
+    field.input = new QLineEdit(initialName);
+    field.input->setObjectName(objectName);
+    // The fields span the dialog's full width (less its margins), so the
+    // dialog does not shrink to its narrowest content.
+    field.input->setMinimumWidth(kDefaultWidth - 2 * 24);
+
+    field.error = new QLabel(AppLocalizations::of().nameRequired());
+    field.error->setObjectName(objectName + QStringLiteral("Error"));
+    theme::setTextStyle(field.error, theme::TextStyle::small);
+    theme::setDestructive(field.error);
+    field.error->setVisible(false);
+
+    content_->setSpacing(0);
+    content_->addSpacing(10);
+    content_->addWidget(fieldLabel(QStringLiteral("Name"), field.input));
+    content_->addSpacing(6);
+    content_->addWidget(field.input);
+    content_->addSpacing(4);
+    content_->addWidget(field.error);
+    return field;
+}
+
+std::optional<QString> AppDialog::requireName(const NameField& field)
+{
+    const QString name = field.input->text().trimmed();
+    if (!name.isEmpty())
+        return name;
+    field.error->setVisible(true);
+    field.input->setFocus(Qt::OtherFocusReason);
+    return std::nullopt;
 }
 
 QPushButton* AppDialog::addButton(

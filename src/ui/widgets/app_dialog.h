@@ -5,9 +5,11 @@
 #include <QDialog>
 
 #include <functional>
+#include <optional>
 
 class QHBoxLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QVBoxLayout;
 
@@ -53,6 +55,21 @@ public:
     // The label above a form field (medium weight); its buddy gets the focus
     // for the label's mnemonic.
     static QLabel* fieldLabel(const QString& text, QWidget* buddy);
+
+    // A required name in a form: the label "Name", the input spanning the
+    // dialog's width, and below it "Bitte einen Namen eingeben.", hidden
+    // until `requireName` finds the name blank.
+    struct NameField {
+        QLineEdit* input = nullptr;
+        QLabel* error = nullptr;
+    };
+    // Adds the name field to the content, starting the form: label and field
+    // close together, the groups further apart. `objectName` names the input,
+    // with "Error" appended the error line.
+    NameField addNameField(const QString& initialName, const QString& objectName);
+    // The trimmed name; none when it is blank, after showing the error (it
+    // stays until the dialog closes) and focusing the input.
+    static std::optional<QString> requireName(const NameField& field);
 
 private:
     QLabel* title_ = nullptr;
