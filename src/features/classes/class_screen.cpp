@@ -56,14 +56,14 @@ public:
         column->addWidget(tabBar_, 0, Qt::AlignLeft);
         column->addWidget(pages_, 1);
         setBody(body);
-        connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { show(index); });
-        show(studentsTab);
+        connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
+        showTab(studentsTab);
     }
 
 private:
     static QWidget* makePlaceholder() { return new QWidget; }
 
-    void show(int index)
+    void showTab(int index)
     {
         if (index < 0 || index >= pages_->count())
             return;
@@ -115,6 +115,11 @@ ClassScreen::ClassScreen(AppState& state, Router& router, std::int64_t classId, 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
+    watchClass();
+}
+
+void ClassScreen::watchClass()
+{
     view_->watch(
         state_.data().schoolClass(classId_), [this](const std::optional<SchoolClass>& schoolClass, QWidget* current) {
             return build(schoolClass, current);
@@ -130,10 +135,7 @@ void ClassScreen::setRoute(const RouteMatch& route)
     classId_ = *id;
     shown_.reset();
     view_->showLoading();
-    view_->watch(
-        state_.data().schoolClass(classId_), [this](const std::optional<SchoolClass>& schoolClass, QWidget* current) {
-            return build(schoolClass, current);
-        });
+    watchClass();
 }
 
 QWidget* ClassScreen::build(const std::optional<SchoolClass>& schoolClass, QWidget* current)

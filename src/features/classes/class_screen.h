@@ -41,6 +41,7 @@ public:
     void setRoute(const RouteMatch& route) override;
 
 private:
+    void watchClass();
     QWidget* build(const std::optional<SchoolClass>& schoolClass, QWidget* current);
     QWidget* buildScaffold();
     QWidget* makeTab(int tab);
