@@ -11,6 +11,7 @@
 #include "data/storage/preferences.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
+#include "testkit/database_files.h"
 #include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
 #include "ui/router.h"
@@ -22,11 +23,14 @@ namespace kladdora::testing {
 
 class RunningApp {
 public:
-    // Starts the program and waits until the shell is shown.
-    RunningApp()
+    // Starts the program and waits until the shell is shown. `fill`, when
+    // given, first writes to the data as an earlier run of the program would
+    // have.
+    explicit RunningApp(const DatabaseFill& fill = {})
     {
-        auto state = std::make_unique<AppState>(
-            Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), AppPaths {dir.file(QStringLiteral("data"))});
+        if (fill)
+            makePlainDatabase(paths().databaseFile(), fill);
+        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
         root = std::make_unique<RootWidget>(std::move(state));
         installAppShell(*root);
         root->resize(1280, 720);
@@ -35,6 +39,7 @@ public:
             throw std::runtime_error("the shell did not appear");
     }
 
+    AppPaths paths() const { return AppPaths {dir.file(QStringLiteral("data"))}; }
     AppShell* shell() const { return qobject_cast<AppShell*>(gatePage(root.get())); }
     AppState& state() const { return root->state(); }
     const Services& services() const { return state().data().services(); }

@@ -75,16 +75,10 @@ protected:
 
     AppShell* shell() const { return app ? qobject_cast<AppShell*>(testing::gatePage(app.get())) : nullptr; }
     Sidebar* sidebar() const { return testing::child<Sidebar>(shell(), "sidebar"); }
-    // The entries of the classes, top to bottom (not those of a list that
-    // was replaced and waits to be deleted).
+    // The entries of the classes, top to bottom.
     QList<NavItem*> classItems() const
     {
-        QList<NavItem*> items = sidebar()->findChildren<NavItem*>(QStringLiteral("classItem"));
-        items.removeIf([this](NavItem* item) { return !item->isVisibleTo(sidebar()); });
-        std::sort(items.begin(), items.end(), [this](NavItem* a, NavItem* b) {
-            return a->mapTo(sidebar(), QPoint()).y() < b->mapTo(sidebar(), QPoint()).y();
-        });
-        return items;
+        return testing::shownTopToBottom<NavItem>(sidebar(), QStringLiteral("classItem"));
     }
     Router& router() const { return shell()->router(); }
     SidebarLayoutNotifier& layout() const { return shell()->sidebarLayout(); }

@@ -3,8 +3,6 @@
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/services.h"
-#include "data/session/database_file.h"
-#include "data/storage/preferences.h"
 #include "domain/date_format.h"
 #include "features/checkpoints/checkpoint_screen.h"
 #include "features/checkpoints/checkpoint_tile.h"
@@ -14,7 +12,7 @@
 #include "testkit/await.h"
 #include "testkit/class_data_env.h"
 #include "testkit/find_child.h"
-#include "testkit/temp_dir.h"
+#include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
 #include "ui/router.h"
 #include "ui/widgets/async_view.h"
@@ -32,6 +30,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace kladdora {
 namespace {
@@ -111,35 +110,20 @@ class CheckpointScreensTest : public ::testing::Test {
 protected:
     // Starts the program; `fill` first writes to the data as an earlier run
     // of the program would have.
-    void start(const std::function<void(Services&)>& fill = {})
+    void start(const DatabaseFill& fill = {})
     {
-        const QString data = dir.file(QStringLiteral("data"));
-        if (fill) {
-            ASSERT_TRUE(QDir().mkpath(data));
-            auto database = await(openDatabaseFile(AppPaths {data}.databaseFile(), std::nullopt));
-            {
-                Services services(database);
-                fill(services);
-            }
-            await(database->close());
-        }
-        auto state
-            = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), AppPaths {data});
-        app = std::make_unique<RootWidget>(std::move(state));
-        installAppShell(*app);
-        app->resize(1280, 720);
-        app->show();
-        ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
+        running.emplace(fill);
         // Notices stay until the test is done with them.
-        ToastHost::forWidget(app.get())->setLifetime(600000);
+        ToastHost::forWidget(app())->setLifetime(600000);
     }
 
-    AppShell* shell() const { return qobject_cast<AppShell*>(testing::gatePage(app.get())); }
-    AppState& state() const { return app->state(); }
-    const Services& services() const { return state().data().services(); }
+    RootWidget* app() const { return running->root.get(); }
+    AppShell* shell() const { return running->shell(); }
+    AppState& state() const { return running->state(); }
+    const Services& services() const { return running->services(); }
     AppDatabase& database() const { return *services().database; }
-    Router& router() const { return shell()->router(); }
-    QWidget* page() const { return testing::child<RouterView>(shell(), "routerView")->currentPage(); }
+    Router& router() const { return running->router(); }
+    QWidget* page() const { return running->page(); }
 
     std::int64_t createClass(const QString& name, int startYear)
     {
@@ -178,15 +162,7 @@ protected:
     }
 
     // The tiles shown, top to bottom (not those on their way out).
-    static QList<CheckpointTile*> tiles(QWidget* screen)
-    {
-        QList<CheckpointTile*> shown = screen->findChildren<CheckpointTile*>();
-        shown.removeIf([screen](CheckpointTile* tile) { return !tile->isVisibleTo(screen); });
-        std::sort(shown.begin(), shown.end(), [screen](CheckpointTile* a, CheckpointTile* b) {
-            return a->mapTo(screen, QPoint()).y() < b->mapTo(screen, QPoint()).y();
-        });
-        return shown;
-    }
+    static QList<CheckpointTile*> tiles(QWidget* screen) { return testing::shownTopToBottom<CheckpointTile>(screen); }
     static QStringList kindLines(QWidget* screen)
     {
         QStringList lines;
@@ -204,7 +180,7 @@ protected:
     {
         Dialog* found = nullptr;
         waitUntil([&] {
-            for (Dialog* dialog : app->findChildren<Dialog*>(QString::fromLatin1(name))) {
+            for (Dialog* dialog : app()->findChildren<Dialog*>(QString::fromLatin1(name))) {
                 if (dialog->isVisible())
                     found = dialog;
             }
@@ -220,11 +196,10 @@ protected:
 
     bool showsToast(const QString& text) const
     {
-        return waitUntil([&] { return testing::toastTexts(app.get()).contains(text); });
+        return waitUntil([&] { return testing::toastTexts(app()).contains(text); });
     }
 
-    TempDir dir;
-    std::unique_ptr<RootWidget> app;
+    std::optional<testing::RunningApp> running;
 };
 
 TEST_F(CheckpointScreensTest, ListsTheClassNewestFirstUnderTheNote)
@@ -407,7 +382,7 @@ TEST_F(CheckpointScreensTest, DeletingAsksDestructivelyAndTheListFollows)
     EXPECT_EQ(kindLines(screen), QStringList {QStringLiteral("Manuell · zwei")});
     // The other tile stayed as it was; no notice for a delete.
     EXPECT_EQ(tiles(screen)[0], kept.data());
-    EXPECT_TRUE(testing::toastTexts(app.get()).isEmpty());
+    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
     EXPECT_EQ(checkpointsOf(id).size(), 1);
 }
 
@@ -430,14 +405,14 @@ TEST_F(CheckpointScreensTest, NewCheckpointsKeepTilesFocusAndScrollPosition)
         before.append(tile);
     QPushButton* focused = testing::child<QPushButton>(before[5].data(), "restoreButton");
     focused->setFocus(Qt::TabFocusReason);
-    ASSERT_EQ(app->focusWidget(), focused);
+    ASSERT_EQ(app()->focusWidget(), focused);
 
     createManual(id, QStringLiteral("neu"));
     ASSERT_TRUE(showsTiles(screen, 15));
     EXPECT_EQ(kindOf(tiles(screen).front()), QStringLiteral("Manuell · neu"));
     for (qsizetype i = 0; i < before.size(); ++i)
         EXPECT_EQ(tiles(screen)[i + 1], before[i].data()) << i;
-    EXPECT_EQ(app->focusWidget(), focused);
+    EXPECT_EQ(app()->focusWidget(), focused);
     EXPECT_EQ(bar->value(), 100);
 
     // Tab goes from top to bottom, the new tile first.
@@ -585,11 +560,11 @@ TEST_F(CheckpointScreensTest, FailedWritesShowTheErrorAndGoNowhere)
             }},
     };
     for (const auto& c : cases) {
-        const qsizetype shown = testing::toasts(app.get()).size();
+        const qsizetype shown = testing::toasts(app()).size();
         test_env::injectFault(database(), c.fault);
         c.act();
-        ASSERT_TRUE(waitUntil([&] { return testing::toasts(app.get()).size() > shown; })) << c.name;
-        Toast* notice = testing::toasts(app.get()).last();
+        ASSERT_TRUE(waitUntil([&] { return testing::toasts(app()).size() > shown; })) << c.name;
+        Toast* notice = testing::toasts(app()).last();
         EXPECT_TRUE(notice->isError()) << c.name;
         EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Fehler: injected fault"))) << qPrintable(notice->text());
         test_env::clearFault(database());
