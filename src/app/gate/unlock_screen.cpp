@@ -4,6 +4,7 @@
 #include "data/async_value.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
 
 #include <QFrame>
 #include <QFutureWatcher>
@@ -55,12 +56,9 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     errorLine_->setWordWrap(true);
     errorLine_->setVisible(false);
 
-    button_ = new QPushButton(QStringLiteral("Entsperren"), card);
+    button_ = makeButton(
+        QStringLiteral("Entsperren"), theme::ButtonKind::primary, icons::unlock(theme::color::primaryText));
     button_->setObjectName(QStringLiteral("unlockButton"));
-    theme::setKind(button_, theme::ButtonKind::primary);
-    button_->setIcon(icons::withTextGap(icons::unlock(theme::color::primaryText)));
-    button_->setIconSize(icons::buttonIconSize());
-    button_->setCursor(Qt::PointingHandCursor);
     connect(button_, &QPushButton::clicked, this, &UnlockScreen::submit);
 
     auto* cardLayout = new QVBoxLayout(card);

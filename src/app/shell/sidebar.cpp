@@ -8,6 +8,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/buttons.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -165,12 +166,8 @@ Sidebar::Sidebar(
         [this](const QList<SchoolClass>& classes, QWidget* current) { return buildClassList(classes, current); });
 
     // New class.
-    newClassButton_ = new QPushButton(QStringLiteral("Neue Klasse"));
+    newClassButton_ = makeButton(QStringLiteral("Neue Klasse"), theme::ButtonKind::outlined, icons::plus(iconColor));
     newClassButton_->setObjectName(QStringLiteral("newClassButton"));
-    theme::setKind(newClassButton_, theme::ButtonKind::outlined);
-    newClassButton_->setIcon(icons::withTextGap(icons::plus(iconColor)));
-    newClassButton_->setIconSize(icons::buttonIconSize());
-    newClassButton_->setCursor(Qt::PointingHandCursor);
     newClassIcon_ = new IconAction(icons::plus(iconColor), QStringLiteral("Neue Klasse"));
     newClassIcon_->setObjectName(QStringLiteral("newClassIconButton"));
     connect(newClassButton_, &QPushButton::clicked, this, [onNewClass] { onNewClass(); });

@@ -5,6 +5,7 @@
 #include "features/classes/class_flows.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -41,12 +42,9 @@ StartScreen::StartScreen(AppState& state, Router& router, QWidget* parent)
     hint_->setObjectName(QStringLiteral("startHint"));
     theme::setTextStyle(hint_, theme::TextStyle::muted);
 
-    newClass_ = new QPushButton(QStringLiteral("Neue Klasse"));
+    newClass_
+        = makeButton(QStringLiteral("Neue Klasse"), theme::ButtonKind::primary, icons::plus(theme::color::primaryText));
     newClass_->setObjectName(QStringLiteral("startNewClassButton"));
-    theme::setKind(newClass_, theme::ButtonKind::primary);
-    newClass_->setIcon(icons::withTextGap(icons::plus(theme::color::primaryText)));
-    newClass_->setIconSize(icons::buttonIconSize());
-    newClass_->setCursor(Qt::PointingHandCursor);
     connect(newClass_, &QPushButton::clicked, this, [this, &router] { createClass(this, state_, router); });
 
     auto* layout = new QVBoxLayout(this);
