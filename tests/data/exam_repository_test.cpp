@@ -147,6 +147,29 @@ TEST_F(ExamRepositoryTest, PointsAreCheckedAndGradedByTheKey)
     EXPECT_EQ(failureOf(env.exams->setPoints(examId, anna, 10)), "Exam is not in points mode");
 }
 
+TEST_F(ExamRepositoryTest, ResultsInOneBatchAreWrittenTogetherOrNotAtAll)
+{
+    await(env.exams->setGrade(examId, cem, Grade(3)));
+    await(env.exams->setResults(examId, {{anna, Grade(2, Tendency::plus)}, {ben, Grade(6)}, {cem, std::monostate {}}}));
+    EXPECT_EQ(entry(anna), row(examId, anna, GradeState::graded, 2, -1, std::nullopt));
+    EXPECT_EQ(entry(ben), row(examId, ben, GradeState::graded, 6, 0, std::nullopt));
+    EXPECT_EQ(entry(cem), std::nullopt);
+
+    await(env.exams->switchToPoints(examId, standard, 20));
+    await(env.exams->setResults(examId, {{anna, 18.5}, {ben, 6.0}}));
+    EXPECT_EQ(entry(anna), row(examId, anna, GradeState::graded, 1, 0, 18.5));
+    EXPECT_EQ(entry(ben), row(examId, ben, GradeState::graded, 5, 0, 6.0));
+
+    // One bad result (too many points, a student of another class) keeps
+    // every other one of the batch out as well.
+    const auto other = await(env.classes->create(QStringLiteral("5a"), 2024));
+    const auto stranger = await(env.students->create(other, {QStringLiteral("Eva"), QStringLiteral("Ernst"), {}, {}}));
+    const QStringList before = env.dump();
+    EXPECT_THROW(await(env.exams->setResults(examId, {{anna, 10.0}, {ben, 21.0}})), std::invalid_argument);
+    EXPECT_ANY_THROW(await(env.exams->setResults(examId, {{anna, 10.0}, {stranger, 10.0}})));
+    EXPECT_EQ(env.dump(), before);
+}
+
 TEST_F(ExamRepositoryTest, ResultsNeedAStudentOfTheExamsClass)
 {
     const auto otherClass = await(env.classes->create(QStringLiteral("9c"), 2024));

@@ -174,6 +174,23 @@ QFuture<void> ExamRepository::setPoints(
         classOfExamId(examId), [=](SqlContext& ctx) { setPoints(ctx, examId, studentId, points); });
 }
 
+void ExamRepository::setResults(SqlContext& ctx, std::int64_t examId, const QList<ExamResult>& results)
+{
+    for (const ExamResult& result : results) {
+        if (const auto* grade = std::get_if<Grade>(&result.value))
+            setGrade(ctx, examId, result.studentId, *grade);
+        else if (const auto* points = std::get_if<double>(&result.value))
+            setPoints(ctx, examId, result.studentId, *points);
+        else
+            setGrade(ctx, examId, result.studentId, std::nullopt);
+    }
+}
+
+QFuture<void> ExamRepository::setResults(std::int64_t examId, const QList<ExamResult>& results)
+{
+    return writer_->writeFor(classOfExamId(examId), [=](SqlContext& ctx) { setResults(ctx, examId, results); });
+}
+
 void ExamRepository::setAbsent(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, bool absent)
 {
     prepareResult(ctx, examId, studentId);

@@ -21,8 +21,17 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <variant>
 
 namespace kladdora {
+
+// One result of a batch write: a direct grade, points, or nothing (the entry
+// is removed).
+struct ExamResult {
+    std::int64_t studentId = 0;
+    std::variant<std::monostate, Grade, double> value;
+    bool operator==(const ExamResult&) const = default;
+};
 
 class ExamRepository {
 public:
@@ -56,6 +65,10 @@ public:
     static void setPoints(
         SqlContext& ctx, std::int64_t examId, std::int64_t studentId, const std::optional<double>& points);
     QFuture<void> setPoints(std::int64_t examId, std::int64_t studentId, const std::optional<double>& points);
+    // Several results in one transaction, each checked as setGrade or
+    // setPoints check it: either all are written or, when one fails, none.
+    static void setResults(SqlContext& ctx, std::int64_t examId, const QList<ExamResult>& results);
+    QFuture<void> setResults(std::int64_t examId, const QList<ExamResult>& results);
     // True writes an absence (clearing grade and points); false deletes the entry.
     static void setAbsent(SqlContext& ctx, std::int64_t examId, std::int64_t studentId, bool absent);
     QFuture<void> setAbsent(std::int64_t examId, std::int64_t studentId, bool absent);
