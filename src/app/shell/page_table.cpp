@@ -4,6 +4,7 @@
 #include "features/checkpoints/deleted_classes_screen.h"
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
+#include "features/exams/exam_screen.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <vector>
@@ -42,7 +43,10 @@ const std::vector<PageEntry>& entries()
             }},
         titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
         titledPage(RoutePattern::student, QStringLiteral("Schüler"), QStringLiteral("studentPage")),
-        titledPage(RoutePattern::exam, QStringLiteral("Prüfung"), QStringLiteral("examPage")),
+        {RoutePattern::exam,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new ExamScreen(c.state, c.router, *route.classId(), *route.childId());
+            }},
     };
     return table;
 }

@@ -1,0 +1,152 @@
+#include "features/exams/entry_list.h"
+
+#include "data/gradebook/gradebook.h"
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "features/exams/entry_row.h"
+#include "features/exams/result_input.h"
+#include "ui/run_guarded.h"
+#include "ui/when_done.h"
+#include "ui/widgets/toast.h"
+
+#include <QApplication>
+#include <QFrame>
+#include <QPointer>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+QString overflowNotice(qsizetype count)
+{
+    if (count == 1)
+        return QStringLiteral("1 eingefügte Zeile passt nicht mehr in die Liste und wurde nicht übernommen.");
+    return QStringLiteral("%1 eingefügte Zeilen passen nicht mehr in die Liste und wurden nicht übernommen.")
+        .arg(count);
+}
+
+} // namespace
+
+EntryList::EntryList(AppState& state, QWidget* parent)
+    : QScrollArea(parent)
+    , state_(state)
+{
+    setObjectName(QStringLiteral("entryList"));
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("entryListContent"));
+    auto* layout = new QVBoxLayout(content_);
+    layout->setContentsMargins(0, 0, 12, 0);
+    layout->setSpacing(0);
+    layout->addStretch(1);
+    setWidget(content_);
+}
+
+void EntryList::show(const Gradebook& book, const Exam& exam)
+{
+    const QList<Student> participants = book.participants(exam);
+    QList<std::int64_t> ids;
+    ids.reserve(participants.size());
+    for (const Student& student : participants)
+        ids.append(student.id);
+    exam_ = exam;
+    if (ids != participantIds_ || mode_ != exam.mode) {
+        rebuild(book, exam, participants);
+        return;
+    }
+    for (qsizetype i = 0; i < rows_.size(); ++i)
+        rows_[i]->update(exam, participants[i], book.entry(exam.id, participants[i].id));
+}
+
+void EntryList::rebuild(const Gradebook& book, const Exam& exam, const QList<Student>& participants)
+{
+    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+    const bool hadFocus = content_->isAncestorOf(QApplication::focusWidget());
+    for (EntryRow* row : std::as_const(rows_))
+        delete row;
+    rows_.clear();
+    participantIds_.clear();
+    mode_ = exam.mode;
+    for (const Student& student : participants) {
+        auto* row = new EntryRow(state_, this, exam, student, book.entry(exam.id, student.id));
+        layout->insertWidget(layout->count() - 1, row);
+        rows_.append(row);
+        participantIds_.append(student.id);
+        connect(row, &EntryRow::nextRequested, this, [this, row] { moveFocus(row, 1); });
+        connect(row, &EntryRow::moveRequested, this, [this, row](int step) { moveFocus(row, step); });
+        connect(row, &EntryRow::linesPasted, this, [this, row](const QStringList& lines) { paste(row, lines); });
+    }
+    // The focus was in a row that is gone: keep it in the list.
+    if (hadFocus && !rows_.isEmpty())
+        rows_.first()->input()->setFocus();
+}
+
+void EntryList::moveFocus(EntryRow* from, int step)
+{
+    const qsizetype start = rows_.indexOf(from);
+    if (start < 0)
+        return;
+    for (qsizetype i = start + step; i >= 0 && i < rows_.size(); i += step) {
+        EntryRow* row = rows_[i];
+        if (!row->takesInput())
+            continue;
+        row->input()->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+        row->input()->selectAll();
+        ensureWidgetVisible(row, 0, 8);
+        return;
+    }
+}
+
+void EntryList::paste(EntryRow* at, const QStringList& lines)
+{
+    const qsizetype start = rows_.indexOf(at);
+    if (start < 0)
+        return;
+    const qsizetype fitting = std::min<qsizetype>(lines.size(), rows_.size() - start);
+    if (fitting < lines.size())
+        showToast(this, overflowNotice(lines.size() - fitting), true);
+
+    QList<ExamResult> results;
+    QList<QPair<EntryRow*, QString>> written;
+    bool refused = false;
+    for (qsizetype i = 0; i < fitting; ++i) {
+        const QString text = lines[i].trimmed();
+        if (text.isEmpty())
+            continue;
+        EntryRow* row = rows_[start + i];
+        const ResultReading reading = row->place(text);
+        if (reading.isInvalid()) {
+            refused = true;
+            continue;
+        }
+        if (const auto* grade = std::get_if<Grade>(&reading.value))
+            results.append({row->studentId(), *grade});
+        else if (const auto* points = std::get_if<double>(&reading.value))
+            results.append({row->studentId(), *points});
+        else
+            continue;
+        written.append({row, text});
+    }
+    if (refused || results.isEmpty())
+        return;
+
+    auto& exams = *state_.data().services().examRepository;
+    const std::int64_t examId = exam_.id;
+    const auto done = runGuarded(this, [&] { return exams.setResults(examId, results); });
+    QList<QPointer<EntryRow>> rows;
+    for (const auto& [row, text] : written) {
+        row->beginWrite(text);
+        rows.append(row);
+    }
+    whenDone(this, done, [rows](bool ok) {
+        for (const QPointer<EntryRow>& row : rows) {
+            if (row)
+                row->endWrite(ok);
+        }
+    });
+}
+
+} // namespace kladdora

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "data/database/rows.h"
+
+#include <QList>
+#include <QScrollArea>
+
+#include <cstdint>
+
+namespace kladdora {
+
+class AppState;
+class EntryRow;
+class Gradebook;
+
+// The scrolling list of an exam's participants, one EntryRow each, in the
+// gradebook's student order.
+//
+// A new gradebook updates the rows in place, so typed text, errors and the
+// focus survive every write; the rows are built anew only when the
+// participants or the grading mode change.
+//
+// Keyboard: Enter commits and moves to the next row that takes input (not
+// past the last one); the arrows up and down move between the inputs,
+// committing on the way out as Tab does. Pasting several lines into an
+// input fills that row and the following ones: when every line reads, all
+// are written in one transaction; otherwise nothing is written and every
+// refused row shows why. Empty lines leave their row alone; lines beyond the
+// last row are reported in a notice.
+class EntryList : public QScrollArea {
+    Q_OBJECT
+public:
+    explicit EntryList(AppState& state, QWidget* parent = nullptr);
+
+    void show(const Gradebook& book, const Exam& exam);
+
+    const QList<EntryRow*>& rows() const { return rows_; }
+
+private:
+    void rebuild(const Gradebook& book, const Exam& exam, const QList<Student>& participants);
+    void moveFocus(EntryRow* from, int step);
+    void paste(EntryRow* at, const QStringList& lines);
+
+    AppState& state_;
+    QWidget* content_ = nullptr;
+    Exam exam_;
+    QList<std::int64_t> participantIds_;
+    std::optional<GradingMode> mode_;
+    QList<EntryRow*> rows_;
+};
+
+} // namespace kladdora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "data/database/rows.h"
+#include "features/exams/result_reading.h"
+
+#include <QStringList>
+#include <QWidget>
+
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+
+namespace kladdora {
+
+class AppState;
+class ElidedLabel;
+class ResultInput;
+class StudentAvatar;
+
+// One participant of an exam in the entry list: avatar, name, the result
+// input, in points mode the grade the points give, and "Abwesend".
+//
+// The input starts with what is stored. A new stored value replaces the
+// text only while the input does not have the focus, so typing is never
+// overwritten. Committing (Enter, leaving the input) writes the text when it
+// is valid and differs from what is stored or already being written; an
+// invalid text is refused with a message on the row and writes nothing.
+class EntryRow : public QWidget {
+    Q_OBJECT
+public:
+    // Writes go through `state`'s services; notices about them appear over
+    // `writeContext`, which outlives the row's rebuilds.
+    EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, const Student& student, const GradeEntry* entry,
+        QWidget* parent = nullptr);
+
+    std::int64_t studentId() const { return student_.id; }
+    ResultInput* input() const { return input_; }
+    // What the stored entry shows in the input ("2-", "12,5", empty).
+    QString savedText() const { return saved_; }
+    // Whether the input can take the focus (not while the entry is an absence).
+    bool takesInput() const;
+
+    // A new stored state of the exam, the student and the entry.
+    void update(const Exam& exam, const Student& student, const GradeEntry* entry);
+
+    // Commits the input's text. True when the row holds a valid text, written
+    // now, earlier, or being written; false when it was refused (the row
+    // shows the message).
+    bool commit();
+
+    // For pasting: shows `text` (the row's error, if any, set from it) and
+    // answers how it reads; nothing is written.
+    ResultReading place(const QString& text);
+    // The text `text` is being written by someone else (a pasted batch); the
+    // row treats it as written until the write answers with `done`.
+    void beginWrite(const QString& text);
+    void endWrite(bool done);
+
+signals:
+    void nextRequested();
+    void moveRequested(int step);
+    void linesPasted(const QStringList& lines);
+
+private:
+    void write(const ResultReading& reading, const QString& text);
+    void setAbsent(bool absent);
+    void showSaved();
+
+    AppState& state_;
+    QWidget* writeContext_;
+    Exam exam_;
+    Student student_;
+    std::optional<GradeEntry> entry_;
+    QString saved_;
+    // The text of a write that has not answered yet.
+    std::optional<QString> pending_;
+    int writesInFlight_ = 0;
+
+    StudentAvatar* avatar_ = nullptr;
+    ElidedLabel* name_ = nullptr;
+    ResultInput* input_ = nullptr;
+    QLabel* derived_ = nullptr;
+    QCheckBox* absent_ = nullptr;
+};
+
+} // namespace kladdora

@@ -1,0 +1,262 @@
+#include "features/exams/exam_page.h"
+
+#include "data/gradebook/gradebook.h"
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "domain/date_format.h"
+#include "domain/distribution.h"
+#include "features/exams/entry_list.h"
+#include "features/exams/mode_toggle.h"
+#include "l10n/app_localizations.h"
+#include "ui/exam_dialog.h"
+#include "ui/router.h"
+#include "ui/routes.h"
+#include "ui/run_guarded.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/when_done.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/prompt_text_dialog.h"
+#include "ui/widgets/toast.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QPromise>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kSideWidth = 340;
+constexpr int kColumnGap = 24;
+
+const QString invalidKeyNotice = QStringLiteral(
+    "Ungültiger Notenschlüssel: Gesamtpunkte in halben Punkten, Grenzen zwischen 0 und 100 % und von Note 1 bis 5 "
+    "fallend.");
+
+// An answer that is given at most once.
+class Answer {
+public:
+    Answer()
+        : promise_(std::make_shared<QPromise<bool>>())
+    {
+        promise_->start();
+    }
+    QFuture<bool> future() const { return promise_->future(); }
+    void operator()(bool value) const
+    {
+        if (promise_->future().isFinished())
+            return;
+        promise_->addResult(value);
+        promise_->finish();
+    }
+
+private:
+    std::shared_ptr<QPromise<bool>> promise_;
+};
+
+QString subtitleOf(const Gradebook& book, const Exam& exam)
+{
+    const Track* track = book.track(exam.trackId);
+    const Subject* subject = track ? book.subject(track->subjectId) : nullptr;
+    const QString dot = QStringLiteral(" · ");
+    return (subject ? subject->name : QString()) + dot + (track ? track->name : QString()) + dot
+        + formatDate(exam.date.date());
+}
+
+} // namespace
+
+ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const Exam& exam, QWidget* parent)
+    : ScreenScaffold({}, parent)
+    , state_(state)
+    , router_(router)
+    , classId_(classId)
+    , exam_(exam)
+{
+    setObjectName(QStringLiteral("examPage"));
+    const QColor iconColor = theme::color::text;
+
+    subjectButton_ = makeButton({}, theme::ButtonKind::outlined, icons::arrowLeft(iconColor));
+    subjectButton_->setObjectName(QStringLiteral("subjectButton"));
+    connect(subjectButton_, &QPushButton::clicked, this, [this] { router_.go(Routes::subject(classId_, subjectId_)); });
+
+    toggle_ = new ModeToggle(exam.mode, [this](GradingMode mode) { return switchMode(mode); });
+
+    // Reports come with their own dialog; until then the action is there
+    // but cannot be used.
+    auto* report = makeButton(QStringLiteral("Bericht"), theme::ButtonKind::outlined, icons::report(iconColor));
+    report->setObjectName(QStringLiteral("examReportButton"));
+    report->setEnabled(false);
+
+    auto* editButton = makeIconButton(icons::pencil(iconColor), QStringLiteral("Prüfung bearbeiten"));
+    editButton->setObjectName(QStringLiteral("editExamButton"));
+    connect(editButton, &QPushButton::clicked, this, &ExamPage::edit);
+
+    auto* deleteButton = makeIconButton(icons::trash(iconColor), QStringLiteral("Prüfung löschen"));
+    deleteButton->setObjectName(QStringLiteral("deleteExamButton"));
+    connect(deleteButton, &QPushButton::clicked, this, &ExamPage::remove);
+
+    setActions({subjectButton_, toggle_, report, editButton, deleteButton});
+
+    auto* body = new QWidget;
+    auto* columns = new QHBoxLayout(body);
+    columns->setContentsMargins(0, 0, 0, 0);
+    columns->setSpacing(kColumnGap);
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(8);
+    hiddenNote_ = new QLabel;
+    hiddenNote_->setObjectName(QStringLiteral("participantsHidden"));
+    theme::setTextStyle(hiddenNote_, theme::TextStyle::smallMuted);
+    hiddenNote_->hide();
+    list_ = new EntryList(state);
+    left->addWidget(hiddenNote_);
+    left->addWidget(list_, 1);
+    columns->addLayout(left, 1);
+
+    side_ = new QScrollArea;
+    side_->setObjectName(QStringLiteral("examSideColumn"));
+    side_->setFrameShape(QFrame::NoFrame);
+    side_->setWidgetResizable(true);
+    side_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    side_->setFixedWidth(kSideWidth);
+    auto* sideContent = new QWidget;
+    sideLayout_ = new QVBoxLayout(sideContent);
+    sideLayout_->setContentsMargins(0, 0, 0, 0);
+    sideLayout_->setSpacing(16);
+    sideLayout_->addStretch(1);
+    side_->setWidget(sideContent);
+    columns->addWidget(side_);
+
+    setBody(body);
+}
+
+void ExamPage::show(const Gradebook& book, const Exam& exam)
+{
+    exam_ = exam;
+    const Track* track = book.track(exam.trackId);
+    const Subject* subject = track ? book.subject(track->subjectId) : nullptr;
+    subjectId_ = subject ? subject->id : 0;
+
+    setTitle(exam.name);
+    setSubtitle(subtitleOf(book, exam));
+    subjectButton_->setText(subject ? subject->name : QString());
+    subjectButton_->setAccessibleName(subjectButton_->text());
+    toggle_->setMode(exam.mode);
+
+    const qsizetype participants = book.participants(exam).size();
+    const qsizetype hidden = book.students().size() - participants;
+    hiddenNote_->setVisible(hidden > 0);
+    if (hidden > 0)
+        hiddenNote_->setText(AppLocalizations::of().participantsHidden(int(hidden)));
+    list_->show(book, exam);
+}
+
+QFuture<bool> ExamPage::switchMode(GradingMode mode)
+{
+    Answer answer;
+    if (mode == exam_.mode) {
+        answer(false);
+        return answer.future();
+    }
+    const std::int64_t examId = exam_.id;
+    AppState* state = &state_;
+    QPointer<ExamPage> page(this);
+
+    if (mode == GradingMode::direct) {
+        const auto question = confirm(this, QStringLiteral("Auf direkte Bewertung umstellen?"),
+            QStringLiteral("Die aus Punkten berechneten Noten bleiben erhalten, die Punkte und der Notenschlüssel "
+                           "werden verworfen."),
+            QStringLiteral("Umstellen"), false);
+        whenDone(this, question, [page, state, examId, answer](bool yes) {
+            if (!yes || !page) {
+                answer(false);
+                return;
+            }
+            const auto done = runGuarded(
+                page, [state, examId] { return state->data().services().examRepository->switchToDirect(examId); });
+            whenDone(page, done, answer);
+        });
+        return answer.future();
+    }
+
+    const auto total = promptText(this, QStringLiteral("Auf Punktebewertung umstellen?"),
+        QStringLiteral("Bereits eingetragene Noten werden verworfen. Abwesenheiten bleiben erhalten.\n\nGesamtpunkte"),
+        QStringLiteral("Umstellen"), QStringLiteral("20"));
+    whenDone(this, total, [page, state, examId, answer](const std::optional<QString>& text) {
+        if (!text || !page) {
+            answer(false);
+            return;
+        }
+        const auto points = parsePoints(*text);
+        if (!points || *points <= 0) {
+            showToast(page, invalidKeyNotice, true);
+            answer(false);
+            return;
+        }
+        const double totalPoints = *points;
+        const auto preset
+            = runGuarded(page, [state] { return state->data().services().presetRepository->defaultPreset(); });
+        whenDone(page, preset,
+            [page, state, examId, totalPoints, answer](const std::optional<std::optional<DistributionPreset>>& read) {
+                if (!read || !page) {
+                    answer(false);
+                    return;
+                }
+                const QList<double> bounds
+                    = *read ? (*read)->bounds : QList<double>(standardBounds.begin(), standardBounds.end());
+                const auto done = runGuarded(page, [state, examId, bounds, totalPoints] {
+                    return state->data().services().examRepository->switchToPoints(examId, bounds, totalPoints);
+                });
+                whenDone(page, done, answer);
+            });
+    });
+    return answer.future();
+}
+
+void ExamPage::edit()
+{
+    const std::int64_t examId = exam_.id;
+    const QTime time = exam_.date.time();
+    AppState* state = &state_;
+    QPointer<ExamPage> page(this);
+    whenDone(this, askExam(this, ExamDialog::Mode::edit, exam_.name, exam_.date.date()),
+        [page, state, examId, time](const std::optional<ExamFormResult>& form) {
+            if (!form || !page)
+                return;
+            const QDateTime date(form->date, time);
+            runGuarded(page, [&] { return state->data().services().examRepository->update(examId, date, form->name); });
+        });
+}
+
+void ExamPage::remove()
+{
+    const auto& l10n = AppLocalizations::of();
+    const std::int64_t examId = exam_.id;
+    AppState* state = &state_;
+    QPointer<ExamPage> page(this);
+    const auto question = confirm(this, l10n.deleteExamTitle(exam_.name),
+        QStringLiteral("Alle Noten dieser Prüfung werden gelöscht."), l10n.deleteAction(), true);
+    whenDone(this, question, [page, state, examId](bool yes) {
+        if (!yes || !page)
+            return;
+        // The page goes away with its exam; the router carries the way back.
+        Router* router = &page->router_;
+        const QString target = Routes::subject(page->classId_, page->subjectId_);
+        const auto deleted
+            = runGuarded(page, [state, examId] { return state->data().services().examRepository->remove(examId); });
+        whenDone(router, deleted, [router, target](bool done) {
+            if (done)
+                router->go(target);
+        });
+    });
+}
+
+} // namespace kladdora

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "data/database/rows.h"
+#include "ui/widgets/screen_scaffold.h"
+
+#include <QFuture>
+
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+class QVBoxLayout;
+
+namespace kladdora {
+
+class AppState;
+class EntryList;
+class Gradebook;
+class ModeToggle;
+class Router;
+
+// The shown exam: scaffold, actions, entry list and the right column. One
+// page belongs to one exam; `show` brings it up to date with a new
+// gradebook in place.
+class ExamPage : public ScreenScaffold {
+    Q_OBJECT
+public:
+    ExamPage(AppState& state, Router& router, std::int64_t classId, const Exam& exam, QWidget* parent = nullptr);
+
+    std::int64_t examId() const { return exam_.id; }
+    void show(const Gradebook& book, const Exam& exam);
+
+private:
+    QFuture<bool> switchMode(GradingMode mode);
+    void edit();
+    void remove();
+
+    AppState& state_;
+    Router& router_;
+    std::int64_t classId_;
+    Exam exam_;
+    std::int64_t subjectId_ = 0;
+
+    QPushButton* subjectButton_ = nullptr;
+    ModeToggle* toggle_ = nullptr;
+    QLabel* hiddenNote_ = nullptr;
+    EntryList* list_ = nullptr;
+    QScrollArea* side_ = nullptr;
+    QVBoxLayout* sideLayout_ = nullptr;
+};
+
+} // namespace kladdora

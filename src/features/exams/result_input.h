@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QStringList>
+
+class QLabel;
+
+namespace kladdora {
+
+// The input of one result in the exam's entry list: centred text, an
+// optional suffix inside its right edge ("/ 20"), and an error look (a 2 px
+// border in the destructive colour, the message as tooltip).
+//
+// It decides nothing itself and reports what the teacher does: Enter, the
+// arrow keys up and down, leaving the input, and pasting several lines (a
+// column copied from a spreadsheet). A single pasted line is pasted as
+// usual.
+class ResultInput : public QLineEdit {
+    Q_OBJECT
+public:
+    explicit ResultInput(QWidget* parent = nullptr);
+
+    void setSuffix(const QString& suffix);
+    QString suffix() const;
+
+    // An empty message clears the error look.
+    void setError(const QString& message);
+    QString error() const { return error_; }
+
+    // The lines of pasted text: line breaks of any platform, one trailing
+    // line break (as spreadsheets copy a column) dropped.
+    static QStringList splitLines(const QString& text);
+
+signals:
+    void enterPressed();
+    // -1 for the arrow up, +1 for down.
+    void moveRequested(int step);
+    void focusLeft();
+    void linesPasted(const QStringList& lines);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void pasteClipboard();
+    void placeSuffix();
+
+    QLabel* suffix_ = nullptr;
+    QString error_;
+};
+
+} // namespace kladdora

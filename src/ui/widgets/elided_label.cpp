@@ -1,0 +1,55 @@
+#include "ui/widgets/elided_label.h"
+
+#include <QFontMetrics>
+#include <QResizeEvent>
+
+namespace kladdora {
+
+ElidedLabel::ElidedLabel(const QString& text, QWidget* parent)
+    : QLabel(parent)
+{
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    setFullText(text);
+}
+
+void ElidedLabel::setFullText(const QString& text)
+{
+    if (text == fullText_ && !QLabel::text().isNull())
+        return;
+    fullText_ = text;
+    setAccessibleName(text);
+    updateShown();
+}
+
+bool ElidedLabel::isElided() const
+{
+    return QLabel::text() != fullText_;
+}
+
+QSize ElidedLabel::sizeHint() const
+{
+    const QMargins m = contentsMargins();
+    return {
+        fontMetrics().horizontalAdvance(fullText_) + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
+}
+
+QSize ElidedLabel::minimumSizeHint() const
+{
+    return {0, QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QLabel::resizeEvent(event);
+    updateShown();
+}
+
+void ElidedLabel::updateShown()
+{
+    const int available = contentsRect().width();
+    const QString shown = fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(available, 0));
+    setText(shown);
+    setToolTip(shown == fullText_ ? QString() : fullText_);
+}
+
+} // namespace kladdora

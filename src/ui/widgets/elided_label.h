@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QLabel>
+
+namespace kladdora {
+
+// A one-line label that takes any width it is given and cuts its text with
+// an ellipsis when it does not fit. The full text stays its text (and its
+// accessible name); a cut text also shows in full as the tooltip.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(const QString& text = {}, QWidget* parent = nullptr);
+
+    void setFullText(const QString& text);
+    QString fullText() const { return fullText_; }
+    // Whether the text is cut at the current width.
+    bool isElided() const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void updateShown();
+
+    QString fullText_;
+};
+
+} // namespace kladdora
