@@ -2,6 +2,7 @@
 
 #include "data/async_value.h"
 #include "data/providers/live_value.h"
+#include "testkit/await.h"
 #include "testkit/find_child.h"
 #include "testkit/qstring_printer.h"
 #include "ui/theme/theme.h"
@@ -57,6 +58,23 @@ public:
 private:
     AsyncValue<T> value_ = AsyncValue<T>::loading();
 };
+
+// The visible dialog of type `Dialog` below `root` (named `name` when one is
+// given), once one is shown; null when none appears.
+template <typename Dialog> Dialog* shownDialog(QWidget* root, const char* name = nullptr)
+{
+    Dialog* found = nullptr;
+    waitUntil([&] {
+        const auto dialogs
+            = name ? root->findChildren<Dialog*>(QString::fromLatin1(name)) : root->findChildren<Dialog*>();
+        for (Dialog* dialog : dialogs) {
+            if (dialog->isVisible())
+                found = dialog;
+        }
+        return found != nullptr;
+    });
+    return found;
+}
 
 // A finished future that failed with `error`.
 template <typename T, typename E> QFuture<T> failedWith(E error)

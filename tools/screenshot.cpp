@@ -14,6 +14,11 @@
 //                       delete-class, the question before deleting the
 //                       class of the location, or exam, the dialog for a
 //                       new exam
+//   --exam <mode>       on a class screen: go on to the class's first exam
+//                       graded direct | points
+//   --errors            on an exam screen: refused results in two rows
+//   --exam-dialog <d>   on an exam screen, a dialog opened by its actions:
+//                       edit | delete | to-points | to-direct | preset
 //   --tab <tab>         on a class screen: students | subjects | overview
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
@@ -39,12 +44,16 @@
 #include "features/checkpoints/create_checkpoint_dialog.h"
 #include "features/classes/class_dialog.h"
 #include "features/classes/class_flows.h"
+#include "features/exams/entry_list.h"
+#include "features/exams/entry_row.h"
+#include "features/exams/result_input.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
 #include "testkit/fixture_data_dir.h"
 #include "testkit/offscreen_application.h"
 #include "ui/exam_dialog.h"
 #include "ui/router.h"
+#include "ui/routes.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
 
@@ -77,6 +86,9 @@ struct Options {
     QString dialog;
     QString tab;
     QString term;
+    QString exam;
+    bool errors = false;
+    QString examDialog;
     bool scrollRight = false;
     bool locked = false;
     QSize size {1280, 720};
@@ -90,6 +102,8 @@ int usage(const char* message)
         "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
         "                  [--dialog create|edit|duplicate|checkpoint|delete-class|exam]\n"
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
+        "                  [--exam direct|points] [--errors]\n"
+        "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
         "       screenshot --all DIR\n");
     return 2;
@@ -163,6 +177,30 @@ QList<Shot> allShots()
         {"dialog-class-duplicate", at(cls, {QStringLiteral("--dialog"), QStringLiteral("duplicate")})},
         {"dialog-class-delete", at(cls, {QStringLiteral("--dialog"), QStringLiteral("delete-class")})},
         {"dialog-exam", at(cls, {QStringLiteral("--dialog"), QStringLiteral("exam")})},
+        {"exam-direct", at(cls, {QStringLiteral("--exam"), QStringLiteral("direct")})},
+        {"exam-direct-errors",
+            at(cls, {QStringLiteral("--exam"), QStringLiteral("direct"), QStringLiteral("--errors")})},
+        {"exam-points", at(cls, {QStringLiteral("--exam"), QStringLiteral("points")})},
+        {"exam-points-errors",
+            at(cls, {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--errors")})},
+        {"exam-points-900", at(cls, narrow + QStringList {QStringLiteral("--exam"), QStringLiteral("points")})},
+        {"exam-missing", at(cls + QStringLiteral("/exams/99999"))},
+        {"dialog-exam-edit",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
+                    QStringLiteral("edit")})},
+        {"dialog-exam-delete",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
+                    QStringLiteral("delete")})},
+        {"dialog-exam-to-points",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("direct"), QStringLiteral("--exam-dialog"),
+                    QStringLiteral("to-points")})},
+        {"dialog-exam-to-direct",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
+                    QStringLiteral("to-direct")})},
         {"dialog-checkpoint",
             at(cls + QStringLiteral("/checkpoints"), {QStringLiteral("--dialog"), QStringLiteral("checkpoint")})},
     };
@@ -221,6 +259,59 @@ bool arrangeClassScreen(QWidget* page, const Options& options)
     return true;
 }
 
+// The location of the class's first exam graded in `mode`.
+std::optional<QString> firstExam(AppState& state, const QString& location, const QString& mode)
+{
+    const auto classId = classIdFromPath(location);
+    if (!classId)
+        return std::nullopt;
+    auto* book = state.data().gradebook(*classId);
+    waitUntil([&] { return !book->value().isLoading(); });
+    if (!book->value().hasData() || !book->value().value())
+        return std::nullopt;
+    const GradingMode wanted = mode == QLatin1String("points") ? GradingMode::points : GradingMode::direct;
+    for (const Exam& exam : book->value().value()->exams()) {
+        if (exam.mode == wanted)
+            return Routes::exam(*classId, exam.id);
+    }
+    return std::nullopt;
+}
+
+// Shows refused results and opens the exam screen's dialogs as asked.
+bool arrangeExamScreen(QWidget* page, const Options& options)
+{
+    if (!options.errors && options.examDialog.isEmpty())
+        return true;
+    auto* list = page ? page->findChild<EntryList*>(QStringLiteral("entryList")) : nullptr;
+    if (!list || list->rows().size() < 4)
+        return false;
+    if (options.errors) {
+        const bool points = list->rows().front()->input()->placeholderText() == QStringLiteral("–");
+        list->rows()[1]->input()->setText(points ? QStringLiteral("12,3") : QStringLiteral("7"));
+        list->rows()[1]->commit();
+        list->rows()[3]->input()->setText(points ? QStringLiteral("99") : QStringLiteral("2++"));
+        list->rows()[3]->commit();
+        list->rows()[3]->input()->setFocus();
+        settle(100);
+    }
+    const QHash<QString, const char*> buttons {
+        {QStringLiteral("edit"), "editExamButton"},
+        {QStringLiteral("delete"), "deleteExamButton"},
+        {QStringLiteral("to-points"), "pointsSegment"},
+        {QStringLiteral("to-direct"), "directSegment"},
+        {QStringLiteral("preset"), "savePresetButton"},
+    };
+    if (!options.examDialog.isEmpty()) {
+        auto* button = buttons.contains(options.examDialog)
+            ? page->findChild<QPushButton*>(QLatin1String(buttons.value(options.examDialog)))
+            : nullptr;
+        if (!button)
+            return false;
+        button->click();
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -253,6 +344,14 @@ int main(int argc, char** argv)
             options.tab = next();
         } else if (arg == QLatin1String("--term")) {
             options.term = next();
+        } else if (arg == QLatin1String("--exam")) {
+            options.exam = next();
+            if (options.exam != QLatin1String("direct") && options.exam != QLatin1String("points"))
+                return usage("--exam takes direct or points");
+        } else if (arg == QLatin1String("--errors")) {
+            options.errors = true;
+        } else if (arg == QLatin1String("--exam-dialog")) {
+            options.examDialog = next();
         } else if (arg == QLatin1String("--scroll-right")) {
             options.scrollRight = true;
         } else if (arg == QLatin1String("--locked")) {
@@ -302,7 +401,22 @@ int main(int argc, char** argv)
         });
         shell->router().go(options.location);
         settle(250);
+        if (!options.exam.isEmpty()) {
+            const auto exam = firstExam(root->state(), options.location, options.exam);
+            if (!exam)
+                return usage("--exam needs a class with such an exam");
+            shell->router().go(*exam);
+            settle(400);
+        }
         QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
+        if (!arrangeExamScreen(shown, options))
+            return usage("--errors and --exam-dialog need an exam screen with participants");
+        if (!options.examDialog.isEmpty()) {
+            settle(250);
+            dialog = window.findChild<AppDialog*>();
+            if (!dialog)
+                return usage("--exam-dialog takes edit, delete, to-points, to-direct or preset");
+        }
         if (!arrangeClassScreen(shown, options))
             return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
 

@@ -38,6 +38,7 @@ ExamScreen::ExamScreen(AppState& state, Router& router, std::int64_t classId, st
 {
     setObjectName(QStringLiteral("examScreen"));
     view_ = new AsyncView;
+    view_->setObjectName(QStringLiteral("examView"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);

@@ -178,15 +178,7 @@ protected:
     // The dialog that is open over the window, once it is there.
     template <typename Dialog> Dialog* openDialog(const char* name) const
     {
-        Dialog* found = nullptr;
-        waitUntil([&] {
-            for (Dialog* dialog : app()->findChildren<Dialog*>(QString::fromLatin1(name))) {
-                if (dialog->isVisible())
-                    found = dialog;
-            }
-            return found != nullptr;
-        });
-        return found;
+        return testing::shownDialog<Dialog>(app(), name);
     }
     ConfirmDialog* confirmDialog() const { return openDialog<ConfirmDialog>("confirmDialog"); }
     static QString dialogText(QWidget* dialog, const char* name)
