@@ -71,7 +71,7 @@ void EntryList::rebuild(const Gradebook& book, const Exam& exam, const QList<Stu
     participantIds_.clear();
     mode_ = exam.mode;
     for (const Student& student : participants) {
-        auto* row = new EntryRow(state_, this, exam, student, book.entry(exam.id, student.id));
+        auto* row = new EntryRow(state_, this, exam, student, book.entry(exam.id, student.id), content_);
         layout->insertWidget(layout->count() - 1, row);
         rows_.append(row);
         participantIds_.append(student.id);

@@ -47,21 +47,23 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     , student_(student)
 {
     setObjectName(QStringLiteral("entryRow"));
+    // Children are made with their parent, so each is styled once: adding a
+    // parentless widget later styles it again (35 rows of them add up).
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 4, 0, 4);
     layout->setSpacing(12);
 
-    avatar_ = new StudentAvatar(&state.data().pictureStore(), kAvatarSize);
+    avatar_ = new StudentAvatar(&state.data().pictureStore(), kAvatarSize, this);
     avatar_->setObjectName(QStringLiteral("entryAvatar"));
-    name_ = new ElidedLabel;
+    name_ = new ElidedLabel({}, this);
     name_->setObjectName(QStringLiteral("entryName"));
 
-    input_ = new ResultInput;
+    input_ = new ResultInput(this);
     input_->setObjectName(QStringLiteral("resultInput"));
     input_->setFixedWidth(kInputWidth);
     input_->setPlaceholderText(exam.mode == GradingMode::points ? QStringLiteral("–") : QStringLiteral("z. B. 2-"));
 
-    absent_ = new QCheckBox(QStringLiteral("Abwesend"));
+    absent_ = new QCheckBox(QStringLiteral("Abwesend"), this);
     absent_->setObjectName(QStringLiteral("absentBox"));
     absent_->setFixedWidth(kAbsentWidth);
 
@@ -69,7 +71,7 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     layout->addWidget(name_, 1);
     layout->addWidget(input_);
     if (exam.mode == GradingMode::points) {
-        derived_ = new QLabel;
+        derived_ = new QLabel(this);
         derived_->setObjectName(QStringLiteral("derivedGrade"));
         derived_->setFixedWidth(kDerivedWidth);
         derived_->setAlignment(Qt::AlignCenter);

@@ -42,7 +42,18 @@ ExamScreen::ExamScreen(AppState& state, Router& router, std::int64_t classId, st
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(view_);
-    watch();
+}
+
+void ExamScreen::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // The page is built once the screen sits in its window: built before,
+    // its hundreds of widgets would be styled twice, once more when the
+    // screen is placed.
+    if (!watching_) {
+        watching_ = true;
+        watch();
+    }
 }
 
 void ExamScreen::setRoute(const RouteMatch& route)
@@ -53,6 +64,8 @@ void ExamScreen::setRoute(const RouteMatch& route)
         return;
     classId_ = *classId;
     examId_ = *examId;
+    if (!watching_)
+        return;
     view_->showLoading();
     watch();
 }
@@ -70,7 +83,7 @@ QWidget* ExamScreen::build(const GradebookPtr& book, QWidget* current)
         return current && current->objectName() == QLatin1String("examMissing") ? current : makeMissingView();
     auto* page = qobject_cast<ExamPage*>(current);
     if (!page || page->examId() != examId_)
-        page = new ExamPage(state_, router_, classId_, *exam);
+        page = new ExamPage(state_, router_, classId_, *exam, view_); // styled once, in place
     page->show(*book, *exam);
     return page;
 }

@@ -29,6 +29,9 @@ public:
     std::int64_t examId() const { return examId_; }
     void setRoute(const RouteMatch& route) override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void watch();
     QWidget* build(const GradebookPtr& book, QWidget* current);
@@ -38,6 +41,7 @@ private:
     std::int64_t classId_;
     std::int64_t examId_;
     AsyncView* view_ = nullptr;
+    bool watching_ = false;
 };
 
 } // namespace kladdora

@@ -7,14 +7,16 @@
 #include <QContextMenuEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
-#include <QLabel>
 #include <QMenu>
+#include <QPainter>
 
 namespace kladdora {
 
 namespace {
 
 constexpr int kSuffixGap = 4;
+// The input's own right padding, which the suffix keeps too.
+constexpr int kSuffixPadding = 10;
 
 } // namespace
 
@@ -22,26 +24,22 @@ ResultInput::ResultInput(QWidget* parent)
     : QLineEdit(parent)
 {
     setAlignment(Qt::AlignCenter);
-    suffix_ = new QLabel(this);
-    suffix_->setObjectName(QStringLiteral("resultSuffix"));
-    theme::setTextStyle(suffix_, theme::TextStyle::smallMuted);
-    suffix_->setAttribute(Qt::WA_TransparentForMouseEvents);
-    suffix_->hide();
 }
 
 void ResultInput::setSuffix(const QString& suffix)
 {
-    if (suffix == suffix_->text() && suffix_->isHidden() == suffix.isEmpty())
+    if (suffix == suffix_)
         return;
-    suffix_->setText(suffix);
-    suffix_->setVisible(!suffix.isEmpty());
-    suffix_->adjustSize();
-    placeSuffix();
+    suffix_ = suffix;
+    // The text centres in the room left of the suffix.
+    const int width = suffix.isEmpty() ? 0 : QFontMetrics(suffixFont()).horizontalAdvance(suffix) + kSuffixGap;
+    setTextMargins(0, 0, width, 0);
+    update();
 }
 
 QString ResultInput::suffix() const
 {
-    return suffix_->isHidden() ? QString() : suffix_->text();
+    return suffix_;
 }
 
 void ResultInput::setError(const QString& message)
@@ -112,10 +110,24 @@ void ResultInput::contextMenuEvent(QContextMenuEvent* event)
     menu->popup(event->globalPos());
 }
 
-void ResultInput::resizeEvent(QResizeEvent* event)
+void ResultInput::paintEvent(QPaintEvent* event)
 {
-    QLineEdit::resizeEvent(event);
-    placeSuffix();
+    QLineEdit::paintEvent(event);
+    if (suffix_.isEmpty())
+        return;
+    // Drawn rather than a label of its own: one widget less in every row.
+    QPainter painter(this);
+    painter.setFont(suffixFont());
+    painter.setPen(isEnabled() ? theme::color::mutedText : theme::color::border);
+    const QRect room = contentsRect().adjusted(0, 0, -kSuffixPadding, 0);
+    painter.drawText(room, Qt::AlignRight | Qt::AlignVCenter, suffix_);
+}
+
+QFont ResultInput::suffixFont() const
+{
+    QFont small = font();
+    small.setPixelSize(12);
+    return small;
 }
 
 void ResultInput::pasteClipboard()
@@ -127,20 +139,6 @@ void ResultInput::pasteClipboard()
         emit linesPasted(lines);
     else
         paste();
-}
-
-void ResultInput::placeSuffix()
-{
-    if (suffix_->isHidden()) {
-        setTextMargins(0, 0, 0, 0);
-        return;
-    }
-    const int width = suffix_->sizeHint().width();
-    const int right = 10; // the input's own right padding
-    suffix_->setGeometry(this->width() - right - width, (height() - suffix_->sizeHint().height()) / 2, width,
-        suffix_->sizeHint().height());
-    // The text centres in the room left of the suffix.
-    setTextMargins(0, 0, width + kSuffixGap, 0);
 }
 
 } // namespace kladdora

@@ -3,8 +3,6 @@
 #include <QLineEdit>
 #include <QStringList>
 
-class QLabel;
-
 namespace kladdora {
 
 // The input of one result in the exam's entry list: centred text, an
@@ -42,13 +40,13 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void pasteClipboard();
-    void placeSuffix();
+    QFont suffixFont() const;
 
-    QLabel* suffix_ = nullptr;
+    QString suffix_;
     QString error_;
 };
 

@@ -56,7 +56,10 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
     if (widget->property(name) == value)
         return;
     widget->setProperty(name, value);
-    repolish(widget);
+    // A widget not polished yet takes the property with its first polish;
+    // polishing it now as well would be wasted work.
+    if (widget->testAttribute(Qt::WA_WState_Polished))
+        repolish(widget);
 }
 
 } // namespace

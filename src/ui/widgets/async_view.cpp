@@ -116,7 +116,10 @@ void AsyncView::replace(QWidget* widget)
         old->deleteLater();
     }
     current_ = widget;
-    widget->setParent(this);
+    // A builder that made its widget here already saves the restyling a
+    // change of parent costs.
+    if (widget->parentWidget() != this)
+        widget->setParent(this);
     layout_->addWidget(widget);
     widget->show();
 }

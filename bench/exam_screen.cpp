@@ -1,0 +1,202 @@
+// The exam screen on the large class (35 students), real widgets offscreen:
+//
+//   Enter/KeypressToRepaint      points typed into a row and Enter pressed,
+//                                until the new gradebook has reached the
+//                                screen, the row shows the derived grade, the
+//                                next row has the focus and the window has
+//                                painted the change;
+//   Enter/SetPointsToGradebook   the same write without the screen: setPoints
+//                                until the gradebook with it is delivered (the
+//                                round trip the screen adds its work to);
+//   Open/ColdAvatarsToFirstFrame the screen opened from the start page with
+//                                the avatar caches emptied, until its first
+//                                frame is painted;
+//   Open/WarmAvatarsToFirstFrame the same with the avatars cached.
+//
+// Each iteration is timed by hand around exactly that span (wall clock).
+
+#include "avatars/avatar_images.h"
+#include "avatars/avatar_svg_cache.h"
+#include "data/gradebook/gradebook.h"
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "features/exams/entry_list.h"
+#include "features/exams/entry_row.h"
+#include "features/exams/exam_page.h"
+#include "features/exams/result_input.h"
+#include "testkit/await.h"
+#include "testkit/class_fixture.h"
+#include "testkit/offscreen_application.h"
+#include "testkit/running_app.h"
+#include "ui/routes.h"
+#include "ui/widgets/async_view.h"
+
+#include <QLabel>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+using namespace kladdora;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Bench {
+    std::optional<testing::RunningApp> app;
+    ClassFixture fixture;
+    std::int64_t examId = 0; // a points exam of the large class
+};
+
+Bench* bench = nullptr;
+
+// The exam page shown now, once its rows are there.
+ExamPage* shownExamPage()
+{
+    ExamPage* page = nullptr;
+    waitUntil([&] {
+        auto* view
+            = bench->app->page() ? bench->app->page()->findChild<AsyncView*>(QStringLiteral("examView")) : nullptr;
+        page = view ? qobject_cast<ExamPage*>(view->content()) : nullptr;
+        auto* list = page ? page->findChild<EntryList*>(QStringLiteral("entryList")) : nullptr;
+        return list && list->rows().size() > 1;
+    });
+    return page;
+}
+
+QString pointsFor(int i)
+{
+    return i % 2 == 0 ? QStringLiteral("10") : QStringLiteral("15,5");
+}
+
+void keypressToRepaint(benchmark::State& state)
+{
+    bench->app->router().go(Routes::exam(bench->fixture.classId, bench->examId));
+    ExamPage* page = shownExamPage();
+    if (!page) {
+        state.SkipWithError("the exam screen did not open");
+        return;
+    }
+    auto* list = page->findChild<EntryList*>(QStringLiteral("entryList"));
+    int i = 0;
+    for (auto _ : state) {
+        EntryRow* row = list->rows().at(0);
+        ResultInput* input = row->input();
+        input->setFocus();
+        input->setText(pointsFor(i++));
+        QCoreApplication::processEvents();
+
+        const auto start = Clock::now();
+        QTest::keyClick(input, Qt::Key_Return);
+        const bool arrived = waitUntil([&] { return row->savedText() == input->text(); }, 10000);
+        // The update requests the change posted are painted now.
+        QCoreApplication::processEvents();
+        const auto stop = Clock::now();
+
+        if (!arrived || !list->rows().at(1)->input()->hasFocus()) {
+            state.SkipWithError("the written result did not arrive, or the focus did not move on");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+
+void setPointsToGradebook(benchmark::State& state)
+{
+    bench->app->router().go(Routes::start());
+    QCoreApplication::processEvents();
+    auto* book = bench->app->state().data().gradebook(bench->fixture.classId);
+    const auto studentId = bench->fixture.studentIds.first();
+    const auto examId = bench->examId;
+    int i = 0;
+    for (auto _ : state) {
+        const double points = i++ % 2 == 0 ? 10 : 15.5;
+        const auto start = Clock::now();
+        bench->app->services().examRepository->setPoints(examId, studentId, points);
+        const bool arrived = waitUntil(
+            [&] {
+                const auto& value = book->value();
+                const GradeEntry* entry
+                    = value.hasData() && value.value() ? value.value()->entry(examId, studentId) : nullptr;
+                return entry && entry->points == points;
+            },
+            10000);
+        const auto stop = Clock::now();
+        if (!arrived) {
+            state.SkipWithError("no gradebook with the new points arrived");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+
+void openToFirstFrame(benchmark::State& state, bool cold)
+{
+    const QString target = Routes::exam(bench->fixture.classId, bench->examId);
+    for (auto _ : state) {
+        bench->app->router().go(Routes::start());
+        QCoreApplication::processEvents();
+        if (cold) {
+            avatars::clearStudentAvatarImages();
+            avatars::avatarSvgCache().clear();
+        }
+
+        const auto start = Clock::now();
+        bench->app->router().go(target);
+        ExamPage* page = shownExamPage();
+        // The first frame: everything the opening posted, painted.
+        if (page)
+            page->window()->repaint();
+        const auto stop = Clock::now();
+        if (!page) {
+            state.SkipWithError("the exam screen did not open");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraBenchmarks"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    auto data = std::make_unique<Bench>();
+    data->app.emplace(
+        [&](Services& services) { data->fixture = ClassFixtureBuilder(services).build(ClassFixtureSize::large()); });
+    // The first exam graded in points.
+    auto* book = data->app->state().data().gradebook(data->fixture.classId);
+    waitUntil([&] { return book->value().hasData(); });
+    for (const Exam& exam : book->value().value()->exams()) {
+        if (exam.mode == GradingMode::points && book->value().value()->participants(exam).size() == 35) {
+            data->examId = exam.id;
+            break;
+        }
+    }
+    if (data->examId == 0) {
+        std::fprintf(stderr, "no points exam with 35 participants in the large class\n");
+        return 1;
+    }
+    bench = data.get();
+
+    const auto add = [](const char* name, auto body) {
+        benchmark::RegisterBenchmark(name, body)->Unit(benchmark::kMillisecond)->UseManualTime();
+    };
+    add("Enter/KeypressToRepaint", keypressToRepaint);
+    add("Enter/SetPointsToGradebook", setPointsToGradebook);
+    add("Open/ColdAvatarsToFirstFrame", [](benchmark::State& state) { openToFirstFrame(state, true); });
+    add("Open/WarmAvatarsToFirstFrame", [](benchmark::State& state) { openToFirstFrame(state, false); });
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    bench = nullptr;
+    return 0;
+}
