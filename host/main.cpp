@@ -1,7 +1,11 @@
 #include "app/entry.h"
+#include "host/qt_file_dialogs.h"
+#include "ui/platform/file_dialogs.h"
 
 #include <QApplication>
 #include <QMainWindow>
+
+#include <memory>
 
 int main(int argc, char** argv)
 {
@@ -13,7 +17,12 @@ int main(int argc, char** argv)
     window.setWindowTitle(QStringLiteral("kladdora"));
     window.setGeometry(10, 10, 1280, 720);
 
+    // The platform services, before the application can ask for them.
+    kladdora::setFileDialogs(std::make_shared<kladdora::QtFileDialogs>());
+
     kladdora::startApplication(&window, QApplication::arguments());
     window.show();
-    return QApplication::exec();
+    const int code = QApplication::exec();
+    kladdora::setFileDialogs(nullptr);
+    return code;
 }
