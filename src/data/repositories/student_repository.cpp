@@ -1,6 +1,7 @@
 #include "data/repositories/student_repository.h"
 
 #include "data/database/partial_rows.h"
+#include "data/errors.h"
 #include "data/repositories/row_lookup.h"
 
 #include <string>
@@ -12,6 +13,17 @@ namespace {
 auto classOfStudent(std::int64_t studentId)
 {
     return [studentId](SqlContext& ctx) { return readStudent(ctx, studentId).classId; };
+}
+
+std::int64_t insertStudent(SqlContext& ctx, std::int64_t classId, const StudentFields& fields)
+{
+    StudentPatch row;
+    row.classId = classId;
+    row.firstName = fields.firstName;
+    row.lastName = fields.lastName;
+    row.avatarSeed = fields.avatarSeed;
+    row.picture = fields.picture;
+    return insert(ctx, row);
 }
 
 void updateStudent(SqlContext& ctx, std::int64_t studentId, const StudentPatch& values)
@@ -48,14 +60,29 @@ std::unique_ptr<LiveQuery<QList<Student>>> StudentRepository::watchForClass(
 
 QFuture<std::int64_t> StudentRepository::create(std::int64_t classId, const StudentFields& fields)
 {
-    return writer_->write(classId, [classId, fields](SqlContext& ctx) {
-        StudentPatch row;
-        row.classId = classId;
-        row.firstName = fields.firstName;
-        row.lastName = fields.lastName;
-        row.avatarSeed = fields.avatarSeed;
-        row.picture = fields.picture;
-        return insert(ctx, row);
+    return writer_->write(classId, [classId, fields](SqlContext& ctx) { return insertStudent(ctx, classId, fields); });
+}
+
+QFuture<QList<std::int64_t>> StudentRepository::createMany(std::int64_t classId, const QList<StudentFields>& students)
+{
+    // Nothing to write: no transaction, so no checkpoint either.
+    if (students.isEmpty())
+        return QtFuture::makeReadyFuture(QList<std::int64_t>());
+    return writer_->write(classId, [classId, students](SqlContext& ctx) {
+        // Checked before the first insert; the transaction undoes the
+        // inserts if the database refuses one later on.
+        for (qsizetype i = 0; i < students.size(); ++i) {
+            const StudentFields& fields = students[i];
+            if (fields.firstName.trimmed().isEmpty() || fields.lastName.trimmed().isEmpty()
+                || fields.avatarSeed.isEmpty())
+                throw InvalidDataError(
+                    "Student " + std::to_string(i + 1) + " of the list needs a first name, a last name and a seed");
+        }
+        QList<std::int64_t> ids;
+        ids.reserve(students.size());
+        for (const StudentFields& fields : students)
+            ids.append(insertStudent(ctx, classId, fields));
+        return ids;
     });
 }
 

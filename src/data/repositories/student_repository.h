@@ -38,6 +38,11 @@ public:
 
     // A new active student; answers its id.
     QFuture<std::int64_t> create(std::int64_t classId, const StudentFields& fields);
+    // New active students of the class in one transaction, all or none;
+    // answers their ids in the order given. Every student needs a first and
+    // a last name that are not blank and a seed; otherwise nothing is written
+    // and the future fails with InvalidDataError naming the first such entry.
+    QFuture<QList<std::int64_t>> createMany(std::int64_t classId, const QList<StudentFields>& students);
     // Sets names, seed and picture (none clears it); activity is unchanged.
     QFuture<void> update(std::int64_t studentId, const StudentFields& fields);
     // Active clears the deactivation time; inactive sets it to now.
