@@ -5,6 +5,7 @@
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
+#include "features/students/students_tab.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <vector>
@@ -30,7 +31,11 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch&) -> QWidget* { return new StartScreen(c.state, c.router); }},
         {RoutePattern::schoolClass,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
-                return new ClassScreen(c.state, c.router, *route.classId());
+                ClassTabs tabs;
+                tabs.students = [&state = c.state, &router = c.router](std::int64_t classId) -> QWidget* {
+                    return new StudentsTab(state, router, classId);
+                };
+                return new ClassScreen(c.state, c.router, *route.classId(), std::move(tabs));
             }},
         {RoutePattern::deletedClasses,
             [](const PageContext& c, const RouteMatch&) -> QWidget* {

@@ -351,4 +351,49 @@ QIcon restore(const QColor& color)
     return drawn(color, turningBack);
 }
 
+QIcon image(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawRoundedRect(QRectF(3, 3, 18, 18), 2, 2);
+        p.drawEllipse(QPointF(9, 9), 2, 2);
+        QPainterPath hill;
+        hill.moveTo(21, 15);
+        hill.lineTo(16, 10);
+        hill.lineTo(5, 21);
+        p.drawPath(hill);
+    });
+}
+
+QIcon dice(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawRoundedRect(QRectF(3, 3, 18, 18), 3, 3);
+        // The pips as dots: a short round-capped line is a dot.
+        for (const QPointF& pip : {QPointF(8, 8), QPointF(16, 8), QPointF(12, 12), QPointF(8, 16), QPointF(16, 16)})
+            p.drawLine(pip, pip + QPointF(0.01, 0));
+    });
+}
+
+QIcon clipboardList(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        QPainterPath board;
+        board.moveTo(16, 4);
+        board.lineTo(18, 4);
+        board.quadTo(20, 4, 20, 6);
+        board.lineTo(20, 20);
+        board.quadTo(20, 22, 18, 22);
+        board.lineTo(6, 22);
+        board.quadTo(4, 22, 4, 20);
+        board.lineTo(4, 6);
+        board.quadTo(4, 4, 6, 4);
+        board.lineTo(8, 4);
+        p.drawPath(board);
+        p.drawRoundedRect(QRectF(8, 2, 8, 4), 1, 1);
+        p.drawLine(QPointF(8, 11), QPointF(16, 11));
+        p.drawLine(QPointF(8, 15), QPointF(16, 15));
+        p.drawLine(QPointF(8, 19), QPointF(13, 19));
+    });
+}
+
 } // namespace kladdora::icons

@@ -43,5 +43,11 @@ QIcon history(const QColor& color);
 QIcon restore(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
 QIcon notebook(const QColor& color);
+// A framed picture of a hill under the sun: choosing a photo.
+QIcon image(const QColor& color);
+// A die showing five: drawing something new by chance.
+QIcon dice(const QColor& color);
+// A clipboard with lines of text: bringing in a list.
+QIcon clipboardList(const QColor& color);
 
 } // namespace kladdora::icons

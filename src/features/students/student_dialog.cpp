@@ -1,0 +1,242 @@
+#include "features/students/student_dialog.h"
+
+#include "data/database/avatar_seed.h"
+#include "l10n/app_localizations.h"
+#include "ui/modal_result.h"
+#include "ui/platform/file_dialogs.h"
+#include "ui/student_avatar.h"
+#include "ui/theme/icons.h"
+#include "ui/when_done.h"
+#include "ui/widgets/buttons.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QVBoxLayout>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kPreviewSize = 72;
+constexpr int kFieldWidth = AppDialog::kDefaultWidth - 2 * 24;
+
+const QString namesRequired = QStringLiteral("Bitte Vor- und Nachnamen eingeben.");
+const QString pictureUnreadable = QStringLiteral("Das Bild konnte nicht gelesen werden.");
+
+// The bytes of the file, or none when it cannot be read. Runs off the UI
+// thread: the file may sit on a slow drive.
+std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return std::nullopt;
+    return bytes;
+}
+
+QLineEdit* makeNameInput(const QString& text, const QString& objectName, const QString& accessibleName, QWidget* parent)
+{
+    auto* input = new QLineEdit(text, parent);
+    input->setObjectName(objectName);
+    input->setAccessibleName(accessibleName);
+    input->setMinimumWidth(kFieldWidth);
+    return input;
+}
+
+} // namespace
+
+StudentDialog::StudentDialog(const PictureStore& store, const std::optional<Student>& student, QWidget* parent)
+    : AppDialog(student ? QStringLiteral("Schüler bearbeiten") : QStringLiteral("Schüler hinzufügen"), parent)
+    , store_(store)
+    , picture_(student ? student->picture : std::nullopt)
+    , seed_(student && !student->avatarSeed.isEmpty() ? student->avatarSeed : newAvatarSeed())
+{
+    setObjectName(QStringLiteral("studentDialog"));
+    const auto& l10n = AppLocalizations::of();
+    const QColor iconColor = theme::color::text;
+
+    // The preview: the avatar and beside it what can be done with it.
+    auto* preview = new QWidget(this);
+    preview->setObjectName(QStringLiteral("studentPreview"));
+    avatar_ = new StudentAvatar(&store_, kPreviewSize, preview);
+    avatar_->setObjectName(QStringLiteral("studentAvatarPreview"));
+    avatar_->setAccessibleName(QStringLiteral("Bild des Schülers"));
+
+    choose_ = makeButton(QStringLiteral("Bild wählen"), theme::ButtonKind::outlined, icons::image(iconColor));
+    choose_->setObjectName(QStringLiteral("choosePictureButton"));
+    connect(choose_, &QPushButton::clicked, this, &StudentDialog::choosePicture);
+
+    newAvatar_ = makeButton(QStringLiteral("Neuer Avatar"), theme::ButtonKind::ghost, icons::dice(iconColor));
+    newAvatar_->setObjectName(QStringLiteral("newAvatarButton"));
+    connect(newAvatar_, &QPushButton::clicked, this, [this] {
+        seed_ = newAvatarSeed();
+        showPicture();
+    });
+
+    removePicture_ = makeButton(QStringLiteral("Bild entfernen"), theme::ButtonKind::ghost);
+    removePicture_->setObjectName(QStringLiteral("removePictureButton"));
+    connect(removePicture_, &QPushButton::clicked, this, [this] {
+        picture_.reset();
+        showPicture();
+    });
+
+    auto* actions = new QVBoxLayout;
+    actions->setContentsMargins(0, 0, 0, 0);
+    actions->setSpacing(6);
+    actions->addStretch(1);
+    actions->addWidget(choose_, 0, Qt::AlignLeft);
+    actions->addWidget(newAvatar_, 0, Qt::AlignLeft);
+    actions->addWidget(removePicture_, 0, Qt::AlignLeft);
+    actions->addStretch(1);
+    auto* previewRow = new QHBoxLayout(preview);
+    previewRow->setContentsMargins(0, 0, 0, 0);
+    previewRow->setSpacing(16);
+    previewRow->addWidget(avatar_, 0, Qt::AlignVCenter);
+    previewRow->addLayout(actions, 1);
+
+    firstName_ = makeNameInput(
+        student ? student->firstName : QString(), QStringLiteral("firstNameInput"), QStringLiteral("Vorname"), this);
+    lastName_ = makeNameInput(
+        student ? student->lastName : QString(), QStringLiteral("lastNameInput"), QStringLiteral("Nachname"), this);
+
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("studentError"));
+    error_->setTextFormat(Qt::PlainText);
+    error_->setWordWrap(true);
+    theme::setTextStyle(error_, theme::TextStyle::small);
+    theme::setDestructive(error_);
+    error_->hide();
+
+    QVBoxLayout* content = contentLayout();
+    content->setSpacing(0);
+    content->addSpacing(10);
+    content->addWidget(preview);
+    content->addSpacing(18);
+    content->addWidget(fieldLabel(QStringLiteral("Vorname"), firstName_));
+    content->addSpacing(6);
+    content->addWidget(firstName_);
+    content->addSpacing(12);
+    content->addWidget(fieldLabel(QStringLiteral("Nachname"), lastName_));
+    content->addSpacing(6);
+    content->addWidget(lastName_);
+    content->addSpacing(8);
+    content->addWidget(error_);
+
+    auto* cancel = addButton(l10n.cancel(), theme::ButtonKind::outlined, &QDialog::reject);
+    cancel->setObjectName(QStringLiteral("cancelButton"));
+    // The default button: Enter in the names (the last one above all)
+    // confirms.
+    confirm_ = addButton(
+        student ? QStringLiteral("Speichern") : QStringLiteral("Anlegen"), theme::ButtonKind::primary,
+        [this] { submit(); }, true);
+    confirm_->setObjectName(QStringLiteral("confirmButton"));
+
+    showPicture();
+}
+
+void StudentDialog::showEvent(QShowEvent* event)
+{
+    AppDialog::showEvent(event);
+    if (!event->spontaneous())
+        firstName_->setFocus(Qt::OtherFocusReason);
+}
+
+void StudentDialog::submit()
+{
+    if (busy_)
+        return;
+    const QString firstName = firstName_->text().trimmed();
+    const QString lastName = lastName_->text().trimmed();
+    if (firstName.isEmpty() || lastName.isEmpty()) {
+        setError(namesRequired);
+        (firstName.isEmpty() ? firstName_ : lastName_)->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    result_ = StudentFormResult {firstName, lastName, picture_, seed_};
+    accept();
+}
+
+void StudentDialog::choosePicture()
+{
+    const auto dialogs = fileDialogs();
+    if (!dialogs) {
+        setError(fileDialogsUnavailableText());
+        return;
+    }
+    const auto chosen = dialogs->openFile(
+        this, QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png", "*.jpg", "*.jpeg"});
+    whenDone(this, chosen, [this](const std::optional<QString>& path) {
+        if (path && !busy_)
+            importPicture(*path);
+    });
+}
+
+void StudentDialog::importPicture(const QString& path)
+{
+    setBusy(true);
+    const auto read = QtConcurrent::run(readFile, path);
+    whenDone(this, read, [this](const std::optional<QByteArray>& bytes) {
+        if (!bytes) {
+            finishImport(std::nullopt);
+            return;
+        }
+        // Import fails for bytes that are no image; that is an answer too.
+        const auto imported
+            = store_.import(*bytes).then([](const QString& name) { return std::optional<QString>(name); }).onFailed([] {
+                  return std::optional<QString>();
+              });
+        whenDone(this, imported, [this](const std::optional<QString>& name) { finishImport(name); });
+    });
+}
+
+void StudentDialog::finishImport(const std::optional<QString>& name)
+{
+    setBusy(false);
+    if (!name) {
+        setError(pictureUnreadable);
+        return;
+    }
+    picture_ = *name;
+    setError({});
+    showPicture();
+}
+
+void StudentDialog::setBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    choose_->setEnabled(!busy);
+    confirm_->setEnabled(!busy);
+    emit busyChanged(busy);
+}
+
+void StudentDialog::setError(const QString& text)
+{
+    error_->setText(text);
+    error_->setVisible(!text.isEmpty());
+}
+
+void StudentDialog::showPicture()
+{
+    avatar_->setStudent(seed_, picture_, false);
+    newAvatar_->setVisible(!picture_);
+    removePicture_->setVisible(picture_.has_value());
+}
+
+QFuture<std::optional<StudentFormResult>> askStudent(
+    QWidget* context, const PictureStore& store, const std::optional<Student>& student)
+{
+    auto* dialog = new StudentDialog(store, student, context ? context->window() : nullptr);
+    return openModal<std::optional<StudentFormResult>>(
+        dialog, [dialog](int) { return dialog->formResult(); }, std::nullopt);
+}
+
+} // namespace kladdora

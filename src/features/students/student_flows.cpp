@@ -1,0 +1,95 @@
+#include "features/students/student_flows.h"
+
+#include "data/database/avatar_seed.h"
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "features/students/class_list_dialog.h"
+#include "features/students/student_dialog.h"
+#include "l10n/app_localizations.h"
+#include "ui/run_guarded.h"
+#include "ui/when_done.h"
+#include "ui/widgets/confirm_dialog.h"
+
+#include <QPointer>
+
+namespace kladdora {
+
+namespace {
+
+StudentRepository& students(AppState& state)
+{
+    return *state.data().services().studentRepository;
+}
+
+} // namespace
+
+void addStudent(QWidget* screen, AppState& state, std::int64_t classId)
+{
+    QPointer<QWidget> caller(screen);
+    AppState* app = &state;
+    whenDone(screen, askStudent(screen, state.data().pictureStore(), std::nullopt),
+        [caller, app, classId](const std::optional<StudentFormResult>& form) {
+            if (!form || !caller)
+                return;
+            const StudentFields fields = form->fields();
+            runGuarded(caller, [&] { return students(*app).create(classId, fields); });
+        });
+}
+
+void editStudent(QWidget* screen, AppState& state, const Student& student)
+{
+    QPointer<QWidget> caller(screen);
+    AppState* app = &state;
+    const std::int64_t studentId = student.id;
+    whenDone(screen, askStudent(screen, state.data().pictureStore(), student),
+        [caller, app, studentId](const std::optional<StudentFormResult>& form) {
+            if (!form || !caller)
+                return;
+            const StudentFields fields = form->fields();
+            runGuarded(caller, [&] { return students(*app).update(studentId, fields); });
+        });
+}
+
+void setStudentActive(QWidget* screen, AppState& state, std::int64_t studentId, bool active)
+{
+    runGuarded(screen, [&] { return students(state).setActive(studentId, active); });
+}
+
+void deleteStudent(QWidget* screen, AppState& state, const Student& student)
+{
+    const auto& l10n = AppLocalizations::of();
+    QPointer<QWidget> caller(screen);
+    AppState* app = &state;
+    const std::int64_t studentId = student.id;
+    const auto question
+        = confirm(screen, l10n.deleteStudentTitle(student.firstName + QLatin1Char(' ') + student.lastName),
+            QStringLiteral("Alle Noten dieses Schülers werden gelöscht. Wenn der Schüler die Klasse verlassen hat, "
+                           "deaktiviere ihn stattdessen – dann bleiben seine Noten erhalten."),
+            l10n.deleteAction(), true);
+    whenDone(screen, question, [caller, app, studentId](bool yes) {
+        if (!yes || !caller)
+            return;
+        runGuarded(caller, [&] { return students(*app).remove(studentId); });
+    });
+}
+
+void importClassList(QWidget* screen, AppState& state, std::int64_t classId, const QList<Student>& existing)
+{
+    QPointer<QWidget> caller(screen);
+    AppState* app = &state;
+    whenDone(screen, askClassList(screen, existing),
+        [caller, app, classId](const std::optional<QList<ClassListLine>>& read) {
+            if (!read || read->isEmpty() || !caller)
+                return;
+            QList<StudentFields> fields;
+            fields.reserve(read->size());
+            for (const ClassListLine& line : *read)
+                fields.append({line.firstName, line.lastName, newAvatarSeed(), std::nullopt});
+            const QString added
+                = AppLocalizations::of().studentCount(int(fields.size())) + QStringLiteral(" hinzugefügt");
+            runGuarded(
+                caller, [&] { return students(*app).createMany(classId, fields); }, added);
+        });
+}
+
+} // namespace kladdora
