@@ -20,6 +20,11 @@
 //   --exam-dialog <d>   on an exam screen, a dialog opened by its actions:
 //                       edit | delete | to-points | to-direct | preset
 //   --tab <tab>         on a class screen: students | subjects | overview
+//   --students <d>      on the students tab, a dialog opened from it:
+//                       new | edit (the first student, given a photo) |
+//                       delete | list (the class list with a preview that
+//                       holds a header, names and a refused line); or
+//                       inactive, the list scrolled to a deactivated student
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
 //   --locked            encrypt the data first: the unlock screen
@@ -47,6 +52,8 @@
 #include "features/exams/entry_list.h"
 #include "features/exams/entry_row.h"
 #include "features/exams/result_input.h"
+#include "features/students/student_list.h"
+#include "features/students/student_row.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
 #include "testkit/fixture_data_dir.h"
@@ -59,14 +66,17 @@
 
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDir>
 #include <QHash>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSettings>
 #include <QTabBar>
@@ -85,6 +95,7 @@ struct Options {
     bool collapsed = false;
     QString dialog;
     QString tab;
+    QString students;
     QString term;
     QString exam;
     bool errors = false;
@@ -102,6 +113,7 @@ int usage(const char* message)
         "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
         "                  [--dialog create|edit|duplicate|checkpoint|delete-class|exam]\n"
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
+        "                  [--students new|edit|delete|list|inactive]\n"
         "                  [--exam direct|points] [--errors]\n"
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
@@ -160,6 +172,27 @@ QList<Shot> allShots()
         {"unlock", {QStringLiteral("--locked")}},
         {"sidebar-collapsed", at(cls, {QStringLiteral("--collapsed")})},
         {"class-students", at(cls, {QStringLiteral("--tab"), QStringLiteral("students")})},
+        {"class-students-900", at(cls, narrow + QStringList {QStringLiteral("--tab"), QStringLiteral("students")})},
+        {"class-students-inactive",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
+                    QStringLiteral("inactive")})},
+        {"dialog-student-new",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
+                    QStringLiteral("new")})},
+        {"dialog-student-edit",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
+                    QStringLiteral("edit")})},
+        {"dialog-student-delete",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
+                    QStringLiteral("delete")})},
+        {"dialog-class-list",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
+                    QStringLiteral("list")})},
         {"class-subjects", at(cls, {QStringLiteral("--tab"), QStringLiteral("subjects")})},
         {"class-overview-final", at(cls, overview)},
         {"class-overview-midterm",
@@ -259,6 +292,82 @@ bool arrangeClassScreen(QWidget* page, const Options& options)
     return true;
 }
 
+// A stand-in for a student's photo: a sunny landscape behind a head and
+// shoulders.
+QByteArray portrait()
+{
+    QImage image(480, 480, QImage::Format_RGB32);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient sky(0, 0, 0, 480);
+    sky.setColorAt(0, QColor(0x7D, 0xB9, 0xE8));
+    sky.setColorAt(1, QColor(0xD6, 0xEC, 0xF7));
+    p.fillRect(image.rect(), sky);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xFF, 0xD5, 0x4F));
+    p.drawEllipse(QPointF(390, 90), 46, 46);
+    p.setBrush(QColor(0x7C, 0xB3, 0x42));
+    p.drawEllipse(QRectF(-120, 330, 720, 320));
+    p.setBrush(QColor(0x37, 0x47, 0x4F));
+    p.drawEllipse(QRectF(110, 330, 260, 240));
+    p.setBrush(QColor(0xF1, 0xC2, 0x9B));
+    p.drawEllipse(QRectF(165, 150, 150, 180));
+    p.setBrush(QColor(0x6D, 0x4C, 0x41));
+    p.drawChord(QRectF(158, 138, 164, 130), 0, 180 * 16);
+    p.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+// Opens the students tab's dialog the options ask for and answers it (null
+// for none), or scrolls its list; false when the options do not fit.
+bool arrangeStudentsTab(QMainWindow& window, QWidget* page, AppState& state, const Options& options, QWidget*& dialog)
+{
+    auto* list = page ? page->findChild<StudentList*>(QStringLiteral("studentList")) : nullptr;
+    if (!list || list->rows().isEmpty())
+        return false;
+    StudentRow* first = list->rows().first();
+    if (options.students == QLatin1String("inactive")) {
+        for (StudentRow* row : list->rows()) {
+            if (!row->student().active) {
+                list->findChild<QScrollArea*>(QStringLiteral("studentScroll"))->ensureWidgetVisible(row, 0, 120);
+                settle(100);
+                return true;
+            }
+        }
+        return false;
+    }
+    if (options.students == QLatin1String("new")) {
+        list->findChild<QPushButton*>(QStringLiteral("addStudentButton"))->click();
+    } else if (options.students == QLatin1String("edit")) {
+        Student student = first->student();
+        student.picture = await(state.data().pictureStore().import(portrait()));
+        await(state.data().services().studentRepository->update(
+            student.id, {student.firstName, student.lastName, student.avatarSeed, student.picture}));
+        waitUntil([&] { return first->student().picture == student.picture; });
+        first->findChild<QPushButton*>(QStringLiteral("editStudentButton"))->click();
+    } else if (options.students == QLatin1String("delete")) {
+        first->findChild<QPushButton*>(QStringLiteral("deleteStudentButton"))->click();
+    } else if (options.students == QLatin1String("list")) {
+        list->findChild<QPushButton*>(QStringLiteral("importListButton"))->click();
+        settle(100);
+        auto* text = window.findChild<QPlainTextEdit*>(QStringLiteral("classListText"));
+        if (!text)
+            return false;
+        text->setPlainText(QStringLiteral("Nachname;Vorname;Geburtsdatum\nBäcker;Jörg;03.05.2012\n"
+                                          "Müller-Lüdenscheidt;Anna-Lena;17.11.2011\nvan der Berg;Jan;01.02.2012\n"
+                                          "Weiß;;09.09.2011\nÖzdemir;Elif;21.06.2012\n"));
+    } else {
+        return false;
+    }
+    settle(250);
+    dialog = window.findChild<AppDialog*>();
+    return dialog != nullptr;
+}
+
 // The location of the class's first exam graded in `mode`.
 std::optional<QString> firstExam(AppState& state, const QString& location, const QString& mode)
 {
@@ -342,6 +451,8 @@ int main(int argc, char** argv)
             return writeAll(directory);
         } else if (arg == QLatin1String("--tab")) {
             options.tab = next();
+        } else if (arg == QLatin1String("--students")) {
+            options.students = next();
         } else if (arg == QLatin1String("--term")) {
             options.term = next();
         } else if (arg == QLatin1String("--exam")) {
@@ -419,6 +530,8 @@ int main(int argc, char** argv)
         }
         if (!arrangeClassScreen(shown, options))
             return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
+        if (!options.students.isEmpty() && !arrangeStudentsTab(window, shown, root->state(), options, dialog))
+            return usage("--students takes new, edit, delete, list or inactive, on the students tab of a class");
 
         if (!options.dialog.isEmpty()) {
             QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();
