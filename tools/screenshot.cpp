@@ -16,6 +16,7 @@
 //                       new exam
 //   --exam <mode>       on a class screen: go on to the class's first exam
 //                       graded direct | points
+//   --student           on a class screen: go on to the class's first student
 //   --errors            on an exam screen: refused results in two rows
 //   --exam-dialog <d>   on an exam screen, a dialog opened by its actions:
 //                       edit | delete | to-points | to-direct | preset
@@ -87,6 +88,7 @@ struct Options {
     QString tab;
     QString term;
     QString exam;
+    bool student = false;
     bool errors = false;
     QString examDialog;
     bool scrollRight = false;
@@ -102,7 +104,7 @@ int usage(const char* message)
         "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
         "                  [--dialog create|edit|duplicate|checkpoint|delete-class|exam]\n"
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
-        "                  [--exam direct|points] [--errors]\n"
+        "                  [--exam direct|points] [--student] [--errors]\n"
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
         "       screenshot --all DIR\n");
@@ -184,6 +186,9 @@ QList<Shot> allShots()
         {"exam-points-errors",
             at(cls, {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--errors")})},
         {"exam-points-900", at(cls, narrow + QStringList {QStringLiteral("--exam"), QStringLiteral("points")})},
+        {"student", at(cls, {QStringLiteral("--student")})},
+        {"student-900", at(cls, narrow + QStringList {QStringLiteral("--student")})},
+        {"student-missing", at(cls + QStringLiteral("/students/99999"))},
         {"exam-missing", at(cls + QStringLiteral("/exams/99999"))},
         {"dialog-exam-edit",
             at(cls,
@@ -277,6 +282,19 @@ std::optional<QString> firstExam(AppState& state, const QString& location, const
     return std::nullopt;
 }
 
+// The location of the class's first student.
+std::optional<QString> firstStudent(AppState& state, const QString& location)
+{
+    const auto classId = classIdFromPath(location);
+    if (!classId)
+        return std::nullopt;
+    auto* book = state.data().gradebook(*classId);
+    waitUntil([&] { return !book->value().isLoading(); });
+    if (!book->value().hasData() || !book->value().value() || book->value().value()->students().isEmpty())
+        return std::nullopt;
+    return Routes::student(*classId, book->value().value()->students().front().id);
+}
+
 // Shows refused results and opens the exam screen's dialogs as asked.
 bool arrangeExamScreen(QWidget* page, const Options& options)
 {
@@ -348,6 +366,8 @@ int main(int argc, char** argv)
             options.exam = next();
             if (options.exam != QLatin1String("direct") && options.exam != QLatin1String("points"))
                 return usage("--exam takes direct or points");
+        } else if (arg == QLatin1String("--student")) {
+            options.student = true;
         } else if (arg == QLatin1String("--errors")) {
             options.errors = true;
         } else if (arg == QLatin1String("--exam-dialog")) {
@@ -406,6 +426,13 @@ int main(int argc, char** argv)
             if (!exam)
                 return usage("--exam needs a class with such an exam");
             shell->router().go(*exam);
+            settle(400);
+        }
+        if (options.student) {
+            const auto student = firstStudent(root->state(), options.location);
+            if (!student)
+                return usage("--student needs a class with students");
+            shell->router().go(*student);
             settle(400);
         }
         QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();

@@ -5,6 +5,7 @@
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
+#include "features/students/student_screen.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <vector>
@@ -42,7 +43,10 @@ const std::vector<PageEntry>& entries()
                 return new CheckpointScreen(c.state, c.router, *route.classId());
             }},
         titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
-        titledPage(RoutePattern::student, QStringLiteral("Schüler"), QStringLiteral("studentPage")),
+        {RoutePattern::student,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new StudentScreen(c.state, c.router, *route.classId(), *route.childId());
+            }},
         {RoutePattern::exam,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new ExamScreen(c.state, c.router, *route.classId(), *route.childId());

@@ -45,7 +45,7 @@ EntryList::EntryList(AppState& state, QWidget* parent)
     setWidget(content_);
 }
 
-void EntryList::show(const Gradebook& book, const Exam& exam)
+void EntryList::present(const Gradebook& book, const Exam& exam)
 {
     const QList<Student> participants = book.participants(exam);
     QList<std::int64_t> ids;

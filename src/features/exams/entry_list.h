@@ -32,7 +32,7 @@ class EntryList : public QScrollArea {
 public:
     explicit EntryList(AppState& state, QWidget* parent = nullptr);
 
-    void show(const Gradebook& book, const Exam& exam);
+    void present(const Gradebook& book, const Exam& exam);
 
     const QList<EntryRow*>& rows() const { return rows_; }
 

@@ -138,7 +138,7 @@ ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const 
     setBody(body);
 }
 
-void ExamPage::show(const Gradebook& book, const Exam& exam)
+void ExamPage::present(const Gradebook& book, const Exam& exam)
 {
     exam_ = exam;
     const Track* track = book.track(exam.trackId);
@@ -156,7 +156,7 @@ void ExamPage::show(const Gradebook& book, const Exam& exam)
     hiddenNote_->setVisible(hidden > 0);
     if (hidden > 0)
         hiddenNote_->setText(AppLocalizations::of().participantsHidden(int(hidden)));
-    list_->show(book, exam);
+    list_->present(book, exam);
 }
 
 QFuture<bool> ExamPage::switchMode(GradingMode mode)

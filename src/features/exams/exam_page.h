@@ -21,7 +21,7 @@ class ModeToggle;
 class Router;
 
 // The shown exam: scaffold, actions, entry list and the right column. One
-// page belongs to one exam; `show` brings it up to date with a new
+// page belongs to one exam; `present` brings it up to date with a new
 // gradebook in place.
 class ExamPage : public ScreenScaffold {
     Q_OBJECT
@@ -29,7 +29,7 @@ public:
     ExamPage(AppState& state, Router& router, std::int64_t classId, const Exam& exam, QWidget* parent = nullptr);
 
     std::int64_t examId() const { return exam_.id; }
-    void show(const Gradebook& book, const Exam& exam);
+    void present(const Gradebook& book, const Exam& exam);
 
 private:
     QFuture<bool> switchMode(GradingMode mode);

@@ -84,7 +84,7 @@ QWidget* ExamScreen::build(const GradebookPtr& book, QWidget* current)
     auto* page = qobject_cast<ExamPage*>(current);
     if (!page || page->examId() != examId_)
         page = new ExamPage(state_, router_, classId_, *exam, view_); // styled once, in place
-    page->show(*book, *exam);
+    page->present(*book, *exam);
     return page;
 }
 

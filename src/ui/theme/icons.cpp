@@ -351,4 +351,21 @@ QIcon restore(const QColor& color)
     return drawn(color, turningBack);
 }
 
+QIcon alert(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        QPainterPath triangle;
+        triangle.moveTo(10.3, 3.9);
+        triangle.lineTo(2.2, 18);
+        triangle.quadTo(1.4, 20, 3.6, 20);
+        triangle.lineTo(20.4, 20);
+        triangle.quadTo(22.6, 20, 21.8, 18);
+        triangle.lineTo(13.7, 3.9);
+        triangle.quadTo(12, 1.6, 10.3, 3.9);
+        p.drawPath(triangle);
+        p.drawLine(QPointF(12, 9), QPointF(12, 13));
+        p.drawPoint(QPointF(12, 16.5));
+    });
+}
+
 } // namespace kladdora::icons

@@ -41,6 +41,8 @@ QIcon calendarPlus(const QColor& color);
 QIcon history(const QColor& color);
 // An arrow turning back anticlockwise: restoring an earlier state.
 QIcon restore(const QColor& color);
+// A triangle with an exclamation mark: something differs from what is expected.
+QIcon alert(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
 QIcon notebook(const QColor& color);
 
