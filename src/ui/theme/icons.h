@@ -43,5 +43,8 @@ QIcon history(const QColor& color);
 QIcon restore(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
 QIcon notebook(const QColor& color);
+// A bookmark ribbon: keeping something for later use (a grading key as a
+// preset).
+QIcon bookmark(const QColor& color);
 
 } // namespace kladdora::icons
