@@ -283,6 +283,23 @@ QIcon notebook(const QColor& color)
     });
 }
 
+QIcon bookmark(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        // A ribbon with rounded upper corners and a notch at the bottom.
+        QPainterPath ribbon;
+        ribbon.moveTo(6, 21);
+        ribbon.lineTo(6, 5);
+        ribbon.quadTo(6, 3, 8, 3);
+        ribbon.lineTo(16, 3);
+        ribbon.quadTo(18, 3, 18, 5);
+        ribbon.lineTo(18, 21);
+        ribbon.lineTo(12, 16.5);
+        ribbon.closeSubpath();
+        p.drawPath(ribbon);
+    });
+}
+
 QIcon pencil(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {

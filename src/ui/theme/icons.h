@@ -45,5 +45,8 @@ QIcon restore(const QColor& color);
 QIcon alert(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
 QIcon notebook(const QColor& color);
+// A bookmark ribbon: keeping something for later use (a grading key as a
+// preset).
+QIcon bookmark(const QColor& color);
 
 } // namespace kladdora::icons
