@@ -206,6 +206,10 @@ QList<Shot> allShots()
             at(cls,
                 {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
                     QStringLiteral("to-direct")})},
+        {"dialog-preset",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
+                    QStringLiteral("preset")})},
         {"dialog-checkpoint",
             at(cls + QStringLiteral("/checkpoints"), {QStringLiteral("--dialog"), QStringLiteral("checkpoint")})},
     };

@@ -6,7 +6,9 @@
 #include "domain/date_format.h"
 #include "domain/distribution.h"
 #include "features/exams/entry_list.h"
+#include "features/exams/grading_key_panel.h"
 #include "features/exams/mode_toggle.h"
+#include "features/exams/statistics_panel.h"
 #include "l10n/app_localizations.h"
 #include "ui/exam_dialog.h"
 #include "ui/router.h"
@@ -36,10 +38,6 @@ namespace {
 
 constexpr int kSideWidth = 340;
 constexpr int kColumnGap = 24;
-
-const QString invalidKeyNotice = QStringLiteral(
-    "Ungültiger Notenschlüssel: Gesamtpunkte in halben Punkten, Grenzen zwischen 0 und 100 % und von Note 1 bis 5 "
-    "fallend.");
 
 // An answer that is given at most once.
 class Answer {
@@ -127,10 +125,12 @@ ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const 
     side_->setWidgetResizable(true);
     side_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     side_->setFixedWidth(kSideWidth);
-    auto* sideContent = new QWidget;
+    auto* sideContent = new QWidget(side_);
     sideLayout_ = new QVBoxLayout(sideContent);
     sideLayout_->setContentsMargins(0, 0, 0, 0);
     sideLayout_->setSpacing(16);
+    stats_ = new StatisticsPanel(sideContent);
+    sideLayout_->addWidget(stats_);
     sideLayout_->addStretch(1);
     side_->setWidget(sideContent);
     columns->addWidget(side_);
@@ -157,6 +157,19 @@ void ExamPage::present(const Gradebook& book, const Exam& exam)
     if (hidden > 0)
         hiddenNote_->setText(AppLocalizations::of().participantsHidden(int(hidden)));
     list_->present(book, exam);
+
+    // The key belongs to points mode; a switch back to points makes a new one.
+    if (exam.mode == GradingMode::points) {
+        if (!keyPanel_) {
+            keyPanel_ = new GradingKeyPanel(state_, exam, side_->widget());
+            sideLayout_->insertWidget(0, keyPanel_);
+        }
+        keyPanel_->setExam(exam);
+    } else if (keyPanel_) {
+        delete keyPanel_;
+        keyPanel_ = nullptr;
+    }
+    stats_->setStats(book.examStats(exam));
 }
 
 QFuture<bool> ExamPage::switchMode(GradingMode mode)
@@ -197,7 +210,7 @@ QFuture<bool> ExamPage::switchMode(GradingMode mode)
         }
         const auto points = parsePoints(*text);
         if (!points || *points <= 0) {
-            showToast(page, invalidKeyNotice, true);
+            showToast(page, GradingKeyPanel::invalidKeyText(), true);
             answer(false);
             return;
         }

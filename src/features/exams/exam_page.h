@@ -17,6 +17,8 @@ namespace kladdora {
 class AppState;
 class EntryList;
 class Gradebook;
+class GradingKeyPanel;
+class StatisticsPanel;
 class ModeToggle;
 class Router;
 
@@ -48,6 +50,8 @@ private:
     EntryList* list_ = nullptr;
     QScrollArea* side_ = nullptr;
     QVBoxLayout* sideLayout_ = nullptr;
+    GradingKeyPanel* keyPanel_ = nullptr; // points mode only
+    StatisticsPanel* stats_ = nullptr;
 };
 
 } // namespace kladdora
