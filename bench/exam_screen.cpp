@@ -15,8 +15,6 @@
 //
 // Each iteration is timed by hand around exactly that span (wall clock).
 
-#include "avatars/avatar_images.h"
-#include "avatars/avatar_svg_cache.h"
 #include "data/gradebook/gradebook.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
@@ -28,6 +26,7 @@
 #include "testkit/class_fixture.h"
 #include "testkit/offscreen_application.h"
 #include "testkit/running_app.h"
+#include "testkit/screen_benchmarks.h"
 #include "ui/routes.h"
 #include "ui/widgets/async_view.h"
 
@@ -47,9 +46,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Bench {
-    std::optional<testing::RunningApp> app;
-    ClassFixture fixture;
+struct Bench : LargeClassApp {
     std::int64_t examId = 0; // a points exam of the large class
 };
 
@@ -77,7 +74,8 @@ QString pointsFor(int i)
 void keypressToRepaint(benchmark::State& state)
 {
     bench->app->router().go(Routes::exam(bench->fixture.classId, bench->examId));
-    ExamPage* page = shownExamPage();
+    QWidget* page = nullptr;
+    waitUntil([&] { return (page = shownExamPage()) != nullptr; });
     if (!page) {
         state.SkipWithError("the exam screen did not open");
         return;
@@ -135,32 +133,6 @@ void setPointsToGradebook(benchmark::State& state)
     }
 }
 
-void openToFirstFrame(benchmark::State& state, bool cold)
-{
-    const QString target = Routes::exam(bench->fixture.classId, bench->examId);
-    for (auto _ : state) {
-        bench->app->router().go(Routes::start());
-        QCoreApplication::processEvents();
-        if (cold) {
-            avatars::clearStudentAvatarImages();
-            avatars::avatarSvgCache().clear();
-        }
-
-        const auto start = Clock::now();
-        bench->app->router().go(target);
-        ExamPage* page = shownExamPage();
-        // The first frame: everything the opening posted, painted.
-        if (page)
-            page->window()->repaint();
-        const auto stop = Clock::now();
-        if (!page) {
-            state.SkipWithError("the exam screen did not open");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -193,8 +165,11 @@ int main(int argc, char** argv)
     };
     add("Enter/KeypressToRepaint", keypressToRepaint);
     add("Enter/SetPointsToGradebook", setPointsToGradebook);
-    add("Open/ColdAvatarsToFirstFrame", [](benchmark::State& state) { openToFirstFrame(state, true); });
-    add("Open/WarmAvatarsToFirstFrame", [](benchmark::State& state) { openToFirstFrame(state, false); });
+    for (const bool cold : {true, false}) {
+        add(cold ? "Open/ColdAvatarsToFirstFrame" : "Open/WarmAvatarsToFirstFrame", [cold](benchmark::State& state) {
+            benchmarkOpening(state, *bench, Routes::exam(bench->fixture.classId, bench->examId), shownExamPage, cold);
+        });
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     bench = nullptr;

@@ -38,6 +38,11 @@ void GradeBadges::setBadges(const QList<Badge>& badges)
     current_ = std::clamp(current_, 0, std::max(0, int(badges_.size()) - 1));
     hovered_ = -1;
     setFocusPolicy(badges_.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
+    const QFontMetrics metrics(badgeFont());
+    widths_.clear();
+    for (const Badge& badge : badges_)
+        widths_.append(std::max(kMinWidth, metrics.horizontalAdvance(badge.text) + 2 * kPadding));
+    cachedWidth_ = -1;
     QStringList described;
     for (const Badge& badge : badges_)
         described << badge.tip + QStringLiteral(": ") + badge.text;
@@ -56,13 +61,11 @@ QFont GradeBadges::badgeFont() const
 
 QList<QRect> GradeBadges::layoutFor(int width) const
 {
-    const QFontMetrics metrics(badgeFont());
     QList<QRect> rects;
-    rects.reserve(badges_.size());
+    rects.reserve(widths_.size());
     int x = 0;
     int y = 0;
-    for (const Badge& badge : badges_) {
-        const int w = std::max(kMinWidth, metrics.horizontalAdvance(badge.text) + 2 * kPadding);
+    for (const int w : widths_) {
         if (x > 0 && x + w > width) {
             x = 0;
             y += kHeight + kGap;
@@ -102,8 +105,13 @@ QSize GradeBadges::minimumSizeHint() const
 
 int GradeBadges::heightForWidth(int width) const
 {
-    const QList<QRect> rects = layoutFor(width);
-    return rects.isEmpty() ? kHeight : rects.last().bottom() + 1;
+    // Layouts ask again and again while they settle.
+    if (width != cachedWidth_) {
+        const QList<QRect> rects = layoutFor(width);
+        cachedWidth_ = width;
+        cachedHeight_ = rects.isEmpty() ? kHeight : rects.last().bottom() + 1;
+    }
+    return cachedHeight_;
 }
 
 bool GradeBadges::event(QEvent* event)

@@ -60,6 +60,9 @@ private:
     QFont badgeFont() const;
 
     QList<Badge> badges_;
+    QList<int> widths_; // of each badge, measured once
+    mutable int cachedWidth_ = -1;
+    mutable int cachedHeight_ = 0;
     int current_ = 0; // the badge the keyboard is on
     int hovered_ = -1;
 };

@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -25,6 +26,10 @@ namespace {
 
 constexpr int kAvatarSize = 56;
 constexpr int kCardGap = 16;
+// Enough height for the cards of a tall window before the page is laid out,
+// and a card's height that errs on the small side.
+constexpr int kFirstFrameHeight = 900;
+constexpr int kCardHeightGuess = 110;
 
 } // namespace
 
@@ -112,22 +117,44 @@ void StudentPage::present(const GradebookPtr& book, const Student& student)
 
     const QList<Subject>& subjects = book->subjects();
     noSubjects_->setVisible(subjects.isEmpty());
-    bool sameSubjects = subjects.size() == cards_.size();
+    bool sameSubjects = subjects.size() == subjectIds_.size();
     for (qsizetype i = 0; sameSubjects && i < subjects.size(); ++i)
-        sameSubjects = cards_[i]->subjectId() == subjects[i].id;
+        sameSubjects = subjectIds_[i] == subjects[i].id;
     if (!sameSubjects) {
         for (StudentSubjectCard* card : std::as_const(cards_))
             delete card;
         cards_.clear();
-        QWidget* content = scroll_->widget();
-        for (qsizetype i = 0; i < subjects.size(); ++i) {
-            auto* card = new StudentSubjectCard(state_, router_, classId_, content);
-            cardLayout_->insertWidget(cardLayout_->count() - 1, card);
-            cards_.append(card);
+        subjectIds_.clear();
+        for (const Subject& subject : subjects)
+            subjectIds_.append(subject.id);
+        ++generation_;
+        // The cards a window shows are made now, for the first frame; the
+        // rest right after it.
+        const int shown = std::max(scroll_->viewport()->height(), kFirstFrameHeight) / kCardHeightGuess + 1;
+        makeCards(std::min<qsizetype>(shown, subjects.size()), student);
+        if (cards_.size() < subjects.size()) {
+            QTimer::singleShot(0, this, [this, generation = generation_] {
+                if (generation != generation_ || !book_)
+                    return;
+                if (const Student* current = book_->student(studentId_))
+                    makeCards(book_->subjects().size(), *current);
+            });
         }
     }
-    for (qsizetype i = 0; i < subjects.size(); ++i)
+    for (qsizetype i = 0; i < cards_.size(); ++i)
         cards_[i]->present(*book, student, subjects[i]);
+}
+
+void StudentPage::makeCards(qsizetype count, const Student& student)
+{
+    QWidget* content = scroll_->widget();
+    const QList<Subject>& subjects = book_->subjects();
+    for (qsizetype i = cards_.size(); i < count && i < subjects.size(); ++i) {
+        auto* card = new StudentSubjectCard(state_, router_, classId_, content);
+        cardLayout_->insertWidget(cardLayout_->count() - 1, card);
+        cards_.append(card);
+        card->present(*book_, student, subjects[i]);
+    }
 }
 
 } // namespace kladdora

@@ -31,9 +31,13 @@ public:
 
     std::int64_t studentId() const { return studentId_; }
     void present(const GradebookPtr& book, const Student& student);
+    // The cards made so far: those a window shows come at once, the others
+    // right after the first frame.
     const QList<StudentSubjectCard*>& cards() const { return cards_; }
 
 private:
+    void makeCards(qsizetype count, const Student& student);
+
     AppState& state_;
     Router& router_;
     std::int64_t classId_;
@@ -48,6 +52,8 @@ private:
     QVBoxLayout* cardLayout_ = nullptr;
     QLabel* noSubjects_ = nullptr;
     QList<StudentSubjectCard*> cards_;
+    QList<std::int64_t> subjectIds_;
+    int generation_ = 0;
 };
 
 } // namespace kladdora

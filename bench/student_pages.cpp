@@ -1,0 +1,54 @@
+// The student screen on the large class (35 students, 12 subjects with 3
+// tracks of 12 exams each), real widgets offscreen: from the start page to
+// the first painted frame, with cold and with warm avatar caches.
+
+#include "data/providers/app_state.h"
+#include "features/students/student_page.h"
+#include "testkit/screen_benchmarks.h"
+#include "ui/routes.h"
+#include "ui/widgets/async_view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace kladdora;
+
+namespace {
+
+LargeClassApp* large = nullptr;
+
+// The student page shown now with its subject cards, else null.
+QWidget* shownStudentPage()
+{
+    QWidget* page = large->app->page();
+    auto* view = page ? page->findChild<AsyncView*>(QStringLiteral("studentView")) : nullptr;
+    auto* student = view ? qobject_cast<StudentPage*>(view->content()) : nullptr;
+    return student && !student->cards().isEmpty() ? student : nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraBenchmarks"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+
+    auto data = std::make_unique<LargeClassApp>();
+    large = data.get();
+    const QString student = Routes::student(data->fixture.classId, data->fixture.studentIds.first());
+    for (const bool cold : {true, false}) {
+        benchmark::RegisterBenchmark(
+            cold ? "StudentScreen/ColdAvatarsToFirstFrame" : "StudentScreen/WarmAvatarsToFirstFrame",
+            [cold, student](
+                benchmark::State& state) { benchmarkOpening(state, *large, student, shownStudentPage, cold); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    large = nullptr;
+    return 0;
+}
