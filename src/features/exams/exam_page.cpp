@@ -27,6 +27,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -38,6 +39,55 @@ namespace {
 
 constexpr int kSideWidth = 340;
 constexpr int kColumnGap = 24;
+
+// The entry list beside the right column; in a window too narrow for both
+// side by side the column goes below the list, full width, and each keeps
+// scrolling on its own.
+class ExamBody : public QWidget {
+public:
+    void arrange(QBoxLayout* columns, QWidget* side)
+    {
+        columns_ = columns;
+        side_ = side;
+        update(width());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        update(event->size().width());
+    }
+
+private:
+    static constexpr int kListMinWidth = 480;
+
+    void update(int width)
+    {
+        if (!columns_)
+            return;
+        const bool stacked = width > 0 && width < kSideWidth + kColumnGap + kListMinWidth;
+        const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (columns_->direction() == direction && initialised_)
+            return;
+        initialised_ = true;
+        columns_->setDirection(direction);
+        if (stacked) {
+            side_->setMinimumWidth(0);
+            side_->setMaximumWidth(QWIDGETSIZE_MAX);
+            columns_->setStretch(0, 3);
+            columns_->setStretch(1, 2);
+        } else {
+            side_->setFixedWidth(kSideWidth);
+            columns_->setStretch(0, 1);
+            columns_->setStretch(1, 0);
+        }
+    }
+
+    QBoxLayout* columns_ = nullptr;
+    QWidget* side_ = nullptr;
+    bool initialised_ = false;
+};
 
 // An answer that is given at most once.
 class Answer {
@@ -103,8 +153,8 @@ ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const 
 
     setActions({subjectButton_, toggle_, report, editButton, deleteButton});
 
-    auto* body = new QWidget;
-    auto* columns = new QHBoxLayout(body);
+    auto* body = new ExamBody;
+    auto* columns = new QBoxLayout(QBoxLayout::LeftToRight, body);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(kColumnGap);
 
@@ -133,7 +183,8 @@ ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const 
     sideLayout_->addWidget(stats_);
     sideLayout_->addStretch(1);
     side_->setWidget(sideContent);
-    columns->addWidget(side_);
+    columns->addWidget(side_, 0);
+    body->arrange(columns, side_);
 
     setBody(body);
 }
