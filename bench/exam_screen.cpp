@@ -52,18 +52,11 @@ struct Bench : LargeClassApp {
 
 Bench* bench = nullptr;
 
-// The exam page shown now, once its rows are there.
-ExamPage* shownExamPage()
+// The exam page shown now once its first rows are there, else null.
+QWidget* shownExamPage()
 {
-    ExamPage* page = nullptr;
-    waitUntil([&] {
-        auto* view
-            = bench->app->page() ? bench->app->page()->findChild<AsyncView*>(QStringLiteral("examView")) : nullptr;
-        page = view ? qobject_cast<ExamPage*>(view->content()) : nullptr;
-        auto* list = page ? page->findChild<EntryList*>(QStringLiteral("entryList")) : nullptr;
-        return list && list->rows().size() > 1;
-    });
-    return page;
+    return shownPage<ExamPage>(*bench, "examView",
+        [](ExamPage* page) { return page->findChild<EntryList*>(QStringLiteral("entryList"))->rows().size() > 1; });
 }
 
 QString pointsFor(int i)

@@ -18,13 +18,10 @@ namespace {
 
 LargeClassApp* large = nullptr;
 
-// The student page shown now with its subject cards, else null.
+// The student page shown now with its first subject cards, else null.
 QWidget* shownStudentPage()
 {
-    QWidget* page = large->app->page();
-    auto* view = page ? page->findChild<AsyncView*>(QStringLiteral("studentView")) : nullptr;
-    auto* student = view ? qobject_cast<StudentPage*>(view->content()) : nullptr;
-    return student && !student->cards().isEmpty() ? student : nullptr;
+    return shownPage<StudentPage>(*large, "studentView", [](StudentPage* page) { return !page->cards().isEmpty(); });
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "testkit/class_fixture.h"
 #include "testkit/offscreen_application.h"
 #include "testkit/running_app.h"
+#include "ui/widgets/async_view.h"
 
 #include <QString>
 #include <QWidget>
@@ -33,6 +34,17 @@ struct LargeClassApp {
     std::optional<testing::RunningApp> app;
     ClassFixture fixture;
 };
+
+// The page the screen at the current location shows in its AsyncView named
+// `viewName`, when it is a `Page` and `ready` says it is complete; else null.
+template <typename Page>
+Page* shownPage(LargeClassApp& large, const char* viewName, const std::function<bool(Page*)>& ready = {})
+{
+    QWidget* screen = large.app->page();
+    auto* view = screen ? screen->findChild<AsyncView*>(QString::fromLatin1(viewName)) : nullptr;
+    auto* page = view ? qobject_cast<Page*>(view->content()) : nullptr;
+    return page && (!ready || ready(page)) ? page : nullptr;
+}
 
 // Each iteration starts on the start page (with the avatar caches emptied
 // when `coldAvatars`), goes to `location` and is timed until `ready`
