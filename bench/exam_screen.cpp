@@ -130,41 +130,28 @@ void setPointsToGradebook(benchmark::State& state)
 
 int main(int argc, char** argv)
 {
-    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraBenchmarks"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    auto data = std::make_unique<Bench>();
-    data->app.emplace(
-        [&](Services& services) { data->fixture = ClassFixtureBuilder(services).build(ClassFixtureSize::large()); });
-    // The first exam graded in points.
-    auto* book = data->app->state().data().gradebook(data->fixture.classId);
-    waitUntil([&] { return book->value().hasData(); });
-    for (const Exam& exam : book->value().value()->exams()) {
-        if (exam.mode == GradingMode::points && book->value().value()->participants(exam).size() == 35) {
-            data->examId = exam.id;
-            break;
+    return runScreenBenchmarks(argc, argv, []() -> std::unique_ptr<Bench> {
+        auto data = std::make_unique<Bench>();
+        // The first exam graded in points that every student takes part in.
+        auto* book = data->app->state().data().gradebook(data->fixture.classId);
+        waitUntil([&] { return book->value().hasData(); });
+        for (const Exam& exam : book->value().value()->exams()) {
+            if (exam.mode == GradingMode::points && book->value().value()->participants(exam).size() == 35) {
+                data->examId = exam.id;
+                break;
+            }
         }
-    }
-    if (data->examId == 0) {
-        std::fprintf(stderr, "no points exam with 35 participants in the large class\n");
-        return 1;
-    }
-    bench = data.get();
-
-    const auto add = [](const char* name, auto body) {
-        benchmark::RegisterBenchmark(name, body)->Unit(benchmark::kMillisecond)->UseManualTime();
-    };
-    add("Enter/KeypressToRepaint", keypressToRepaint);
-    add("Enter/SetPointsToGradebook", setPointsToGradebook);
-    for (const bool cold : {true, false}) {
-        add(cold ? "Open/ColdAvatarsToFirstFrame" : "Open/WarmAvatarsToFirstFrame", [cold](benchmark::State& state) {
-            benchmarkOpening(state, *bench, Routes::exam(bench->fixture.classId, bench->examId), shownExamPage, cold);
-        });
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench = nullptr;
-    return 0;
+        if (data->examId == 0) {
+            std::fprintf(stderr, "no points exam with 35 participants in the large class\n");
+            return nullptr;
+        }
+        bench = data.get();
+        const auto add = [](const char* name, auto body) {
+            benchmark::RegisterBenchmark(name, body)->Unit(benchmark::kMillisecond)->UseManualTime();
+        };
+        add("Enter/KeypressToRepaint", keypressToRepaint);
+        add("Enter/SetPointsToGradebook", setPointsToGradebook);
+        registerOpening("Open", bench, Routes::exam(data->fixture.classId, data->examId), shownExamPage);
+        return data;
+    });
 }

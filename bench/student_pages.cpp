@@ -28,24 +28,11 @@ QWidget* shownStudentPage()
 
 int main(int argc, char** argv)
 {
-    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraBenchmarks"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    auto data = std::make_unique<LargeClassApp>();
-    large = data.get();
-    const QString student = Routes::student(data->fixture.classId, data->fixture.studentIds.first());
-    for (const bool cold : {true, false}) {
-        benchmark::RegisterBenchmark(
-            cold ? "StudentScreen/ColdAvatarsToFirstFrame" : "StudentScreen/WarmAvatarsToFirstFrame",
-            [cold, student](
-                benchmark::State& state) { benchmarkOpening(state, *large, student, shownStudentPage, cold); })
-            ->Unit(benchmark::kMillisecond)
-            ->UseManualTime();
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    large = nullptr;
-    return 0;
+    return runScreenBenchmarks(argc, argv, [] {
+        auto data = std::make_unique<LargeClassApp>();
+        large = data.get();
+        registerOpening("StudentScreen", large,
+            Routes::student(data->fixture.classId, data->fixture.studentIds.first()), shownStudentPage);
+        return data;
+    });
 }

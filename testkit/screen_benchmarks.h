@@ -20,6 +20,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
 
 namespace kladdora {
 
@@ -75,6 +76,38 @@ inline void benchmarkOpening(benchmark::State& state, LargeClassApp& large, cons
         }
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
+}
+
+// Registers `name` + "/ColdAvatarsToFirstFrame" and + "/WarmAvatarsToFirstFrame":
+// benchmarkOpening of `location` with emptied and with filled avatar caches.
+inline void registerOpening(
+    const std::string& name, LargeClassApp* large, const QString& location, std::function<QWidget*()> ready)
+{
+    for (const bool cold : {true, false}) {
+        benchmark::RegisterBenchmark((name + (cold ? "/ColdAvatarsToFirstFrame" : "/WarmAvatarsToFirstFrame")).c_str(),
+            [=](benchmark::State& state) { benchmarkOpening(state, *large, location, ready, cold); })
+            ->Unit(benchmark::kMillisecond)
+            ->UseManualTime();
+    }
+}
+
+// The body of main() for screen benchmarks: the offscreen application,
+// Google Benchmark's arguments (an unknown one is an error, exit code 1),
+// then `setUp()`, which starts the program and registers the benchmarks,
+// then the run. What `setUp()` returns lives until the run is over; null
+// means it failed (exit code 1).
+template <typename SetUp> int runScreenBenchmarks(int argc, char** argv, SetUp setUp)
+{
+    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraBenchmarks"));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    const auto data = setUp();
+    if (!data)
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace kladdora
