@@ -5,6 +5,7 @@
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
+#include "features/subjects/subjects_tab.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <vector>
@@ -30,7 +31,13 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch&) -> QWidget* { return new StartScreen(c.state, c.router); }},
         {RoutePattern::schoolClass,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
-                return new ClassScreen(c.state, c.router, *route.classId());
+                // The state and the router outlive every page.
+                AppState& state = c.state;
+                Router& router = c.router;
+                return new ClassScreen(c.state, c.router, *route.classId(),
+                    ClassTabs {{}, [&state, &router](std::int64_t classId) -> QWidget* {
+                                   return new SubjectsTab(state, router, classId);
+                               }});
             }},
         {RoutePattern::deletedClasses,
             [](const PageContext& c, const RouteMatch&) -> QWidget* {
