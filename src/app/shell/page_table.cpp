@@ -5,6 +5,7 @@
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
+#include "features/subjects/subject_screen.h"
 #include "features/subjects/subjects_tab.h"
 #include "ui/widgets/screen_scaffold.h"
 
@@ -48,7 +49,10 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new CheckpointScreen(c.state, c.router, *route.classId());
             }},
-        titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
+        {RoutePattern::subject,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new SubjectScreen(c.state, c.router, *route.classId(), *route.childId());
+            }},
         titledPage(RoutePattern::student, QStringLiteral("Schüler"), QStringLiteral("studentPage")),
         {RoutePattern::exam,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
