@@ -21,6 +21,12 @@
 //   --exam-dialog <d>   on an exam screen, a dialog opened by its actions:
 //                       edit | delete | to-points | to-direct | preset
 //   --tab <tab>         on a class screen: students | subjects | overview
+//   --subject <which>   on a class screen: go on to the class's first
+//                       subject (first), or to a new subject without tracks
+//                       (no-tracks)
+//   --subject-dialog <d>
+//                       on the subjects tab, a dialog of the first subject:
+//                       track (a new track) | edit-track | delete-subject
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
 //   --locked            encrypt the data first: the unlock screen
@@ -91,6 +97,8 @@ struct Options {
     bool student = false;
     bool errors = false;
     QString examDialog;
+    QString subject;
+    QString subjectDialog;
     bool scrollRight = false;
     bool locked = false;
     QSize size {1280, 720};
@@ -106,6 +114,7 @@ int usage(const char* message)
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
         "                  [--exam direct|points] [--student] [--errors]\n"
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
+        "                  [--subject first|no-tracks] [--subject-dialog track|edit-track|delete-subject]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
         "       screenshot --all DIR\n");
     return 2;
@@ -212,6 +221,23 @@ QList<Shot> allShots()
                     QStringLiteral("preset")})},
         {"dialog-checkpoint",
             at(cls + QStringLiteral("/checkpoints"), {QStringLiteral("--dialog"), QStringLiteral("checkpoint")})},
+        {"subject", at(cls, {QStringLiteral("--subject"), QStringLiteral("first")})},
+        {"subject-900", at(cls, narrow + QStringList {QStringLiteral("--subject"), QStringLiteral("first")})},
+        {"subject-no-tracks", at(cls, {QStringLiteral("--subject"), QStringLiteral("no-tracks")})},
+        {"subject-missing", at(cls + QStringLiteral("/subjects/99999"))},
+        {"class-subjects-900", at(cls, narrow + QStringList {QStringLiteral("--tab"), QStringLiteral("subjects")})},
+        {"dialog-track-new",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("subjects"), QStringLiteral("--subject-dialog"),
+                    QStringLiteral("track")})},
+        {"dialog-track-edit",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("subjects"), QStringLiteral("--subject-dialog"),
+                    QStringLiteral("edit-track")})},
+        {"dialog-subject-delete",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("subjects"), QStringLiteral("--subject-dialog"),
+                    QStringLiteral("delete-subject")})},
     };
 }
 
@@ -299,6 +325,51 @@ std::optional<QString> firstStudent(AppState& state, const QString& location)
     return Routes::student(*classId, book->value().value()->students().front().id);
 }
 
+// The location of the class's first subject, or of a new subject without
+// tracks ("Kunst") made for the picture.
+std::optional<QString> chosenSubject(AppState& state, const QString& location, const QString& which)
+{
+    const auto classId = classIdFromPath(location);
+    if (!classId)
+        return std::nullopt;
+    if (which == QLatin1String("no-tracks")) {
+        const auto id
+            = await(state.data().services().subjectRepository->createSubject(*classId, QStringLiteral("Kunst")));
+        return Routes::subject(*classId, id);
+    }
+    auto* book = state.data().gradebook(*classId);
+    waitUntil([&] { return !book->value().isLoading(); });
+    if (!book->value().hasData() || !book->value().value() || book->value().value()->subjects().isEmpty())
+        return std::nullopt;
+    return Routes::subject(*classId, book->value().value()->subjects().front().id);
+}
+
+// Opens a dialog of the subjects tab's first subject as asked; answers
+// whether its button was there.
+bool arrangeSubjectsTab(QWidget* page, const Options& options)
+{
+    if (options.subjectDialog.isEmpty())
+        return true;
+    auto* card = page ? page->findChild<QWidget*>(QStringLiteral("subjectCard")) : nullptr;
+    if (!card)
+        return false;
+    QWidget* owner = card;
+    const char* name = nullptr;
+    if (options.subjectDialog == QLatin1String("track")) {
+        name = "addTrackButton";
+    } else if (options.subjectDialog == QLatin1String("edit-track")) {
+        owner = card->findChild<QWidget*>(QStringLiteral("trackRow"));
+        name = "editTrackButton";
+    } else if (options.subjectDialog == QLatin1String("delete-subject")) {
+        name = "deleteSubjectButton";
+    }
+    auto* button = owner && name ? owner->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
 // Shows refused results and opens the exam screen's dialogs as asked.
 bool arrangeExamScreen(QWidget* page, const Options& options)
 {
@@ -376,6 +447,12 @@ int main(int argc, char** argv)
             options.errors = true;
         } else if (arg == QLatin1String("--exam-dialog")) {
             options.examDialog = next();
+        } else if (arg == QLatin1String("--subject")) {
+            options.subject = next();
+            if (options.subject != QLatin1String("first") && options.subject != QLatin1String("no-tracks"))
+                return usage("--subject takes first or no-tracks");
+        } else if (arg == QLatin1String("--subject-dialog")) {
+            options.subjectDialog = next();
         } else if (arg == QLatin1String("--scroll-right")) {
             options.scrollRight = true;
         } else if (arg == QLatin1String("--locked")) {
@@ -439,6 +516,13 @@ int main(int argc, char** argv)
             shell->router().go(*student);
             settle(400);
         }
+        if (!options.subject.isEmpty()) {
+            const auto subject = chosenSubject(root->state(), options.location, options.subject);
+            if (!subject)
+                return usage("--subject needs a class with subjects");
+            shell->router().go(*subject);
+            settle(400);
+        }
         QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
         if (!arrangeExamScreen(shown, options))
             return usage("--errors and --exam-dialog need an exam screen with participants");
@@ -450,6 +534,14 @@ int main(int argc, char** argv)
         }
         if (!arrangeClassScreen(shown, options))
             return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
+        if (!options.subjectDialog.isEmpty()) {
+            if (!arrangeSubjectsTab(shown, options))
+                return usage("--subject-dialog takes track, edit-track or delete-subject on the subjects tab");
+            settle(250);
+            dialog = window.findChild<AppDialog*>();
+            if (!dialog)
+                return usage("--subject-dialog opened no dialog");
+        }
 
         if (!options.dialog.isEmpty()) {
             QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();

@@ -6,6 +6,8 @@
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
 #include "features/students/student_screen.h"
+#include "features/subjects/subject_screen.h"
+#include "features/subjects/subjects_tab.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <vector>
@@ -31,7 +33,13 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch&) -> QWidget* { return new StartScreen(c.state, c.router); }},
         {RoutePattern::schoolClass,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
-                return new ClassScreen(c.state, c.router, *route.classId());
+                // The state and the router outlive every page.
+                AppState& state = c.state;
+                Router& router = c.router;
+                return new ClassScreen(c.state, c.router, *route.classId(),
+                    ClassTabs {{}, [&state, &router](std::int64_t classId) -> QWidget* {
+                                   return new SubjectsTab(state, router, classId);
+                               }});
             }},
         {RoutePattern::deletedClasses,
             [](const PageContext& c, const RouteMatch&) -> QWidget* {
@@ -42,7 +50,10 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new CheckpointScreen(c.state, c.router, *route.classId());
             }},
-        titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
+        {RoutePattern::subject,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new SubjectScreen(c.state, c.router, *route.classId(), *route.childId());
+            }},
         {RoutePattern::student,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new StudentScreen(c.state, c.router, *route.classId(), *route.childId());

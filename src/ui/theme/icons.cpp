@@ -68,20 +68,22 @@ private:
     Drawing drawing_;
 };
 
-// Paints another icon at the left of a rectangle that is wider by the gap
-// between an icon and the text of its button.
+// Paints another icon at one end of a rectangle that is wider by the gap
+// between an icon and the text of its button: at the left end when the text
+// follows the icon, at the right end when the icon follows the text.
 class TextGapIconEngine : public QIconEngine {
 public:
-    explicit TextGapIconEngine(QIcon icon)
+    explicit TextGapIconEngine(QIcon icon, bool gapBefore = false)
         : icon_(std::move(icon))
+        , gapBefore_(gapBefore)
     {
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const int side = qMin(rect.height(), qMax(0, rect.width() - kTextGap));
-        icon_.paint(
-            painter, QRect(rect.x(), rect.y() + (rect.height() - side) / 2, side, side), Qt::AlignCenter, mode, state);
+        const int x = gapBefore_ ? rect.right() + 1 - side : rect.x();
+        icon_.paint(painter, QRect(x, rect.y() + (rect.height() - side) / 2, side, side), Qt::AlignCenter, mode, state);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -103,11 +105,56 @@ public:
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new TextGapIconEngine(icon_); }
+    QIconEngine* clone() const override { return new TextGapIconEngine(icon_, gapBefore_); }
     QString key() const override { return QStringLiteral("kladdoraTextGap"); }
 
 private:
     QIcon icon_;
+    bool gapBefore_;
+};
+
+// Paints one of two icons: the second for the disabled mode, the first for
+// every other.
+class ModeIconEngine : public QIconEngine {
+public:
+    ModeIconEngine(QIcon normal, QIcon disabled)
+        : normal_(std::move(normal))
+        , disabled_(std::move(disabled))
+    {
+    }
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        iconFor(mode).paint(painter, rect, Qt::AlignCenter, QIcon::Normal, state);
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return scaledPixmap(size, mode, state, 1.0);
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
+    {
+        QPixmap pixmap(size * scale);
+        pixmap.fill(Qt::transparent);
+        {
+            QPainter painter(&pixmap);
+            painter.scale(scale, scale);
+            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
+        }
+        pixmap.setDevicePixelRatio(scale);
+        return pixmap;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new ModeIconEngine(normal_, disabled_); }
+    QString key() const override { return QStringLiteral("kladdoraModes"); }
+
+private:
+    const QIcon& iconFor(QIcon::Mode mode) const { return mode == QIcon::Disabled ? disabled_ : normal_; }
+
+    QIcon normal_;
+    QIcon disabled_;
 };
 
 QIcon drawn(const QColor& color, Drawing drawing)
@@ -137,6 +184,16 @@ void turningBack(QPainter& p)
 QIcon withTextGap(const QIcon& icon)
 {
     return QIcon(new TextGapIconEngine(icon));
+}
+
+QIcon forModes(const QIcon& normal, const QIcon& disabled)
+{
+    return QIcon(new ModeIconEngine(normal, disabled));
+}
+
+QIcon withTextGapBefore(const QIcon& icon)
+{
+    return QIcon(new TextGapIconEngine(icon, true));
 }
 
 QSize buttonIconSize()
@@ -224,6 +281,42 @@ QIcon arrowLeft(const QColor& color)
         head.moveTo(12, 5);
         head.lineTo(5, 12);
         head.lineTo(12, 19);
+        p.drawPath(head);
+    });
+}
+
+QIcon arrowRight(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QPainterPath head;
+        head.moveTo(12, 5);
+        head.lineTo(19, 12);
+        head.lineTo(12, 19);
+        p.drawPath(head);
+    });
+}
+
+QIcon arrowUp(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(12, 19), QPointF(12, 5));
+        QPainterPath head;
+        head.moveTo(5, 12);
+        head.lineTo(12, 5);
+        head.lineTo(19, 12);
+        p.drawPath(head);
+    });
+}
+
+QIcon arrowDown(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        QPainterPath head;
+        head.moveTo(5, 12);
+        head.lineTo(12, 19);
+        head.lineTo(19, 12);
         p.drawPath(head);
     });
 }

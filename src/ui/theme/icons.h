@@ -15,7 +15,15 @@ namespace kladdora::icons {
 // (the style itself leaves only a few pixels between them). Use with
 // `buttonIconSize()`.
 QIcon withTextGap(const QIcon& icon);
+// The same for a button whose icon follows its text (a right-to-left button
+// draws the icon on the right): the room is on the icon's left.
+QIcon withTextGapBefore(const QIcon& icon);
 QSize buttonIconSize();
+
+// `normal` in every mode but the disabled one, where `disabled` is shown: for
+// buttons that have no background to show that they are disabled (ghost icon
+// buttons), e.g. forModes(arrowUp(color::text), arrowUp(color::focusRing)).
+QIcon forModes(const QIcon& normal, const QIcon& disabled);
 
 // An open padlock: the shackle lifted off on the right.
 QIcon unlock(const QColor& color);
@@ -29,6 +37,12 @@ QIcon plus(const QColor& color);
 QIcon trash(const QColor& color);
 // An arrow pointing left: back to where a page belongs.
 QIcon arrowLeft(const QColor& color);
+// An arrow pointing right: on to a page of its own.
+QIcon arrowRight(const QColor& color);
+// An arrow pointing up: move up in a list.
+QIcon arrowUp(const QColor& color);
+// An arrow pointing down: move down in a list.
+QIcon arrowDown(const QColor& color);
 // A cog wheel: settings.
 QIcon settings(const QColor& color);
 // A pencil: edit.

@@ -1,0 +1,24 @@
+#include "features/subjects/icon_tip.h"
+
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
+
+#include <QPushButton>
+
+namespace kladdora {
+
+QPushButton* makeIconTip(
+    QWidget* parent, QIcon (*draw)(const QColor& color), const QString& text, const char* objectName)
+{
+    QPushButton* button
+        = makeIconButton(icons::forModes(draw(theme::color::text), draw(theme::color::focusRing)), text);
+    const QSize square = button->maximumSize();
+    button->setParent(parent);
+    button->setObjectName(QLatin1String(objectName));
+    button->ensurePolished();
+    button->setFixedSize(square);
+    return button;
+}
+
+} // namespace kladdora
