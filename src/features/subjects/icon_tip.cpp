@@ -11,13 +11,9 @@ namespace kladdora {
 QPushButton* makeIconTip(
     QWidget* parent, QIcon (*draw)(const QColor& color), const QString& text, const char* objectName)
 {
-    QPushButton* button
-        = makeIconButton(icons::forModes(draw(theme::color::text), draw(theme::color::focusRing)), text);
-    const QSize square = button->maximumSize();
+    QPushButton* button = makeIconButton(draw(theme::color::text), text);
     button->setParent(parent);
     button->setObjectName(QLatin1String(objectName));
-    button->ensurePolished();
-    button->setFixedSize(square);
     return button;
 }
 

@@ -18,16 +18,6 @@ namespace {
 
 constexpr int kIndent = 12;
 
-// The track's name, as wide as its text. ElidedLabel's size hint is the
-// text's width rounded to whole pixels, which can fall a fraction short of
-// what its own elision needs, so a name that fits would be cut: one pixel
-// more keeps it whole.
-class TrackName : public ElidedLabel {
-public:
-    using ElidedLabel::ElidedLabel;
-    QSize sizeHint() const override { return ElidedLabel::sizeHint() + QSize(1, 0); }
-};
-
 } // namespace
 
 TrackRow::TrackRow(
@@ -38,7 +28,7 @@ TrackRow::TrackRow(
 {
     setObjectName(QStringLiteral("trackRow"));
 
-    name_ = new TrackName({}, this);
+    name_ = new ElidedLabel({}, this);
     name_->setObjectName(QStringLiteral("trackName"));
     // As wide as its text, cut only when the row is too narrow; the share
     // follows right after it.

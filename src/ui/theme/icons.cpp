@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kButtonIconSize = 16;
 constexpr int kTextGap = 4;
+constexpr qreal kDisabledOpacity = 0.4;
 
 using Drawing = std::function<void(QPainter&)>;
 
@@ -27,8 +28,12 @@ public:
     {
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
+        // A disabled button shows its icon faded, like its text.
+        QColor color = color_;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * kDisabledOpacity);
         const qreal side = qMin(rect.width(), rect.height());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -36,7 +41,7 @@ public:
         painter->scale(side / 24.0, side / 24.0);
         // Thinner strokes for big icons keep them from looking heavy.
         const qreal stroke = side >= 32 ? 1.5 : 2.0;
-        painter->setPen(QPen(color_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->setBrush(Qt::NoBrush);
         drawing_(*painter);
         painter->restore();
@@ -113,50 +118,6 @@ private:
     bool gapBefore_;
 };
 
-// Paints one of two icons: the second for the disabled mode, the first for
-// every other.
-class ModeIconEngine : public QIconEngine {
-public:
-    ModeIconEngine(QIcon normal, QIcon disabled)
-        : normal_(std::move(normal))
-        , disabled_(std::move(disabled))
-    {
-    }
-
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
-    {
-        iconFor(mode).paint(painter, rect, Qt::AlignCenter, QIcon::Normal, state);
-    }
-
-    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
-    {
-        return scaledPixmap(size, mode, state, 1.0);
-    }
-
-    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
-    {
-        QPixmap pixmap(size * scale);
-        pixmap.fill(Qt::transparent);
-        {
-            QPainter painter(&pixmap);
-            painter.scale(scale, scale);
-            paint(&painter, QRect(QPoint(0, 0), size), mode, state);
-        }
-        pixmap.setDevicePixelRatio(scale);
-        return pixmap;
-    }
-
-    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new ModeIconEngine(normal_, disabled_); }
-    QString key() const override { return QStringLiteral("kladdoraModes"); }
-
-private:
-    const QIcon& iconFor(QIcon::Mode mode) const { return mode == QIcon::Disabled ? disabled_ : normal_; }
-
-    QIcon normal_;
-    QIcon disabled_;
-};
-
 QIcon drawn(const QColor& color, Drawing drawing)
 {
     return QIcon(new DrawnIconEngine(color, std::move(drawing)));
@@ -184,11 +145,6 @@ void turningBack(QPainter& p)
 QIcon withTextGap(const QIcon& icon)
 {
     return QIcon(new TextGapIconEngine(icon));
-}
-
-QIcon forModes(const QIcon& normal, const QIcon& disabled)
-{
-    return QIcon(new ModeIconEngine(normal, disabled));
 }
 
 QIcon withTextGapBefore(const QIcon& icon)

@@ -20,11 +20,6 @@ QIcon withTextGap(const QIcon& icon);
 QIcon withTextGapBefore(const QIcon& icon);
 QSize buttonIconSize();
 
-// `normal` in every mode but the disabled one, where `disabled` is shown: for
-// buttons that have no background to show that they are disabled (ghost icon
-// buttons), e.g. forModes(arrowUp(color::text), arrowUp(color::focusRing)).
-QIcon forModes(const QIcon& normal, const QIcon& disabled);
-
 // An open padlock: the shackle lifted off on the right.
 QIcon unlock(const QColor& color);
 
