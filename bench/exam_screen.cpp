@@ -15,8 +15,6 @@
 //
 // Each iteration is timed by hand around exactly that span (wall clock).
 
-#include "avatars/avatar_images.h"
-#include "avatars/avatar_svg_cache.h"
 #include "data/gradebook/gradebook.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
@@ -28,6 +26,7 @@
 #include "testkit/class_fixture.h"
 #include "testkit/offscreen_application.h"
 #include "testkit/running_app.h"
+#include "testkit/screen_benchmarks.h"
 #include "ui/routes.h"
 #include "ui/widgets/async_view.h"
 
@@ -47,26 +46,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-struct Bench {
-    std::optional<testing::RunningApp> app;
-    ClassFixture fixture;
+struct Bench : LargeClassApp {
     std::int64_t examId = 0; // a points exam of the large class
 };
 
 Bench* bench = nullptr;
 
-// The exam page shown now, once its rows are there.
-ExamPage* shownExamPage()
+// The exam page shown now once its first rows are there, else null.
+QWidget* shownExamPage()
 {
-    ExamPage* page = nullptr;
-    waitUntil([&] {
-        auto* view
-            = bench->app->page() ? bench->app->page()->findChild<AsyncView*>(QStringLiteral("examView")) : nullptr;
-        page = view ? qobject_cast<ExamPage*>(view->content()) : nullptr;
-        auto* list = page ? page->findChild<EntryList*>(QStringLiteral("entryList")) : nullptr;
-        return list && list->rows().size() > 1;
-    });
-    return page;
+    return shownPage<ExamPage>(*bench, "examView",
+        [](ExamPage* page) { return page->findChild<EntryList*>(QStringLiteral("entryList"))->rows().size() > 1; });
 }
 
 QString pointsFor(int i)
@@ -77,7 +67,8 @@ QString pointsFor(int i)
 void keypressToRepaint(benchmark::State& state)
 {
     bench->app->router().go(Routes::exam(bench->fixture.classId, bench->examId));
-    ExamPage* page = shownExamPage();
+    QWidget* page = nullptr;
+    waitUntil([&] { return (page = shownExamPage()) != nullptr; });
     if (!page) {
         state.SkipWithError("the exam screen did not open");
         return;
@@ -135,68 +126,32 @@ void setPointsToGradebook(benchmark::State& state)
     }
 }
 
-void openToFirstFrame(benchmark::State& state, bool cold)
-{
-    const QString target = Routes::exam(bench->fixture.classId, bench->examId);
-    for (auto _ : state) {
-        bench->app->router().go(Routes::start());
-        QCoreApplication::processEvents();
-        if (cold) {
-            avatars::clearStudentAvatarImages();
-            avatars::avatarSvgCache().clear();
-        }
-
-        const auto start = Clock::now();
-        bench->app->router().go(target);
-        ExamPage* page = shownExamPage();
-        // The first frame: everything the opening posted, painted.
-        if (page)
-            page->window()->repaint();
-        const auto stop = Clock::now();
-        if (!page) {
-            state.SkipWithError("the exam screen did not open");
-            break;
-        }
-        state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv)
 {
-    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraBenchmarks"));
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-
-    auto data = std::make_unique<Bench>();
-    data->app.emplace(
-        [&](Services& services) { data->fixture = ClassFixtureBuilder(services).build(ClassFixtureSize::large()); });
-    // The first exam graded in points.
-    auto* book = data->app->state().data().gradebook(data->fixture.classId);
-    waitUntil([&] { return book->value().hasData(); });
-    for (const Exam& exam : book->value().value()->exams()) {
-        if (exam.mode == GradingMode::points && book->value().value()->participants(exam).size() == 35) {
-            data->examId = exam.id;
-            break;
+    return runScreenBenchmarks(argc, argv, []() -> std::unique_ptr<Bench> {
+        auto data = std::make_unique<Bench>();
+        // The first exam graded in points that every student takes part in.
+        auto* book = data->app->state().data().gradebook(data->fixture.classId);
+        waitUntil([&] { return book->value().hasData(); });
+        for (const Exam& exam : book->value().value()->exams()) {
+            if (exam.mode == GradingMode::points && book->value().value()->participants(exam).size() == 35) {
+                data->examId = exam.id;
+                break;
+            }
         }
-    }
-    if (data->examId == 0) {
-        std::fprintf(stderr, "no points exam with 35 participants in the large class\n");
-        return 1;
-    }
-    bench = data.get();
-
-    const auto add = [](const char* name, auto body) {
-        benchmark::RegisterBenchmark(name, body)->Unit(benchmark::kMillisecond)->UseManualTime();
-    };
-    add("Enter/KeypressToRepaint", keypressToRepaint);
-    add("Enter/SetPointsToGradebook", setPointsToGradebook);
-    add("Open/ColdAvatarsToFirstFrame", [](benchmark::State& state) { openToFirstFrame(state, true); });
-    add("Open/WarmAvatarsToFirstFrame", [](benchmark::State& state) { openToFirstFrame(state, false); });
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    bench = nullptr;
-    return 0;
+        if (data->examId == 0) {
+            std::fprintf(stderr, "no points exam with 35 participants in the large class\n");
+            return nullptr;
+        }
+        bench = data.get();
+        const auto add = [](const char* name, auto body) {
+            benchmark::RegisterBenchmark(name, body)->Unit(benchmark::kMillisecond)->UseManualTime();
+        };
+        add("Enter/KeypressToRepaint", keypressToRepaint);
+        add("Enter/SetPointsToGradebook", setPointsToGradebook);
+        registerOpening("Open", bench, Routes::exam(data->fixture.classId, data->examId), shownExamPage);
+        return data;
+    });
 }

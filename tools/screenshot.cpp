@@ -16,6 +16,7 @@
 //                       new exam
 //   --exam <mode>       on a class screen: go on to the class's first exam
 //                       graded direct | points
+//   --student           on a class screen: go on to the class's first student
 //   --errors            on an exam screen: refused results in two rows
 //   --exam-dialog <d>   on an exam screen, a dialog opened by its actions:
 //                       edit | delete | to-points | to-direct | preset
@@ -25,6 +26,12 @@
 //                       delete | list (the class list with a preview that
 //                       holds a header, names and a refused line); or
 //                       inactive, the list scrolled to a deactivated student
+//   --subject <which>   on a class screen: go on to the class's first
+//                       subject (first), or to a new subject without tracks
+//                       (no-tracks)
+//   --subject-dialog <d>
+//                       on the subjects tab, a dialog of the first subject:
+//                       track (a new track) | edit-track | delete-subject
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
 //   --locked            encrypt the data first: the unlock screen
@@ -98,8 +105,11 @@ struct Options {
     QString students;
     QString term;
     QString exam;
+    bool student = false;
     bool errors = false;
     QString examDialog;
+    QString subject;
+    QString subjectDialog;
     bool scrollRight = false;
     bool locked = false;
     QSize size {1280, 720};
@@ -114,8 +124,9 @@ int usage(const char* message)
         "                  [--dialog create|edit|duplicate|checkpoint|delete-class|exam]\n"
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
         "                  [--students new|edit|delete|list|inactive]\n"
-        "                  [--exam direct|points] [--errors]\n"
+        "                  [--exam direct|points] [--student] [--errors]\n"
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
+        "                  [--subject first|no-tracks] [--subject-dialog track|edit-track|delete-subject]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
         "       screenshot --all DIR\n");
     return 2;
@@ -217,6 +228,9 @@ QList<Shot> allShots()
         {"exam-points-errors",
             at(cls, {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--errors")})},
         {"exam-points-900", at(cls, narrow + QStringList {QStringLiteral("--exam"), QStringLiteral("points")})},
+        {"student", at(cls, {QStringLiteral("--student")})},
+        {"student-900", at(cls, narrow + QStringList {QStringLiteral("--student")})},
+        {"student-missing", at(cls + QStringLiteral("/students/99999"))},
         {"exam-missing", at(cls + QStringLiteral("/exams/99999"))},
         {"dialog-exam-edit",
             at(cls,
@@ -234,8 +248,29 @@ QList<Shot> allShots()
             at(cls,
                 {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
                     QStringLiteral("to-direct")})},
+        {"dialog-preset",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
+                    QStringLiteral("preset")})},
         {"dialog-checkpoint",
             at(cls + QStringLiteral("/checkpoints"), {QStringLiteral("--dialog"), QStringLiteral("checkpoint")})},
+        {"subject", at(cls, {QStringLiteral("--subject"), QStringLiteral("first")})},
+        {"subject-900", at(cls, narrow + QStringList {QStringLiteral("--subject"), QStringLiteral("first")})},
+        {"subject-no-tracks", at(cls, {QStringLiteral("--subject"), QStringLiteral("no-tracks")})},
+        {"subject-missing", at(cls + QStringLiteral("/subjects/99999"))},
+        {"class-subjects-900", at(cls, narrow + QStringList {QStringLiteral("--tab"), QStringLiteral("subjects")})},
+        {"dialog-track-new",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("subjects"), QStringLiteral("--subject-dialog"),
+                    QStringLiteral("track")})},
+        {"dialog-track-edit",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("subjects"), QStringLiteral("--subject-dialog"),
+                    QStringLiteral("edit-track")})},
+        {"dialog-subject-delete",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("subjects"), QStringLiteral("--subject-dialog"),
+                    QStringLiteral("delete-subject")})},
     };
 }
 
@@ -386,6 +421,64 @@ std::optional<QString> firstExam(AppState& state, const QString& location, const
     return std::nullopt;
 }
 
+// The location of the class's first student.
+std::optional<QString> firstStudent(AppState& state, const QString& location)
+{
+    const auto classId = classIdFromPath(location);
+    if (!classId)
+        return std::nullopt;
+    auto* book = state.data().gradebook(*classId);
+    waitUntil([&] { return !book->value().isLoading(); });
+    if (!book->value().hasData() || !book->value().value() || book->value().value()->students().isEmpty())
+        return std::nullopt;
+    return Routes::student(*classId, book->value().value()->students().front().id);
+}
+
+// The location of the class's first subject, or of a new subject without
+// tracks ("Kunst") made for the picture.
+std::optional<QString> chosenSubject(AppState& state, const QString& location, const QString& which)
+{
+    const auto classId = classIdFromPath(location);
+    if (!classId)
+        return std::nullopt;
+    if (which == QLatin1String("no-tracks")) {
+        const auto id
+            = await(state.data().services().subjectRepository->createSubject(*classId, QStringLiteral("Kunst")));
+        return Routes::subject(*classId, id);
+    }
+    auto* book = state.data().gradebook(*classId);
+    waitUntil([&] { return !book->value().isLoading(); });
+    if (!book->value().hasData() || !book->value().value() || book->value().value()->subjects().isEmpty())
+        return std::nullopt;
+    return Routes::subject(*classId, book->value().value()->subjects().front().id);
+}
+
+// Opens a dialog of the subjects tab's first subject as asked; answers
+// whether its button was there.
+bool arrangeSubjectsTab(QWidget* page, const Options& options)
+{
+    if (options.subjectDialog.isEmpty())
+        return true;
+    auto* card = page ? page->findChild<QWidget*>(QStringLiteral("subjectCard")) : nullptr;
+    if (!card)
+        return false;
+    QWidget* owner = card;
+    const char* name = nullptr;
+    if (options.subjectDialog == QLatin1String("track")) {
+        name = "addTrackButton";
+    } else if (options.subjectDialog == QLatin1String("edit-track")) {
+        owner = card->findChild<QWidget*>(QStringLiteral("trackRow"));
+        name = "editTrackButton";
+    } else if (options.subjectDialog == QLatin1String("delete-subject")) {
+        name = "deleteSubjectButton";
+    }
+    auto* button = owner && name ? owner->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+    if (!button)
+        return false;
+    button->click();
+    return true;
+}
+
 // Shows refused results and opens the exam screen's dialogs as asked.
 bool arrangeExamScreen(QWidget* page, const Options& options)
 {
@@ -459,10 +552,18 @@ int main(int argc, char** argv)
             options.exam = next();
             if (options.exam != QLatin1String("direct") && options.exam != QLatin1String("points"))
                 return usage("--exam takes direct or points");
+        } else if (arg == QLatin1String("--student")) {
+            options.student = true;
         } else if (arg == QLatin1String("--errors")) {
             options.errors = true;
         } else if (arg == QLatin1String("--exam-dialog")) {
             options.examDialog = next();
+        } else if (arg == QLatin1String("--subject")) {
+            options.subject = next();
+            if (options.subject != QLatin1String("first") && options.subject != QLatin1String("no-tracks"))
+                return usage("--subject takes first or no-tracks");
+        } else if (arg == QLatin1String("--subject-dialog")) {
+            options.subjectDialog = next();
         } else if (arg == QLatin1String("--scroll-right")) {
             options.scrollRight = true;
         } else if (arg == QLatin1String("--locked")) {
@@ -519,6 +620,20 @@ int main(int argc, char** argv)
             shell->router().go(*exam);
             settle(400);
         }
+        if (options.student) {
+            const auto student = firstStudent(root->state(), options.location);
+            if (!student)
+                return usage("--student needs a class with students");
+            shell->router().go(*student);
+            settle(400);
+        }
+        if (!options.subject.isEmpty()) {
+            const auto subject = chosenSubject(root->state(), options.location, options.subject);
+            if (!subject)
+                return usage("--subject needs a class with subjects");
+            shell->router().go(*subject);
+            settle(400);
+        }
         QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
         if (!arrangeExamScreen(shown, options))
             return usage("--errors and --exam-dialog need an exam screen with participants");
@@ -532,6 +647,14 @@ int main(int argc, char** argv)
             return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
         if (!options.students.isEmpty() && !arrangeStudentsTab(window, shown, root->state(), options, dialog))
             return usage("--students takes new, edit, delete, list or inactive, on the students tab of a class");
+        if (!options.subjectDialog.isEmpty()) {
+            if (!arrangeSubjectsTab(shown, options))
+                return usage("--subject-dialog takes track, edit-track or delete-subject on the subjects tab");
+            settle(250);
+            dialog = window.findChild<AppDialog*>();
+            if (!dialog)
+                return usage("--subject-dialog opened no dialog");
+        }
 
         if (!options.dialog.isEmpty()) {
             QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();

@@ -1,8 +1,13 @@
+#include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/elided_label.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QSpinBox>
 #include <QStyle>
@@ -35,6 +40,48 @@ TEST(Theme, OneLineFieldsShareTheirHeight)
     EXPECT_EQ(combo->height(), line->height());
     EXPECT_EQ(spin->height(), line->height());
     EXPECT_EQ(date->height(), line->height());
+}
+
+// An icon button keeps its square in a row of small text, once styled; its
+// icon fades when the button is disabled, as a ghost button has no other
+// way to show it.
+TEST(Theme, IconButtonsStaySquareAndFadeWhenDisabled)
+{
+    theme::apply(*qApp);
+    QWidget row;
+    auto* layout = new QHBoxLayout(&row);
+    auto* label = new QLabel(QStringLiteral("Schriftlich"));
+    theme::setTextStyle(label, theme::TextStyle::smallMuted);
+    QPushButton* button = makeIconButton(icons::pencil(theme::color::text), QStringLiteral("Bearbeiten"));
+    layout->addWidget(label);
+    layout->addWidget(button);
+    row.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(button->size(), QSize(36, 36));
+
+    const auto alphaSum = [&](QIcon::Mode mode) {
+        const QImage image = button->icon().pixmap(QSize(16, 16), mode).toImage();
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qAlpha(image.pixel(x, y));
+        return sum;
+    };
+    EXPECT_LT(alphaSum(QIcon::Disabled), alphaSum(QIcon::Normal) * 6 / 10);
+}
+
+// A label shown at the width it asks for shows its whole text.
+TEST(Theme, ElidedLabelAtItsOwnWidthKeepsItsText)
+{
+    theme::apply(*qApp);
+    for (const QString& text :
+        {QStringLiteral("Mündlich"), QStringLiteral("Schriftlich"), QStringLiteral("Referate")}) {
+        ElidedLabel label(text);
+        label.resize(label.sizeHint());
+        label.show();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(label.isElided()) << qPrintable(text);
+    }
 }
 
 TEST(Theme, ApplyingTwiceChangesNothing)

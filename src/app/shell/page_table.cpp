@@ -5,7 +5,10 @@
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
+#include "features/students/student_screen.h"
 #include "features/students/students_tab.h"
+#include "features/subjects/subject_screen.h"
+#include "features/subjects/subjects_tab.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <vector>
@@ -31,9 +34,15 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch&) -> QWidget* { return new StartScreen(c.state, c.router); }},
         {RoutePattern::schoolClass,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                // The state and the router outlive every page.
+                AppState& state = c.state;
+                Router& router = c.router;
                 ClassTabs tabs;
-                tabs.students = [&state = c.state, &router = c.router](std::int64_t classId) -> QWidget* {
+                tabs.students = [&state, &router](std::int64_t classId) -> QWidget* {
                     return new StudentsTab(state, router, classId);
+                };
+                tabs.subjects = [&state, &router](std::int64_t classId) -> QWidget* {
+                    return new SubjectsTab(state, router, classId);
                 };
                 return new ClassScreen(c.state, c.router, *route.classId(), std::move(tabs));
             }},
@@ -46,8 +55,14 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new CheckpointScreen(c.state, c.router, *route.classId());
             }},
-        titledPage(RoutePattern::subject, QStringLiteral("Fach"), QStringLiteral("subjectPage")),
-        titledPage(RoutePattern::student, QStringLiteral("Schüler"), QStringLiteral("studentPage")),
+        {RoutePattern::subject,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new SubjectScreen(c.state, c.router, *route.classId(), *route.childId());
+            }},
+        {RoutePattern::student,
+            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+                return new StudentScreen(c.state, c.router, *route.classId(), *route.childId());
+            }},
         {RoutePattern::exam,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new ExamScreen(c.state, c.router, *route.classId(), *route.childId());

@@ -12,6 +12,7 @@
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/gone_notice.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <QLabel>
@@ -86,21 +87,6 @@ private:
     QSet<int> built_;
 };
 
-// The centred line shown when the class is gone.
-QWidget* makeMissingView()
-{
-    auto* view = new QWidget;
-    view->setObjectName(QStringLiteral("classMissing"));
-    auto* label = new QLabel(QStringLiteral("Diese Klasse existiert nicht mehr."));
-    label->setObjectName(QStringLiteral("classMissingText"));
-    theme::setTextStyle(label, theme::TextStyle::muted);
-    auto* layout = new QVBoxLayout(view);
-    layout->addStretch(1);
-    layout->addWidget(label, 0, Qt::AlignCenter);
-    layout->addStretch(1);
-    return view;
-}
-
 } // namespace
 
 ClassScreen::ClassScreen(AppState& state, Router& router, std::int64_t classId, ClassTabs tabs, QWidget* parent)
@@ -142,7 +128,9 @@ QWidget* ClassScreen::build(const std::optional<SchoolClass>& schoolClass, QWidg
 {
     shown_ = schoolClass;
     if (!schoolClass)
-        return current && current->objectName() == QLatin1String("classMissing") ? current : makeMissingView();
+        return current && current->objectName() == QLatin1String("classMissing")
+            ? current
+            : makeGoneNotice(QStringLiteral("classMissing"), QStringLiteral("Diese Klasse existiert nicht mehr."));
     auto* page
         = current && current->objectName() == QLatin1String("classPage") ? static_cast<ClassPage*>(current) : nullptr;
     if (!page)

@@ -12,11 +12,17 @@
 #include <QApplication>
 #include <QFrame>
 #include <QPointer>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kladdora {
 
 namespace {
+
+// Enough height for the rows of a tall window before the list is laid out,
+// and a row's height that errs on the small side.
+constexpr int kFirstFrameHeight = 900;
+constexpr int kRowHeightGuess = 40;
 
 QString overflowNotice(qsizetype count)
 {
@@ -45,7 +51,7 @@ EntryList::EntryList(AppState& state, QWidget* parent)
     setWidget(content_);
 }
 
-void EntryList::show(const Gradebook& book, const Exam& exam)
+void EntryList::present(const Gradebook& book, const Exam& exam)
 {
     const QList<Student> participants = book.participants(exam);
     QList<std::int64_t> ids;
@@ -53,39 +59,71 @@ void EntryList::show(const Gradebook& book, const Exam& exam)
     for (const Student& student : participants)
         ids.append(student.id);
     exam_ = exam;
+    // What the rows not made yet start with.
+    pendingStudents_ = participants;
+    pendingEntries_.clear();
+    pendingEntries_.reserve(participants.size());
+    for (const Student& student : participants) {
+        const GradeEntry* entry = book.entry(exam.id, student.id);
+        pendingEntries_.append(entry ? std::optional(*entry) : std::nullopt);
+    }
     if (ids != participantIds_ || mode_ != exam.mode) {
-        rebuild(book, exam, participants);
+        rebuild();
         return;
     }
     for (qsizetype i = 0; i < rows_.size(); ++i)
         rows_[i]->update(exam, participants[i], book.entry(exam.id, participants[i].id));
 }
 
-void EntryList::rebuild(const Gradebook& book, const Exam& exam, const QList<Student>& participants)
+void EntryList::rebuild()
 {
-    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
     const bool hadFocus = content_->isAncestorOf(QApplication::focusWidget());
     for (EntryRow* row : std::as_const(rows_))
         delete row;
     rows_.clear();
     participantIds_.clear();
-    mode_ = exam.mode;
-    for (const Student& student : participants) {
-        auto* row = new EntryRow(state_, this, exam, student, book.entry(exam.id, student.id), content_);
-        layout->insertWidget(layout->count() - 1, row);
-        rows_.append(row);
+    for (const Student& student : std::as_const(pendingStudents_))
         participantIds_.append(student.id);
-        connect(row, &EntryRow::nextRequested, this, [this, row] { moveFocus(row, 1); });
-        connect(row, &EntryRow::moveRequested, this, [this, row](int step) { moveFocus(row, step); });
-        connect(row, &EntryRow::linesPasted, this, [this, row](const QStringList& lines) { paste(row, lines); });
+    mode_ = exam_.mode;
+    ++generation_;
+
+    // The rows the viewport shows are made now, for the first frame; the
+    // rest right after it.
+    const int shown = std::max(viewport()->height(), kFirstFrameHeight) / kRowHeightGuess + 2;
+    makeRows(std::min<qsizetype>(shown, pendingStudents_.size()));
+    if (rows_.size() < pendingStudents_.size()) {
+        QTimer::singleShot(0, this, [this, generation = generation_] {
+            if (generation == generation_)
+                completeRows();
+        });
     }
     // The focus was in a row that is gone: keep it in the list.
     if (hadFocus && !rows_.isEmpty())
         rows_.first()->input()->setFocus();
 }
 
+void EntryList::completeRows()
+{
+    makeRows(pendingStudents_.size());
+}
+
+void EntryList::makeRows(qsizetype count)
+{
+    auto* layout = static_cast<QVBoxLayout*>(content_->layout());
+    for (qsizetype i = rows_.size(); i < count; ++i) {
+        const GradeEntry* entry = pendingEntries_[i] ? &*pendingEntries_[i] : nullptr;
+        auto* row = new EntryRow(state_, this, exam_, pendingStudents_[i], entry, content_);
+        layout->insertWidget(layout->count() - 1, row);
+        rows_.append(row);
+        connect(row, &EntryRow::nextRequested, this, [this, row] { moveFocus(row, 1); });
+        connect(row, &EntryRow::moveRequested, this, [this, row](int step) { moveFocus(row, step); });
+        connect(row, &EntryRow::linesPasted, this, [this, row](const QStringList& lines) { paste(row, lines); });
+    }
+}
+
 void EntryList::moveFocus(EntryRow* from, int step)
 {
+    completeRows();
     const qsizetype start = rows_.indexOf(from);
     if (start < 0)
         return;
@@ -102,6 +140,7 @@ void EntryList::moveFocus(EntryRow* from, int step)
 
 void EntryList::paste(EntryRow* at, const QStringList& lines)
 {
+    completeRows();
     const qsizetype start = rows_.indexOf(at);
     if (start < 0)
         return;

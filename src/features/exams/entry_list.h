@@ -32,12 +32,17 @@ class EntryList : public QScrollArea {
 public:
     explicit EntryList(AppState& state, QWidget* parent = nullptr);
 
-    void show(const Gradebook& book, const Exam& exam);
+    void present(const Gradebook& book, const Exam& exam);
 
+    // The rows made so far: those a window shows come at once, the others
+    // right after the first frame.
     const QList<EntryRow*>& rows() const { return rows_; }
+    // Makes the rows that are still to come now.
+    void completeRows();
 
 private:
-    void rebuild(const Gradebook& book, const Exam& exam, const QList<Student>& participants);
+    void rebuild();
+    void makeRows(qsizetype count);
     void moveFocus(EntryRow* from, int step);
     void paste(EntryRow* at, const QStringList& lines);
 
@@ -47,6 +52,10 @@ private:
     QList<std::int64_t> participantIds_;
     std::optional<GradingMode> mode_;
     QList<EntryRow*> rows_;
+    // The participants and their entries as last presented, for rows made later.
+    QList<Student> pendingStudents_;
+    QList<std::optional<GradeEntry>> pendingEntries_;
+    int generation_ = 0;
 };
 
 } // namespace kladdora

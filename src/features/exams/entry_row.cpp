@@ -109,8 +109,9 @@ void EntryRow::update(const Exam& exam, const Student& student, const GradeEntry
     avatar_->setStudent(student.avatarSeed, student.picture, inactive);
     name_->setFullText(nameOf(student));
     theme::setTextStyle(name_, inactive ? theme::TextStyle::muted : theme::TextStyle::body);
-    input_->setAccessibleName(
-        QStringLiteral("Ergebnis von ") + student.firstName + QLatin1Char(' ') + student.lastName);
+    const QString fullName = student.firstName + QLatin1Char(' ') + student.lastName;
+    input_->setAccessibleName(QStringLiteral("Ergebnis von ") + fullName);
+    absent_->setAccessibleName(QStringLiteral("Abwesend: ") + fullName);
     if (exam.mode == GradingMode::points)
         input_->setSuffix(QStringLiteral("/ ") + formatPoints(examTotal(exam)));
 

@@ -6,7 +6,9 @@
 #include "domain/date_format.h"
 #include "domain/distribution.h"
 #include "features/exams/entry_list.h"
+#include "features/exams/grading_key_panel.h"
 #include "features/exams/mode_toggle.h"
+#include "features/exams/statistics_panel.h"
 #include "l10n/app_localizations.h"
 #include "ui/exam_dialog.h"
 #include "ui/router.h"
@@ -25,6 +27,7 @@
 #include <QPointer>
 #include <QPromise>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -37,9 +40,54 @@ namespace {
 constexpr int kSideWidth = 340;
 constexpr int kColumnGap = 24;
 
-const QString invalidKeyNotice = QStringLiteral(
-    "Ungültiger Notenschlüssel: Gesamtpunkte in halben Punkten, Grenzen zwischen 0 und 100 % und von Note 1 bis 5 "
-    "fallend.");
+// The entry list beside the right column; in a window too narrow for both
+// side by side the column goes below the list, full width, and each keeps
+// scrolling on its own.
+class ExamBody : public QWidget {
+public:
+    void arrange(QBoxLayout* columns, QWidget* side)
+    {
+        columns_ = columns;
+        side_ = side;
+        update(width());
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        update(event->size().width());
+    }
+
+private:
+    static constexpr int kListMinWidth = 480;
+
+    void update(int width)
+    {
+        if (!columns_)
+            return;
+        const bool stacked = width > 0 && width < kSideWidth + kColumnGap + kListMinWidth;
+        const auto direction = stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight;
+        if (columns_->direction() == direction && initialised_)
+            return;
+        initialised_ = true;
+        columns_->setDirection(direction);
+        if (stacked) {
+            side_->setMinimumWidth(0);
+            side_->setMaximumWidth(QWIDGETSIZE_MAX);
+            columns_->setStretch(0, 3);
+            columns_->setStretch(1, 2);
+        } else {
+            side_->setFixedWidth(kSideWidth);
+            columns_->setStretch(0, 1);
+            columns_->setStretch(1, 0);
+        }
+    }
+
+    QBoxLayout* columns_ = nullptr;
+    QWidget* side_ = nullptr;
+    bool initialised_ = false;
+};
 
 // An answer that is given at most once.
 class Answer {
@@ -105,8 +153,8 @@ ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const 
 
     setActions({subjectButton_, toggle_, report, editButton, deleteButton});
 
-    auto* body = new QWidget;
-    auto* columns = new QHBoxLayout(body);
+    auto* body = new ExamBody;
+    auto* columns = new QBoxLayout(QBoxLayout::LeftToRight, body);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(kColumnGap);
 
@@ -127,18 +175,21 @@ ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const 
     side_->setWidgetResizable(true);
     side_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     side_->setFixedWidth(kSideWidth);
-    auto* sideContent = new QWidget;
+    auto* sideContent = new QWidget(side_);
     sideLayout_ = new QVBoxLayout(sideContent);
     sideLayout_->setContentsMargins(0, 0, 0, 0);
     sideLayout_->setSpacing(16);
+    stats_ = new StatisticsPanel(sideContent);
+    sideLayout_->addWidget(stats_);
     sideLayout_->addStretch(1);
     side_->setWidget(sideContent);
-    columns->addWidget(side_);
+    columns->addWidget(side_, 0);
+    body->arrange(columns, side_);
 
     setBody(body);
 }
 
-void ExamPage::show(const Gradebook& book, const Exam& exam)
+void ExamPage::present(const Gradebook& book, const Exam& exam)
 {
     exam_ = exam;
     const Track* track = book.track(exam.trackId);
@@ -156,7 +207,20 @@ void ExamPage::show(const Gradebook& book, const Exam& exam)
     hiddenNote_->setVisible(hidden > 0);
     if (hidden > 0)
         hiddenNote_->setText(AppLocalizations::of().participantsHidden(int(hidden)));
-    list_->show(book, exam);
+    list_->present(book, exam);
+
+    // The key belongs to points mode; a switch back to points makes a new one.
+    if (exam.mode == GradingMode::points) {
+        if (!keyPanel_) {
+            keyPanel_ = new GradingKeyPanel(state_, exam, side_->widget());
+            sideLayout_->insertWidget(0, keyPanel_);
+        }
+        keyPanel_->setExam(exam);
+    } else if (keyPanel_) {
+        delete keyPanel_;
+        keyPanel_ = nullptr;
+    }
+    stats_->setStats(book.examStats(exam));
 }
 
 QFuture<bool> ExamPage::switchMode(GradingMode mode)
@@ -197,7 +261,7 @@ QFuture<bool> ExamPage::switchMode(GradingMode mode)
         }
         const auto points = parsePoints(*text);
         if (!points || *points <= 0) {
-            showToast(page, invalidKeyNotice, true);
+            showToast(page, GradingKeyPanel::invalidKeyText(), true);
             answer(false);
             return;
         }

@@ -17,11 +17,13 @@ namespace kladdora {
 class AppState;
 class EntryList;
 class Gradebook;
+class GradingKeyPanel;
+class StatisticsPanel;
 class ModeToggle;
 class Router;
 
 // The shown exam: scaffold, actions, entry list and the right column. One
-// page belongs to one exam; `show` brings it up to date with a new
+// page belongs to one exam; `present` brings it up to date with a new
 // gradebook in place.
 class ExamPage : public ScreenScaffold {
     Q_OBJECT
@@ -29,7 +31,7 @@ public:
     ExamPage(AppState& state, Router& router, std::int64_t classId, const Exam& exam, QWidget* parent = nullptr);
 
     std::int64_t examId() const { return exam_.id; }
-    void show(const Gradebook& book, const Exam& exam);
+    void present(const Gradebook& book, const Exam& exam);
 
 private:
     QFuture<bool> switchMode(GradingMode mode);
@@ -48,6 +50,8 @@ private:
     EntryList* list_ = nullptr;
     QScrollArea* side_ = nullptr;
     QVBoxLayout* sideLayout_ = nullptr;
+    GradingKeyPanel* keyPanel_ = nullptr; // points mode only
+    StatisticsPanel* stats_ = nullptr;
 };
 
 } // namespace kladdora

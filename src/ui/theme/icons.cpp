@@ -14,6 +14,7 @@ namespace {
 
 constexpr int kButtonIconSize = 16;
 constexpr int kTextGap = 4;
+constexpr qreal kDisabledOpacity = 0.4;
 
 using Drawing = std::function<void(QPainter&)>;
 
@@ -27,8 +28,12 @@ public:
     {
     }
 
-    void paint(QPainter* painter, const QRect& rect, QIcon::Mode, QIcon::State) override
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State) override
     {
+        // A disabled button shows its icon faded, like its text.
+        QColor color = color_;
+        if (mode == QIcon::Disabled)
+            color.setAlphaF(color.alphaF() * kDisabledOpacity);
         const qreal side = qMin(rect.width(), rect.height());
         painter->save();
         painter->setRenderHint(QPainter::Antialiasing);
@@ -36,7 +41,7 @@ public:
         painter->scale(side / 24.0, side / 24.0);
         // Thinner strokes for big icons keep them from looking heavy.
         const qreal stroke = side >= 32 ? 1.5 : 2.0;
-        painter->setPen(QPen(color_, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter->setPen(QPen(color, stroke, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter->setBrush(Qt::NoBrush);
         drawing_(*painter);
         painter->restore();
@@ -68,20 +73,22 @@ private:
     Drawing drawing_;
 };
 
-// Paints another icon at the left of a rectangle that is wider by the gap
-// between an icon and the text of its button.
+// Paints another icon at one end of a rectangle that is wider by the gap
+// between an icon and the text of its button: at the left end when the text
+// follows the icon, at the right end when the icon follows the text.
 class TextGapIconEngine : public QIconEngine {
 public:
-    explicit TextGapIconEngine(QIcon icon)
+    explicit TextGapIconEngine(QIcon icon, bool gapBefore = false)
         : icon_(std::move(icon))
+        , gapBefore_(gapBefore)
     {
     }
 
     void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
     {
         const int side = qMin(rect.height(), qMax(0, rect.width() - kTextGap));
-        icon_.paint(
-            painter, QRect(rect.x(), rect.y() + (rect.height() - side) / 2, side, side), Qt::AlignCenter, mode, state);
+        const int x = gapBefore_ ? rect.right() + 1 - side : rect.x();
+        icon_.paint(painter, QRect(x, rect.y() + (rect.height() - side) / 2, side, side), Qt::AlignCenter, mode, state);
     }
 
     QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
@@ -103,11 +110,12 @@ public:
     }
 
     QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
-    QIconEngine* clone() const override { return new TextGapIconEngine(icon_); }
+    QIconEngine* clone() const override { return new TextGapIconEngine(icon_, gapBefore_); }
     QString key() const override { return QStringLiteral("kladdoraTextGap"); }
 
 private:
     QIcon icon_;
+    bool gapBefore_;
 };
 
 QIcon drawn(const QColor& color, Drawing drawing)
@@ -137,6 +145,11 @@ void turningBack(QPainter& p)
 QIcon withTextGap(const QIcon& icon)
 {
     return QIcon(new TextGapIconEngine(icon));
+}
+
+QIcon withTextGapBefore(const QIcon& icon)
+{
+    return QIcon(new TextGapIconEngine(icon, true));
 }
 
 QSize buttonIconSize()
@@ -228,6 +241,42 @@ QIcon arrowLeft(const QColor& color)
     });
 }
 
+QIcon arrowRight(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(5, 12), QPointF(19, 12));
+        QPainterPath head;
+        head.moveTo(12, 5);
+        head.lineTo(19, 12);
+        head.lineTo(12, 19);
+        p.drawPath(head);
+    });
+}
+
+QIcon arrowUp(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(12, 19), QPointF(12, 5));
+        QPainterPath head;
+        head.moveTo(5, 12);
+        head.lineTo(12, 5);
+        head.lineTo(19, 12);
+        p.drawPath(head);
+    });
+}
+
+QIcon arrowDown(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(12, 5), QPointF(12, 19));
+        QPainterPath head;
+        head.moveTo(5, 12);
+        head.lineTo(12, 19);
+        head.lineTo(19, 12);
+        p.drawPath(head);
+    });
+}
+
 QIcon settings(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {
@@ -280,6 +329,23 @@ QIcon notebook(const QColor& color)
         // A few lines of writing on the right page.
         p.drawLine(QPointF(15, 9.5), QPointF(18, 9));
         p.drawLine(QPointF(15, 12.5), QPointF(18, 12));
+    });
+}
+
+QIcon bookmark(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        // A ribbon with rounded upper corners and a notch at the bottom.
+        QPainterPath ribbon;
+        ribbon.moveTo(6, 21);
+        ribbon.lineTo(6, 5);
+        ribbon.quadTo(6, 3, 8, 3);
+        ribbon.lineTo(16, 3);
+        ribbon.quadTo(18, 3, 18, 5);
+        ribbon.lineTo(18, 21);
+        ribbon.lineTo(12, 16.5);
+        ribbon.closeSubpath();
+        p.drawPath(ribbon);
     });
 }
 
@@ -351,6 +417,23 @@ QIcon restore(const QColor& color)
     return drawn(color, turningBack);
 }
 
+QIcon alert(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        QPainterPath triangle;
+        triangle.moveTo(10.3, 3.9);
+        triangle.lineTo(2.2, 18);
+        triangle.quadTo(1.4, 20, 3.6, 20);
+        triangle.lineTo(20.4, 20);
+        triangle.quadTo(22.6, 20, 21.8, 18);
+        triangle.lineTo(13.7, 3.9);
+        triangle.quadTo(12, 1.6, 10.3, 3.9);
+        p.drawPath(triangle);
+        p.drawLine(QPointF(12, 9), QPointF(12, 13));
+        p.drawPoint(QPointF(12, 16.5));
+    });
+}
+
 QIcon image(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {
@@ -368,9 +451,9 @@ QIcon dice(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {
         p.drawRoundedRect(QRectF(3, 3, 18, 18), 3, 3);
-        // The pips as dots: a short round-capped line is a dot.
+        // The pips: with the round cap, a point is a dot.
         for (const QPointF& pip : {QPointF(8, 8), QPointF(16, 8), QPointF(12, 12), QPointF(8, 16), QPointF(16, 16)})
-            p.drawLine(pip, pip + QPointF(0.01, 0));
+            p.drawPoint(pip);
     });
 }
 

@@ -15,6 +15,9 @@ namespace kladdora::icons {
 // (the style itself leaves only a few pixels between them). Use with
 // `buttonIconSize()`.
 QIcon withTextGap(const QIcon& icon);
+// The same for a button whose icon follows its text (a right-to-left button
+// draws the icon on the right): the room is on the icon's left.
+QIcon withTextGapBefore(const QIcon& icon);
 QSize buttonIconSize();
 
 // An open padlock: the shackle lifted off on the right.
@@ -29,6 +32,12 @@ QIcon plus(const QColor& color);
 QIcon trash(const QColor& color);
 // An arrow pointing left: back to where a page belongs.
 QIcon arrowLeft(const QColor& color);
+// An arrow pointing right: on to a page of its own.
+QIcon arrowRight(const QColor& color);
+// An arrow pointing up: move up in a list.
+QIcon arrowUp(const QColor& color);
+// An arrow pointing down: move down in a list.
+QIcon arrowDown(const QColor& color);
 // A cog wheel: settings.
 QIcon settings(const QColor& color);
 // A pencil: edit.
@@ -41,8 +50,13 @@ QIcon calendarPlus(const QColor& color);
 QIcon history(const QColor& color);
 // An arrow turning back anticlockwise: restoring an earlier state.
 QIcon restore(const QColor& color);
+// A triangle with an exclamation mark: something differs from what is expected.
+QIcon alert(const QColor& color);
 // An open book with a bookmark: the start screen's picture.
 QIcon notebook(const QColor& color);
+// A bookmark ribbon: keeping something for later use (a grading key as a
+// preset).
+QIcon bookmark(const QColor& color);
 // A framed picture of a hill under the sun: choosing a photo.
 QIcon image(const QColor& color);
 // A die showing five: drawing something new by chance.

@@ -1,7 +1,10 @@
 #include "ui/widgets/elided_label.h"
 
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QResizeEvent>
+
+#include <cmath>
 
 namespace kladdora {
 
@@ -29,8 +32,9 @@ bool ElidedLabel::isElided() const
 QSize ElidedLabel::sizeHint() const
 {
     const QMargins m = contentsMargins();
-    return {
-        fontMetrics().horizontalAdvance(fullText_) + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
+    // Rounded up: a width rounded down would cut the text at its own size.
+    const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText_)));
+    return {text + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const

@@ -7,13 +7,13 @@
 #include "features/exams/exam_screen.h"
 #include "features/exams/mode_toggle.h"
 #include "features/exams/result_input.h"
+#include "l10n/app_localizations.h"
 #include "testkit/await.h"
 #include "testkit/class_data_env.h"
 #include "testkit/find_child.h"
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
-#include "l10n/app_localizations.h"
 #include "ui/routes.h"
 #include "ui/student_avatar.h"
 #include "ui/widgets/async_view.h"
@@ -501,6 +501,25 @@ TEST_F(ExamScreenTest, PastedColumnWithARefusedLineWritesNothing)
     EXPECT_TRUE(input(screen, 3)->error().isEmpty());
 }
 
+TEST_F(ExamScreenTest, LongListsGetTheirLaterRowsRightAfterTheFirstFrame)
+{
+    for (int i = 0; i < 40; ++i) {
+        students.append(await(services().studentRepository->create(
+            classId, {QStringLiteral("Zoe"), QStringLiteral("Zander %1").arg(i, 2, 10, QLatin1Char('0')), {}, {}})));
+    }
+    ExamScreen* screen = open(directExam);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return list(screen)->rows().size() == 45; }));
+
+    // A column pasted at once fills rows far down the list, in one write.
+    const QString column = QStringLiteral("2\n").repeated(45);
+    input(screen, 0)->setFocus();
+    QGuiApplication::clipboard()->setText(column);
+    QTest::keyClick(input(screen, 0), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(rowShows(screen, 44, QStringLiteral("2")));
+    EXPECT_EQ(scalar(database(), "SELECT count(*) FROM grade_entries"), 45);
+}
+
 TEST_F(ExamScreenTest, EditDeleteAndAVanishedExam)
 {
     ExamScreen* screen = open(directExam);
@@ -510,9 +529,7 @@ TEST_F(ExamScreenTest, EditDeleteAndAVanishedExam)
     ASSERT_NE(dialog, nullptr);
     testing::child<QLineEdit>(dialog, "examName")->setText(QStringLiteral("  Klassenarbeit "));
     testing::child<QPushButton>(dialog, "confirmButton")->click();
-    EXPECT_TRUE(waitUntil([&] {
-        return shownPage(screen)->title() == QStringLiteral("Klassenarbeit");
-    }));
+    EXPECT_TRUE(waitUntil([&] { return shownPage(screen)->title() == QStringLiteral("Klassenarbeit"); }));
     EXPECT_EQ(storedExam(directExam).date, day(2024, 10, 8));
 
     testing::child<QPushButton>(screen, "deleteExamButton")->click();

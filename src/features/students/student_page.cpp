@@ -1,0 +1,160 @@
+#include "features/students/student_page.h"
+
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "domain/date_format.h"
+#include "features/students/student_subject_card.h"
+#include "ui/average_format.h"
+#include "ui/router.h"
+#include "ui/routes.h"
+#include "ui/student_avatar.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/elided_label.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kAvatarSize = 56;
+constexpr int kCardGap = 16;
+// Enough height for the cards of a tall window before the page is laid out,
+// and a card's height that errs on the small side.
+constexpr int kFirstFrameHeight = 900;
+constexpr int kCardHeightGuess = 110;
+
+} // namespace
+
+StudentPage::StudentPage(AppState& state, Router& router, std::int64_t classId, std::int64_t studentId, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+    , router_(router)
+    , classId_(classId)
+    , studentId_(studentId)
+{
+    setObjectName(QStringLiteral("studentPage"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(32, 28, 32, 0);
+    layout->setSpacing(24);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(16);
+    avatar_ = new StudentAvatar(&state.data().pictureStore(), kAvatarSize, this);
+    avatar_->setObjectName(QStringLiteral("studentAvatar"));
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    name_ = new ElidedLabel({}, this);
+    name_->setObjectName(QStringLiteral("studentName"));
+    theme::setTextStyle(name_, theme::TextStyle::pageTitle);
+    classLine_ = new QLabel(this);
+    classLine_->setObjectName(QStringLiteral("studentClassLine"));
+    theme::setTextStyle(classLine_, theme::TextStyle::smallMuted);
+    texts->addStretch(1);
+    texts->addWidget(name_);
+    texts->addWidget(classLine_);
+    texts->addStretch(1);
+
+    const QColor iconColor = theme::color::text;
+    // Reports come with their own dialog; until then the action is there
+    // but cannot be used.
+    auto* report = makeButton(QStringLiteral("Bericht"), theme::ButtonKind::outlined, icons::report(iconColor));
+    report->setParent(this);
+    report->setObjectName(QStringLiteral("studentReportButton"));
+    report->setEnabled(false);
+    classButton_ = makeButton({}, theme::ButtonKind::outlined, icons::arrowLeft(iconColor));
+    classButton_->setParent(this);
+    classButton_->setObjectName(QStringLiteral("classButton"));
+    connect(classButton_, &QPushButton::clicked, this, [this] { router_.go(Routes::schoolClass(classId_)); });
+
+    header->addWidget(avatar_);
+    header->addLayout(texts, 1);
+    header->addWidget(report, 0, Qt::AlignVCenter);
+    header->addWidget(classButton_, 0, Qt::AlignVCenter);
+    layout->addLayout(header);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("subjectCards"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* content = new QWidget(scroll_);
+    cardLayout_ = new QVBoxLayout(content);
+    cardLayout_->setContentsMargins(0, 0, 0, 24);
+    cardLayout_->setSpacing(kCardGap);
+    noSubjects_ = new QLabel(QStringLiteral("Noch keine Fächer in dieser Klasse."), content);
+    noSubjects_->setObjectName(QStringLiteral("noSubjects"));
+    theme::setTextStyle(noSubjects_, theme::TextStyle::muted);
+    cardLayout_->addWidget(noSubjects_);
+    cardLayout_->addStretch(1);
+    scroll_->setWidget(content);
+    layout->addWidget(scroll_, 1);
+
+    // Averages follow the chosen number of decimals.
+    AverageFormatScope::watch(this, [this](int) {
+        if (book_)
+            if (const Student* student = book_->student(studentId_))
+                present(book_, *student);
+    });
+}
+
+void StudentPage::present(const GradebookPtr& book, const Student& student)
+{
+    book_ = book;
+    const SchoolClass& schoolClass = book->schoolClass();
+    avatar_->setStudent(student.avatarSeed, student.picture, !student.active);
+    name_->setFullText(student.firstName + QLatin1Char(' ') + student.lastName);
+    classLine_->setText(schoolClass.name + QStringLiteral(" · ") + formatSchoolYear(int(schoolClass.startYear)));
+    classButton_->setText(schoolClass.name);
+    classButton_->setAccessibleName(schoolClass.name);
+
+    const QList<Subject>& subjects = book->subjects();
+    noSubjects_->setVisible(subjects.isEmpty());
+    bool sameSubjects = subjects.size() == subjectIds_.size();
+    for (qsizetype i = 0; sameSubjects && i < subjects.size(); ++i)
+        sameSubjects = subjectIds_[i] == subjects[i].id;
+    if (!sameSubjects) {
+        for (StudentSubjectCard* card : std::as_const(cards_))
+            delete card;
+        cards_.clear();
+        subjectIds_.clear();
+        for (const Subject& subject : subjects)
+            subjectIds_.append(subject.id);
+        ++generation_;
+        // The cards a window shows are made now, for the first frame; the
+        // rest right after it.
+        const int shown = std::max(scroll_->viewport()->height(), kFirstFrameHeight) / kCardHeightGuess + 1;
+        makeCards(std::min<qsizetype>(shown, subjects.size()), student);
+        if (cards_.size() < subjects.size()) {
+            QTimer::singleShot(0, this, [this, generation = generation_] {
+                if (generation != generation_ || !book_)
+                    return;
+                if (const Student* current = book_->student(studentId_))
+                    makeCards(book_->subjects().size(), *current);
+            });
+        }
+    }
+    for (qsizetype i = 0; i < cards_.size(); ++i)
+        cards_[i]->present(*book, student, subjects[i]);
+}
+
+void StudentPage::makeCards(qsizetype count, const Student& student)
+{
+    QWidget* content = scroll_->widget();
+    const QList<Subject>& subjects = book_->subjects();
+    for (qsizetype i = cards_.size(); i < count && i < subjects.size(); ++i) {
+        auto* card = new StudentSubjectCard(state_, router_, classId_, content);
+        cardLayout_->insertWidget(cardLayout_->count() - 1, card);
+        cards_.append(card);
+        card->present(*book_, student, subjects[i]);
+    }
+}
+
+} // namespace kladdora

@@ -1,0 +1,170 @@
+#include "features/students/term_grade_row.h"
+
+#include "data/gradebook/gradebook.h"
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "ui/average_format.h"
+#include "ui/run_guarded.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/when_done.h"
+#include "ui/widgets/buttons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStylePainter>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kBoxWidth = 110;
+constexpr int kResetWidth = 36;
+
+} // namespace
+
+TermGradeBox::TermGradeBox(QWidget* parent)
+    : QComboBox(parent)
+{
+    setObjectName(QStringLiteral("termGradeBox"));
+    setFixedWidth(kBoxWidth);
+    for (int grade = 1; grade <= 6; ++grade)
+        addItem(QString::number(grade), grade);
+    setPlaceholderText(QStringLiteral("–"));
+    setCurrentIndex(-1);
+}
+
+void TermGradeBox::setGrades(std::optional<int> explicitGrade, std::optional<int> suggested, bool overridden)
+{
+    explicit_ = explicitGrade;
+    suggested_ = suggested;
+    overridden_ = overridden;
+    const std::optional<int> shown = explicitGrade ? explicitGrade : suggested;
+    {
+        const QSignalBlocker block(this);
+        setCurrentIndex(shown && *shown >= 1 && *shown <= 6 ? *shown - 1 : -1);
+    }
+    update();
+}
+
+QString TermGradeBox::shownText() const
+{
+    if (explicit_)
+        return QString::number(*explicit_);
+    if (suggested_)
+        return QString::number(*suggested_) + QStringLiteral(" (Vorschlag)");
+    return QStringLiteral("–");
+}
+
+void TermGradeBox::paintEvent(QPaintEvent*)
+{
+    QStylePainter painter(this);
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    option.currentText = shownText();
+    QColor color = theme::color::text;
+    if (isSuggestion() || (!explicit_ && !suggested_))
+        color = theme::color::mutedText;
+    else if (overridden_)
+        color = theme::color::destructive;
+    option.palette.setColor(QPalette::ButtonText, color);
+    option.palette.setColor(QPalette::Text, color);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    QFont shownFont = font();
+    if (overridden_)
+        shownFont.setWeight(QFont::DemiBold);
+    // "2 (Vorschlag)" has to fit the narrow selection.
+    if (isSuggestion())
+        shownFont.setPixelSize(12);
+    painter.setFont(shownFont);
+    painter.setPen(color);
+    // The label drawn by hand: a little closer to the edges than the
+    // style's, so that "2 (Vorschlag)" fits the narrow selection.
+    const QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    const QRect room = field.adjusted(-4, 0, 4, 0);
+    painter.drawText(room, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(shownFont).elidedText(option.currentText, Qt::ElideRight, room.width()));
+}
+
+TermGradeRow::TermGradeRow(AppState& state, std::int64_t classId, Term term, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+    , classId_(classId)
+    , term_(term)
+{
+    setObjectName(term == Term::midterm ? QStringLiteral("midtermRow") : QStringLiteral("finalTermRow"));
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(0);
+    auto* title
+        = new QLabel(term == Term::midterm ? QStringLiteral("Halbjahresnote") : QStringLiteral("Jahresnote"), this);
+    title->setObjectName(QStringLiteral("termTitle"));
+    average_ = new QLabel(this);
+    average_->setObjectName(QStringLiteral("termAverage"));
+    theme::setTextStyle(average_, theme::TextStyle::smallMuted);
+    texts->addWidget(title);
+    texts->addWidget(average_);
+    layout->addLayout(texts, 1);
+
+    box_ = new TermGradeBox(this);
+    box_->setAccessibleName(title->text());
+    layout->addWidget(box_);
+    connect(box_, &QComboBox::activated, this, [this](int index) { store(box_->itemData(index).toInt()); });
+
+    reset_ = makeIconButton(QIcon(), QString());
+    reset_->setParent(this);
+    reset_->setObjectName(QStringLiteral("resetTermGradeButton"));
+    reset_->setFixedWidth(kResetWidth);
+    connect(reset_, &QPushButton::clicked, this, [this] { store(std::nullopt); });
+    layout->addWidget(reset_);
+    // The button's place stays when it is hidden, so the selections of all
+    // rows line up.
+    QSizePolicy keep = reset_->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    reset_->setSizePolicy(keep);
+}
+
+void TermGradeRow::present(const Gradebook& book, const Student& student, const Subject& subject)
+{
+    studentId_ = student.id;
+    subjectId_ = subject.id;
+    average_->setText(
+        QStringLiteral("Durchschnitt ") + formatAverage(this, book.subjectAverage(student, subject, term_)));
+    const TermGrade* stored = book.termGrade(student, subject, term_);
+    const std::optional<int> explicitGrade = stored ? std::optional<int>(int(stored->grade)) : std::nullopt;
+    const bool overridden = book.isOverridden(student, subject, term_);
+    explicit_ = explicitGrade;
+    suggested_ = book.suggestedTermGrade(student, subject, term_);
+    overridden_ = overridden;
+    box_->setGrades(explicit_, suggested_, overridden_);
+
+    reset_->setVisible(explicitGrade.has_value());
+    if (explicitGrade && resetOverridden_ != overridden) {
+        resetOverridden_ = overridden;
+        const QString tip
+            = overridden ? QStringLiteral("Abweichend vom Vorschlag") : QStringLiteral("Auf Vorschlag zurücksetzen");
+        reset_->setIcon(overridden ? icons::alert(theme::color::destructive) : icons::restore(theme::color::text));
+        reset_->setToolTip(tip);
+        reset_->setAccessibleName(tip);
+    }
+}
+
+void TermGradeRow::store(std::optional<int> grade)
+{
+    auto& exams = *state_.data().services().examRepository;
+    const std::optional<std::int64_t> value = grade ? std::optional<std::int64_t>(*grade) : std::nullopt;
+    const auto done
+        = runGuarded(this, [&] { return exams.setTermGrade(classId_, studentId_, subjectId_, term_, value); });
+    // A failed write leaves the selection showing what is stored.
+    whenDone(this, done, [this](bool written) {
+        if (!written)
+            box_->setGrades(explicit_, suggested_, overridden_);
+    });
+}
+
+} // namespace kladdora

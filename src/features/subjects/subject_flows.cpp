@@ -1,0 +1,106 @@
+#include "features/subjects/subject_flows.h"
+
+#include "data/providers/app_state.h"
+#include "data/providers/data_providers.h"
+#include "features/subjects/track_dialog.h"
+#include "l10n/app_localizations.h"
+#include "ui/run_guarded.h"
+#include "ui/when_done.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/prompt_text_dialog.h"
+
+#include <optional>
+
+namespace kladdora {
+
+namespace {
+
+const QString subjectNameLabel = QStringLiteral("Name des Fachs");
+
+SubjectRepository& subjects(AppState& state)
+{
+    return *state.data().services().subjectRepository;
+}
+
+} // namespace
+
+void addSubject(QWidget* context, AppState& state, std::int64_t classId)
+{
+    const auto name = promptText(context, QStringLiteral("Fach hinzufügen"), subjectNameLabel,
+        QStringLiteral("Anlegen"), std::nullopt, QStringLiteral("z. B. Mathematik"));
+    whenDone(context, name, [context, &state, classId](const std::optional<QString>& text) {
+        if (!text)
+            return;
+        runGuarded(context, [&] { return subjects(state).createSubject(classId, *text); });
+    });
+}
+
+void renameSubject(QWidget* context, AppState& state, const Subject& subject)
+{
+    const std::int64_t subjectId = subject.id;
+    const auto name = promptText(
+        context, QStringLiteral("Fach umbenennen"), subjectNameLabel, QStringLiteral("Speichern"), subject.name);
+    whenDone(context, name, [context, &state, subjectId](const std::optional<QString>& text) {
+        if (!text)
+            return;
+        runGuarded(context, [&] { return subjects(state).renameSubject(subjectId, *text); });
+    });
+}
+
+void moveSubject(QWidget* context, AppState& state, std::int64_t subjectId, int step)
+{
+    runGuarded(context, [&] { return subjects(state).moveSubject(subjectId, step); });
+}
+
+void deleteSubject(QWidget* context, AppState& state, const Subject& subject)
+{
+    const auto& l10n = AppLocalizations::of();
+    const std::int64_t subjectId = subject.id;
+    const auto question = confirm(context, l10n.deleteSubjectTitle(subject.name),
+        QStringLiteral("Alle Bereiche, Prüfungen, Noten und Zeugnisnoten dieses Fachs werden gelöscht."),
+        l10n.deleteAction(), true);
+    whenDone(context, question, [context, &state, subjectId](bool confirmed) {
+        if (!confirmed)
+            return;
+        runGuarded(context, [&] { return subjects(state).deleteSubject(subjectId); });
+    });
+}
+
+void addTrack(QWidget* context, AppState& state, std::int64_t subjectId)
+{
+    whenDone(context, askTrack(context), [context, &state, subjectId](const std::optional<TrackFormResult>& form) {
+        if (!form)
+            return;
+        runGuarded(context, [&] { return subjects(state).createTrack(subjectId, form->name, form->weight); });
+    });
+}
+
+void editTrack(QWidget* context, AppState& state, const Track& track)
+{
+    const std::int64_t trackId = track.id;
+    whenDone(context, askTrack(context, track), [context, &state, trackId](const std::optional<TrackFormResult>& form) {
+        if (!form)
+            return;
+        runGuarded(context, [&] { return subjects(state).updateTrack(trackId, form->name, form->weight); });
+    });
+}
+
+void moveTrack(QWidget* context, AppState& state, std::int64_t trackId, int step)
+{
+    runGuarded(context, [&] { return subjects(state).moveTrack(trackId, step); });
+}
+
+void deleteTrack(QWidget* context, AppState& state, const Track& track)
+{
+    const auto& l10n = AppLocalizations::of();
+    const std::int64_t trackId = track.id;
+    const auto question = confirm(context, l10n.deleteTrackTitle(track.name),
+        QStringLiteral("Alle Prüfungen und Noten dieses Bereichs werden gelöscht."), l10n.deleteAction(), true);
+    whenDone(context, question, [context, &state, trackId](bool confirmed) {
+        if (!confirmed)
+            return;
+        runGuarded(context, [&] { return subjects(state).deleteTrack(trackId); });
+    });
+}
+
+} // namespace kladdora

@@ -1,0 +1,41 @@
+#pragma once
+
+// What the subjects tab does with subjects and tracks. A flow that asks
+// first (a text prompt, the track dialog or a delete question over the
+// window of `context`, the widget that started it) goes on only when
+// `context` still exists once the answer is there; then it runs the
+// repository operation as a guarded write, without a notice on success and
+// with "Fehler: …" on failure. The lists follow by themselves.
+
+#include "data/database/rows.h"
+
+#include <cstdint>
+
+class QWidget;
+
+namespace kladdora {
+
+class AppState;
+
+// Asks for the name ("Fach hinzufügen") and adds the subject after the
+// class's last one.
+void addSubject(QWidget* context, AppState& state, std::int64_t classId);
+// Asks for the new name ("Fach umbenennen"), starting from the current one.
+void renameSubject(QWidget* context, AppState& state, const Subject& subject);
+// Moves the subject one place up (step −1) or down (+1).
+void moveSubject(QWidget* context, AppState& state, std::int64_t subjectId, int step);
+// Asks „Fach „…“ löschen?“ (destructive) and deletes the subject with its
+// tracks, exams, grades and term grades.
+void deleteSubject(QWidget* context, AppState& state, const Subject& subject);
+
+// Opens the track dialog and adds the track after the subject's last one.
+void addTrack(QWidget* context, AppState& state, std::int64_t subjectId);
+// Opens the track dialog on the track and stores the new name and weight.
+void editTrack(QWidget* context, AppState& state, const Track& track);
+// Moves the track one place up (step −1) or down (+1) within its subject.
+void moveTrack(QWidget* context, AppState& state, std::int64_t trackId, int step);
+// Asks „Bereich „…“ löschen?“ (destructive) and deletes the track with its
+// exams and grades.
+void deleteTrack(QWidget* context, AppState& state, const Track& track);
+
+} // namespace kladdora

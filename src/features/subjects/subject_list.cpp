@@ -1,0 +1,102 @@
+#include "features/subjects/subject_list.h"
+
+#include "features/subjects/subject_card.h"
+#include "features/subjects/subject_flows.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+constexpr int kCardSpacing = 12;
+
+} // namespace
+
+SubjectList::SubjectList(AppState& state, Router& router, std::int64_t classId, QWidget* parent)
+    : QWidget(parent)
+    , state_(state)
+    , router_(router)
+    , classId_(classId)
+{
+    setObjectName(QStringLiteral("subjectList"));
+
+    add_ = makeButton(
+        QStringLiteral("Fach hinzufügen"), theme::ButtonKind::primary, icons::plus(theme::color::primaryText));
+    add_->setParent(this);
+    add_->setObjectName(QStringLiteral("addSubjectButton"));
+    connect(add_, &QPushButton::clicked, this, [this] { addSubject(this, state_, classId_); });
+
+    empty_ = new QLabel(QStringLiteral("Noch keine Fächer in dieser Klasse."), this);
+    empty_->setObjectName(QStringLiteral("noSubjectsText"));
+    empty_->setTextFormat(Qt::PlainText);
+    empty_->setWordWrap(true);
+    theme::setTextStyle(empty_, theme::TextStyle::muted);
+
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("subjectScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidgetResizable(true);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Not a tab stop of its own: Tab goes to the cards' buttons, and the
+    // area scrolls to show the one that has the focus.
+    scroll_->setFocusPolicy(Qt::NoFocus);
+    auto* inner = new QWidget(scroll_->viewport());
+    inner->setObjectName(QStringLiteral("subjectColumn"));
+    // Never squeezed below its natural height: the area scrolls instead. (A
+    // resizable scroll area gives its widget only the minimum height, which
+    // the style sheet's minimum button height would otherwise undercut.)
+    inner->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    auto* column = new QVBoxLayout(inner);
+    // Room for the scroll bar on the right and below the last card.
+    column->setContentsMargins(0, 0, 12, 8);
+    column->setSpacing(kCardSpacing);
+    column->addStretch(1);
+    scroll_->setWidget(inner);
+    cards_.place(column, 0);
+
+    auto* top = new QHBoxLayout;
+    top->setContentsMargins(0, 0, 12, 0);
+    top->addStretch(1);
+    top->addWidget(add_);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(16);
+    layout->addLayout(top);
+    layout->addWidget(empty_, 0, Qt::AlignTop);
+    layout->addWidget(scroll_, 1);
+    empty_->setVisible(false);
+}
+
+void SubjectList::setSubjects(const QList<SubjectWithTracks>& subjects)
+{
+    auto* column = scroll_->widget();
+    const qsizetype count = subjects.size();
+    bool reorder = false;
+    const bool changed = cards_.sync(
+        subjects, [](const SubjectWithTracks& subject) { return subject.subject.id; },
+        [&](const SubjectWithTracks& subject, int i) {
+            return new SubjectCard(state_, router_, classId_, subject, i == 0, i == count - 1, column);
+        },
+        [&](SubjectCard* card, const SubjectWithTracks& subject, int i) {
+            reorder = card->setSubject(subject, i == 0, i == count - 1) || reorder;
+        });
+    if (changed || reorder) {
+        QList<QWidget*> order;
+        for (SubjectCard* card : cards_.widgets())
+            order += card->focusOrder();
+        chainFocus(add_, order);
+    }
+    empty_->setVisible(cards_.isEmpty());
+    scroll_->setVisible(!cards_.isEmpty());
+}
+
+} // namespace kladdora

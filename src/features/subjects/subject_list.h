@@ -1,0 +1,40 @@
+#pragma once
+
+#include "data/repositories/subject_repository.h"
+#include "features/subjects/keyed_widgets.h"
+
+#include <QWidget>
+
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class QScrollArea;
+
+namespace kladdora {
+
+class AppState;
+class Router;
+class SubjectCard;
+
+// What the subjects tab shows once its list is there: the add button, and
+// the cards in a scrolling column 12 px apart or the empty text. `setSubjects`
+// updates it in place (cards matched by subject id).
+class SubjectList : public QWidget {
+    Q_OBJECT
+public:
+    SubjectList(AppState& state, Router& router, std::int64_t classId, QWidget* parent = nullptr);
+
+    void setSubjects(const QList<SubjectWithTracks>& subjects);
+
+private:
+    AppState& state_;
+    Router& router_;
+    std::int64_t classId_;
+    QPushButton* add_ = nullptr;
+    QLabel* empty_ = nullptr;
+    QScrollArea* scroll_ = nullptr;
+    KeyedWidgets<SubjectCard> cards_;
+};
+
+} // namespace kladdora
