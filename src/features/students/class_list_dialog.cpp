@@ -13,8 +13,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLayout>
 #include <QLabel>
+#include <QLayout>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -158,6 +158,7 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     chooseFile_ = makeButton(QStringLiteral("Datei wählen …"), theme::ButtonKind::outlined);
     chooseFile_->setParent(this);
     chooseFile_->setObjectName(QStringLiteral("chooseFileButton"));
+    chooseFile_->setProperty("compact", true);
     connect(chooseFile_, &QPushButton::clicked, this, &ClassListDialog::chooseFile);
 
     fileError_ = new QLabel(this);

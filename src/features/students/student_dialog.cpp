@@ -82,6 +82,9 @@ StudentDialog::StudentDialog(const PictureStore& store, const std::optional<Stud
 
     removePicture_ = makeButton(QStringLiteral("Bild entfernen"), theme::ButtonKind::ghost);
     removePicture_->setObjectName(QStringLiteral("removePictureButton"));
+    // Small: they act on the preview, the form's own buttons are below.
+    for (QPushButton* button : {choose_, newAvatar_, removePicture_})
+        button->setProperty("compact", true);
     connect(removePicture_, &QPushButton::clicked, this, [this] {
         picture_.reset();
         showPicture();

@@ -6,7 +6,6 @@
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/elided_label.h"
 
-#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <cmath>
 #include <functional>
 
 namespace kladdora {
@@ -36,16 +34,6 @@ public:
         setContentsMargins(2, 2, 2, 2);
         // As wide as the name, narrower (cut) when the row is short.
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
-    }
-
-    // The name's width rounded up: the label cuts the text when it is given
-    // less than the exact advance, and a width rounded to the nearest pixel
-    // can be just that.
-    QSize sizeHint() const override
-    {
-        const QMargins m = contentsMargins();
-        const int width = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText())));
-        return {width + m.left() + m.right() + 1, ElidedLabel::sizeHint().height()};
     }
 
 protected:
@@ -139,6 +127,7 @@ StudentRow::StudentRow(const PictureStore* store, const Student& student, QWidge
     active_ = makeButton({}, theme::ButtonKind::ghost);
     active_->setParent(this);
     active_->setObjectName(QStringLiteral("activeButton"));
+    active_->setProperty("compact", true);
     connect(active_, &QPushButton::clicked, this, [this] { emit activeRequested(student_.id, !student_.active); });
 
     edit_ = makeIconButton(icons::pencil(iconColor), QStringLiteral("Schüler bearbeiten"));
