@@ -65,8 +65,11 @@ void RouterView::follow()
         classRoute.pattern = RoutePattern::schoolClass;
         classRoute.classParam = route.classParam;
         classRoute.path = QStringLiteral("/classes/") + route.classParam;
-        place(base_, classRoute);
+        // The child first: a class screen added to an empty stack would
+        // become its current page and be shown, building its first tab for
+        // nothing while the child lies over it.
         place(child_, route);
+        place(base_, classRoute);
         stack_->setCurrentWidget(child_.page);
     } else {
         drop(child_);
