@@ -58,6 +58,9 @@ inline void benchmarkOpening(benchmark::State& state, LargeClassApp& large, cons
     for (auto _ : state) {
         large.app->router().go(QStringLiteral("/"));
         QCoreApplication::processEvents();
+        // Pages left are deleted later; without an event loop running, only
+        // this deletes them (else they pile up, still watching their data).
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (coldAvatars) {
             avatars::clearStudentAvatarImages();
             avatars::avatarSvgCache().clear();
