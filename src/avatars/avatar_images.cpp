@@ -69,6 +69,15 @@ QImage studentAvatarImage(const QString& seed, int pixelSize)
     return image;
 }
 
+QImage cachedStudentAvatarImage(const QString& seed, int pixelSize)
+{
+    const ImageKey key {seed.isEmpty() ? QStringLiteral("student") : seed, pixelSize};
+    ImageCache& cache = imageCache();
+    QMutexLocker lock(&cache.mutex);
+    const QImage* cached = cache.images.object(key);
+    return cached ? *cached : QImage();
+}
+
 void clearStudentAvatarImages()
 {
     ImageCache& cache = imageCache();

@@ -13,6 +13,10 @@ namespace kladdora::avatars {
 // over 1024 characters) or the size is not between 1 and 4096.
 QImage studentAvatarImage(const QString& seed, int pixelSize);
 
+// The image `studentAvatarImage` would answer if it is cached already, else
+// a null image; never renders.
+QImage cachedStudentAvatarImage(const QString& seed, int pixelSize);
+
 // Drops every cached image (the SVG texts stay cached).
 void clearStudentAvatarImages();
 

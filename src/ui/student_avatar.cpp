@@ -2,10 +2,12 @@
 
 #include "avatars/avatar_images.h"
 #include "data/storage/picture_store.h"
+#include "ui/when_done.h"
 
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
 
@@ -43,7 +45,7 @@ QImage loadStudentPicture(const PictureStore* store, const std::optional<QString
     return reader.read(); // null when missing or unreadable: the avatar is shown
 }
 
-QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal size, qreal ratio)
+QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal size, qreal ratio, bool withContent)
 {
     // The circle is composed in a layer of its own, so that dimming applies
     // to the whole picture at once rather than to each of its parts.
@@ -58,7 +60,7 @@ QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal siz
     QPainterPath clip;
     clip.addEllipse(circle);
     p.fillPath(clip, kFill);
-    const QImage image = contentImage(picture, seed, pixels);
+    const QImage image = withContent ? contentImage(picture, seed, pixels) : QImage();
     if (!image.isNull()) {
         p.save();
         p.setClipPath(clip);
@@ -133,6 +135,24 @@ void StudentAvatar::loadPicture()
 void StudentAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
+    const int pixels = std::max(1, static_cast<int>(std::ceil(size_ * devicePixelRatioF())));
+    if (background_ && pictureImage_.isNull()
+        && avatars::cachedStudentAvatarImage(seed_.isEmpty() ? QStringLiteral("student") : seed_, pixels).isNull()) {
+        drawStudentAvatar(
+            painter, QPointF(0, 0), studentAvatarCircle(QImage(), {}, size_, devicePixelRatioF(), false), inactive_);
+        // One render at a time; a seed changed meanwhile is asked for by
+        // the paint that follows it.
+        if (!rendering_) {
+            rendering_ = true;
+            const QString seed = seed_;
+            whenDone(this, QtConcurrent::run([seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
+                [this](const QImage&) {
+                    rendering_ = false;
+                    update();
+                });
+        }
+        return;
+    }
     drawStudentAvatar(
         painter, QPointF(0, 0), studentAvatarCircle(pictureImage_, seed_, size_, devicePixelRatioF()), inactive_);
 }

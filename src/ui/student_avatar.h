@@ -24,7 +24,9 @@ QImage loadStudentPicture(const PictureStore* store, const std::optional<QString
 // theme's fill, the photo (its centred square) or else the avatar generated
 // from `seed`, clipped to the circle, and a thin outline. Transparent outside
 // the circle; carries `ratio` as its device pixel ratio.
-QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal size, qreal ratio);
+// Without `withContent` only the fill and the outline are drawn.
+QImage studentAvatarCircle(
+    const QImage& picture, const QString& seed, qreal size, qreal ratio, bool withContent = true);
 
 // Draws a circle made by studentAvatarCircle with its top left at `topLeft`,
 // dimmed as a whole for an inactive student.
@@ -44,6 +46,12 @@ public:
     void setPictureStore(const PictureStore* store);
     void setDiameter(qreal size);
 
+    // For lists of many students: a generated avatar that is not rendered
+    // yet shows as its empty circle and is filled in as soon as a worker
+    // thread has rendered it, so the list opens without waiting for every
+    // face. Off by default: the avatar is drawn at once.
+    void setRenderInBackground(bool background) { background_ = background; }
+
     qreal diameter() const { return size_; }
     bool isInactive() const { return inactive_; }
     // True when the student's own picture is shown (it exists and loads).
@@ -62,6 +70,8 @@ private:
     QString seed_;
     std::optional<QString> picture_;
     bool inactive_ = false;
+    bool background_ = false;
+    bool rendering_ = false; // an avatar is being rendered in the background
     QImage pictureImage_; // the loaded photo, null when there is none or it failed
 };
 

@@ -97,3 +97,25 @@ TEST(StudentAvatar, InactiveStudentsAreDimmed)
     EXPECT_EQ(alphaActive, 255);
     EXPECT_NEAR(alphaInactive, 0.45 * 255, 3);
 }
+
+// In a list the avatar first shows its empty circle and fills in once a
+// worker has rendered it; then it looks as if drawn at once.
+TEST(StudentAvatar, InTheBackgroundTheFaceFollowsTheEmptyCircle)
+{
+    const QString seed = QStringLiteral("Hintergrund-Test");
+    StudentAvatar direct(nullptr, 36);
+    direct.setStudent(seed, std::nullopt, false);
+    const QImage face = rendered(direct);
+
+    avatars::clearStudentAvatarImages();
+    StudentAvatar listed(nullptr, 36);
+    listed.setRenderInBackground(true);
+    listed.setStudent(seed, std::nullopt, false);
+    const QImage first = rendered(listed);
+    EXPECT_NE(first, face);
+    EXPECT_EQ(first, studentAvatarCircle(QImage(), {}, 36, 1.0, false).convertToFormat(first.format()));
+    // The render was asked for by that paint; once it is cached, the face shows.
+    EXPECT_TRUE(waitUntil([&] { return !avatars::cachedStudentAvatarImage(seed, 36).isNull(); }));
+    settle(20);
+    EXPECT_EQ(rendered(listed), face);
+}

@@ -54,6 +54,7 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     layout->setSpacing(12);
 
     avatar_ = new StudentAvatar(&state.data().pictureStore(), kAvatarSize, this);
+    avatar_->setRenderInBackground(true);
     avatar_->setObjectName(QStringLiteral("entryAvatar"));
     name_ = new ElidedLabel({}, this);
     name_->setObjectName(QStringLiteral("entryName"));

@@ -116,6 +116,7 @@ StudentRow::StudentRow(const PictureStore* store, const Student& student, QWidge
 
     // Children are made with their parent, so each is styled once.
     avatar_ = new StudentAvatar(store, kAvatarSize, this);
+    avatar_->setRenderInBackground(true);
     avatar_->setObjectName(QStringLiteral("studentAvatar"));
 
     name_ = new NameLink([this] { emit openRequested(student_.id); }, this);
