@@ -1,5 +1,6 @@
 #include "features/exams/result_input.h"
 
+#include "domain/text_lines.h"
 #include "ui/theme/theme.h"
 
 #include <QAction>
@@ -50,17 +51,6 @@ void ResultInput::setError(const QString& message)
     setToolTip(message);
     setProperty("resultError", !message.isEmpty());
     theme::repolish(this);
-}
-
-QStringList ResultInput::splitLines(const QString& text)
-{
-    QString unified = text;
-    unified.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    unified.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    QStringList lines = unified.split(QLatin1Char('\n'));
-    if (lines.size() > 1 && lines.last().isEmpty())
-        lines.removeLast();
-    return lines;
 }
 
 void ResultInput::keyPressEvent(QKeyEvent* event)

@@ -25,10 +25,6 @@ public:
     void setError(const QString& message);
     QString error() const { return error_; }
 
-    // The lines of pasted text: line breaks of any platform, one trailing
-    // line break (as spreadsheets copy a column) dropped.
-    static QStringList splitLines(const QString& text);
-
 signals:
     void enterPressed();
     // -1 for the arrow up, +1 for down.

@@ -1,5 +1,7 @@
 #include "features/students/class_list_reader.h"
 
+#include "domain/text_lines.h"
+
 #include <QStringDecoder>
 #include <QStringList>
 
@@ -17,25 +19,6 @@ const QString lastNameMissing = QStringLiteral("Der Nachname fehlt.");
 const QString digitsInName = QStringLiteral("Ein Name enthält Ziffern.");
 const QString openQuote = QStringLiteral("Ein Anführungszeichen wird nicht geschlossen.");
 const QString unreadable = QStringLiteral("Die Zeile enthält Zeichen, die nicht gelesen werden können.");
-
-// The lines of a text, split at "\r\n", "\n" and "\r".
-QStringList splitLines(const QString& text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\n') && c != QLatin1Char('\r'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
-}
 
 // The column separator of the whole text; none when no line has one.
 std::optional<QChar> separatorOf(const QStringList& lines)
