@@ -37,6 +37,8 @@ public:
     // The rows made so far: those a window shows come at once, the others
     // right after the first frame.
     const QList<EntryRow*>& rows() const { return rows_; }
+    // How many students take part, rows made or not.
+    qsizetype participantCount() const { return participantIds_.size(); }
     // Makes the rows that are still to come now.
     void completeRows();
 

@@ -49,20 +49,20 @@ public:
     {
         columns_ = columns;
         side_ = side;
-        update(width());
+        arrangeFor(width());
     }
 
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
         QWidget::resizeEvent(event);
-        update(event->size().width());
+        arrangeFor(event->size().width());
     }
 
 private:
     static constexpr int kListMinWidth = 480;
 
-    void update(int width)
+    void arrangeFor(int width)
     {
         if (!columns_)
             return;
@@ -202,12 +202,11 @@ void ExamPage::present(const Gradebook& book, const Exam& exam)
     subjectButton_->setAccessibleName(subjectButton_->text());
     toggle_->setMode(exam.mode);
 
-    const qsizetype participants = book.participants(exam).size();
-    const qsizetype hidden = book.students().size() - participants;
+    list_->present(book, exam);
+    const qsizetype hidden = book.students().size() - list_->participantCount();
     hiddenNote_->setVisible(hidden > 0);
     if (hidden > 0)
         hiddenNote_->setText(AppLocalizations::of().participantsHidden(int(hidden)));
-    list_->present(book, exam);
 
     // The key belongs to points mode; a switch back to points makes a new one.
     if (exam.mode == GradingMode::points) {
