@@ -1,0 +1,80 @@
+#pragma once
+
+#include "features/reports/report_document.h"
+#include "features/reports/report_fonts.h"
+
+#include <QColor>
+#include <QList>
+#include <QPageLayout>
+#include <QSet>
+#include <QStringList>
+#include <QTextCursor>
+
+#include <memory>
+
+class QPdfWriter;
+class QTextDocument;
+
+namespace kladdora {
+
+// Writes the blocks of a report from the top down into one flowing document
+// on A4 paper with margins of 36 points: texts with size, weight and colour,
+// fixed spaces and text tables. All sizes are PDF points. The document's
+// base style is 12 points, black, in the report fonts.
+//
+// Tables: a bold header row on a #F5F5F5 fill that is repeated at the top of
+// every page the table continues on; 9-point cells padded 4 points left and
+// right and 3 points above and below, centred vertically; a 0.5-point
+// #D4D4D8 rule under every row and no other lines. A table spans the text
+// width, its columns shared by their weights, or by their natural widths
+// when no weights are given.
+//
+// Nothing here touches the GUI: a writer may run on a worker thread.
+class ReportWriter {
+public:
+    ReportWriter(const ReportFonts& fonts, QPageLayout::Orientation orientation);
+    ~ReportWriter();
+
+    static constexpr double kMargin = 36;
+    static inline const QColor kGrey {113, 113, 122};
+
+    struct Text {
+        QString text;
+        double size = 12;
+        bool bold = false;
+        QColor colour = Qt::black;
+    };
+
+    // Fixed space before the next block; spaces add up.
+    void space(double points);
+    // One left-aligned paragraph.
+    void text(const Text& text);
+
+    struct Table {
+        QStringList headers;
+        QList<QStringList> rows;
+        // The indices of the columns whose cells are centred.
+        QSet<int> centred;
+        // One weight per column, or none for natural widths.
+        QList<double> weights;
+    };
+    void table(const Table& table);
+
+    // Lays the document out and hands it over; the writer is spent.
+    std::unique_ptr<ReportDocument> finish();
+
+private:
+    void startBlock(const QTextBlockFormat& format, const QTextCharFormat& charFormat);
+    QTextCharFormat charFormat(double size, bool bold, const QColor& colour) const;
+
+    ReportFonts fonts_;
+    QPageLayout layout_;
+    std::unique_ptr<QTextDocument> document_;
+    std::unique_ptr<QPdfWriter> reference_;
+    QTextCursor cursor_;
+    // The cursor's block holds nothing yet and takes the next paragraph.
+    bool blockFree_ = true;
+    double pendingSpace_ = 0;
+};
+
+} // namespace kladdora
