@@ -68,14 +68,28 @@ void ReportWriter::startBlock(const QTextBlockFormat& format, const QTextCharFor
     if (blockFree_) {
         cursor_.setBlockFormat(format);
         cursor_.setBlockCharFormat(charFormat);
+        lastTable_ = nullptr;
     } else {
         cursor_.insertBlock(format, charFormat);
     }
     blockFree_ = false;
 }
 
+void ReportWriter::takeSpaceAfterTable()
+{
+    // A block's top margin is not applied below a table: the space goes
+    // under the table instead.
+    if (blockFree_ && lastTable_ && pendingSpace_ > 0) {
+        QTextTableFormat format = lastTable_->format();
+        format.setBottomMargin(format.bottomMargin() + units(pendingSpace_));
+        lastTable_->setFormat(format);
+        pendingSpace_ = 0;
+    }
+}
+
 void ReportWriter::text(const Text& text)
 {
+    takeSpaceAfterTable();
     QTextBlockFormat block;
     block.setAlignment(Qt::AlignLeft);
     block.setTopMargin(units(pendingSpace_));
@@ -91,6 +105,7 @@ void ReportWriter::table(const Table& table)
     if (columns == 0)
         return;
 
+    takeSpaceAfterTable();
     QTextTableFormat format;
     format.setHeaderRowCount(1);
     format.setBorderCollapse(true);
@@ -136,6 +151,15 @@ void ReportWriter::table(const Table& table)
     QTextTableCellFormat headerCell = cellBase;
     headerCell.setBackground(kHeaderFill);
 
+    // A cell's format is the character format of the mark that opens the
+    // cell, so the text's font goes into it as well (setting the first
+    // block's character format would overwrite fill, padding and rules).
+    const auto withText = [this](QTextTableCellFormat format, bool bold) {
+        format.merge(charFormat(9, bold, Qt::black));
+        return format;
+    };
+    const QTextTableCellFormat headerFormat = withText(headerCell, true);
+    const QTextTableCellFormat bodyFormat = withText(cellBase, false);
     const QTextCharFormat headerText = charFormat(9, true, Qt::black);
     const QTextCharFormat bodyText = charFormat(9, false, Qt::black);
     QTextBlockFormat left;
@@ -147,21 +171,20 @@ void ReportWriter::table(const Table& table)
         const QStringList& texts = row == 0 ? table.headers : table.rows.at(row - 1);
         for (int column = 0; column < columns; ++column) {
             QTextTableCell cell = textTable->cellAt(row, column);
-            QTextCharFormat cellFormat = row == 0 ? headerCell : cellBase;
-            cell.setFormat(cellFormat);
+            cell.setFormat(row == 0 ? headerFormat : bodyFormat);
             QTextCursor at = cell.firstCursorPosition();
             at.setBlockFormat(table.centred.contains(column) ? centred : left);
-            const QTextCharFormat& textFormat = row == 0 ? headerText : bodyText;
-            at.setBlockCharFormat(textFormat);
             if (column < texts.size())
-                at.insertText(texts.at(column), textFormat);
+                at.insertText(texts.at(column), row == 0 ? headerText : bodyText);
         }
     }
 
-    // The block after the table is free for what comes next.
+    // The block after the table is free for what comes next; space after
+    // the table becomes the table's bottom margin.
     cursor_ = textTable->lastCursorPosition();
     cursor_.movePosition(QTextCursor::NextBlock);
     blockFree_ = true;
+    lastTable_ = textTable;
 }
 
 std::unique_ptr<ReportDocument> ReportWriter::finish()

@@ -14,6 +14,7 @@
 
 class QPdfWriter;
 class QTextDocument;
+class QTextTable;
 
 namespace kladdora {
 
@@ -64,6 +65,7 @@ public:
     std::unique_ptr<ReportDocument> finish();
 
 private:
+    void takeSpaceAfterTable();
     void startBlock(const QTextBlockFormat& format, const QTextCharFormat& charFormat);
     QTextCharFormat charFormat(double size, bool bold, const QColor& colour) const;
 
@@ -75,6 +77,8 @@ private:
     // The cursor's block holds nothing yet and takes the next paragraph.
     bool blockFree_ = true;
     double pendingSpace_ = 0;
+    // The table just written, while nothing follows it yet.
+    QTextTable* lastTable_ = nullptr;
 };
 
 } // namespace kladdora
