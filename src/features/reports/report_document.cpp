@@ -81,11 +81,6 @@ QByteArray ReportDocument::toPdf() const
     return bytes;
 }
 
-QString ReportDocument::plainText() const
-{
-    return document_->toPlainText();
-}
-
 void ReportDocument::moveToThread(QThread* thread)
 {
     document_->moveToThread(thread);

@@ -38,8 +38,8 @@ public:
     // be drawn.
     QByteArray toPdf() const;
 
-    // The document's text, blocks and cells separated by line breaks.
-    QString plainText() const;
+    // The laid-out text document the pages are drawn from.
+    const QTextDocument& textDocument() const { return *document_; }
 
     void moveToThread(QThread* thread);
 

@@ -108,7 +108,9 @@ void ReportWriter::table(const Table& table)
     takeSpaceAfterTable();
     QTextTableFormat format;
     format.setHeaderRowCount(1);
-    format.setBorderCollapse(true);
+    // Cells draw their own rule; collapsing borders would only add work
+    // (it costs about half the time of layout and drawing).
+    format.setBorderCollapse(false);
     format.setBorder(0);
     format.setCellSpacing(0);
     format.setCellPadding(0);
@@ -199,8 +201,10 @@ std::unique_ptr<ReportDocument> ReportWriter::finish()
         cursor_.setBlockFormat(none);
         cursor_.setBlockCharFormat(tiny);
     }
+    // The pages are laid out here, on this thread (ending the edit does it;
+    // asking for the page count makes sure the layout is complete).
     cursor_.endEditBlock();
-    document_->documentLayout()->documentSize(); // lays the pages out here, on this thread
+    document_->pageCount();
     return std::make_unique<ReportDocument>(std::move(document_), std::move(reference_), layout_);
 }
 
