@@ -5,6 +5,11 @@
 #include "data/providers/data_providers.h"
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
+#include "data/updates/auto_update_check_setting.h"
+#include "data/updates/update_controller.h"
+
+#include <QCoreApplication>
+#include <QFutureWatcher>
 
 namespace kladdora {
 
@@ -17,11 +22,31 @@ AppState::AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QOb
 {
     session_->setAfterOpen(startPictureCleanup);
     data_ = std::make_unique<DataProviders>(session_.get());
+
+    autoUpdateCheck_ = std::make_unique<AutoUpdateCheckSetting>(preferences_);
+    std::shared_ptr<UpdateBackend> backend;
+    const QUrl feed = updateFeed(updateServiceBase());
+    if (const UpdateBackendFactory factory = updateBackendFactory(); factory && !feed.isEmpty())
+        backend = factory({feed, [this] { quitForUpdate(); }});
+    updates_ = std::make_unique<UpdateController>(std::move(backend), *autoUpdateCheck_);
+}
+
+void AppState::quitForUpdate()
+{
+    // The installer replaces the program: every issued write commits and
+    // the file is closed before the process ends.
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher] {
+        watcher->deleteLater();
+        QCoreApplication::exit(0);
+    });
+    watcher->setFuture(session_->close());
 }
 
 // The live values go first, then the session closes the open database.
 AppState::~AppState()
 {
+    updates_.reset();
     data_.reset();
 }
 

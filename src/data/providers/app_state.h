@@ -8,10 +8,12 @@
 
 namespace kladdora {
 
+class AutoUpdateCheckSetting;
 class AverageDecimalsSetting;
 class DataProviders;
 class DatabaseSession;
 class Preferences;
+class UpdateController;
 
 // The application-wide state: everything that lives for the whole run and is
 // shared by the screens. It owns the loaded preferences and the one database
@@ -36,6 +38,13 @@ public:
     AverageDecimalsSetting& averageDecimals() const { return *averageDecimals_; }
     // The services of the open database and the live values screens watch.
     DataProviders& data() const { return *data_; }
+    // Whether updates are looked for by themselves, and what looks for them.
+    AutoUpdateCheckSetting& autoUpdateCheck() const { return *autoUpdateCheck_; }
+    UpdateController& updates() const { return *updates_; }
+
+    // Closes the data and ends the event loop with code 0: what the update
+    // framework asks for before it installs a new version.
+    void quitForUpdate();
 
 private:
     std::shared_ptr<Preferences> preferences_;
@@ -46,6 +55,8 @@ private:
     std::unique_ptr<DatabaseSession> session_;
     // Built on the session; dropped before it.
     std::unique_ptr<DataProviders> data_;
+    std::unique_ptr<AutoUpdateCheckSetting> autoUpdateCheck_;
+    std::unique_ptr<UpdateController> updates_;
 };
 
 } // namespace kladdora
