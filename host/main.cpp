@@ -1,6 +1,8 @@
 #include "app/entry.h"
 #include "host/qt_file_dialogs.h"
+#include "host/qt_print_service.h"
 #include "ui/platform/file_dialogs.h"
+#include "ui/platform/print_service.h"
 
 #include <QApplication>
 #include <QMainWindow>
@@ -19,10 +21,12 @@ int main(int argc, char** argv)
 
     // The platform services, before the application can ask for them.
     kladdora::setFileDialogs(std::make_shared<kladdora::QtFileDialogs>());
+    kladdora::setPrintService(std::make_shared<kladdora::QtPrintService>());
 
     kladdora::startApplication(&window, QApplication::arguments());
     window.show();
     const int code = QApplication::exec();
+    kladdora::setPrintService(nullptr);
     kladdora::setFileDialogs(nullptr);
     return code;
 }

@@ -32,6 +32,10 @@
 //   --subject-dialog <d>
 //                       on the subjects tab, a dialog of the first subject:
 //                       track (a new track) | edit-track | delete-subject
+//   --report-dialog <screen>
+//                       the report dialog, opened by the report button of
+//                       the class screen (class) or of the exam screen
+//                       (exam, together with --exam)
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
 //   --locked            encrypt the data first: the unlock screen
@@ -42,6 +46,12 @@
 // writes every screen and dialog there is into DIR, one PNG each, by running
 // this tool once per picture.
 //
+//   screenshot --reports DIR
+//
+// writes the three reports of the fixture's class 7b into DIR as PDF files:
+// class-overview.pdf (the whole year), exam-results.pdf (the class's first
+// exam graded in points) and student-report.pdf (its first student).
+//
 // Nothing outside the temporary directory is touched: data and preferences
 // live there and are removed when the tool ends.
 
@@ -50,6 +60,7 @@
 #include "app/shell/app_shell.h"
 #include "app/shell/sidebar.h"
 #include "data/providers/app_state.h"
+#include "data/providers/average_decimals_setting.h"
 #include "data/providers/data_providers.h"
 #include "data/storage/preferences.h"
 #include "features/checkpoints/checkpoint_flows.h"
@@ -59,8 +70,12 @@
 #include "features/exams/entry_list.h"
 #include "features/exams/entry_row.h"
 #include "features/exams/result_input.h"
+#include "features/reports/report_builder.h"
+#include "features/reports/report_dialog.h"
+#include "features/reports/report_fonts.h"
 #include "features/students/student_list.h"
 #include "features/students/student_row.h"
+#include "l10n/app_localizations.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
 #include "testkit/fixture_data_dir.h"
@@ -76,6 +91,7 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QMainWindow>
 #include <QPainter>
@@ -110,6 +126,7 @@ struct Options {
     QString examDialog;
     QString subject;
     QString subjectDialog;
+    QString reportDialog;
     bool scrollRight = false;
     bool locked = false;
     QSize size {1280, 720};
@@ -127,8 +144,10 @@ int usage(const char* message)
         "                  [--exam direct|points] [--student] [--errors]\n"
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
         "                  [--subject first|no-tracks] [--subject-dialog track|edit-track|delete-subject]\n"
+        "                  [--report-dialog class|exam]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
-        "       screenshot --all DIR\n");
+        "       screenshot --all DIR\n"
+        "       screenshot --reports DIR\n");
     return 2;
 }
 
@@ -252,6 +271,11 @@ QList<Shot> allShots()
             at(cls,
                 {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--exam-dialog"),
                     QStringLiteral("preset")})},
+        {"dialog-report-class", at(cls, {QStringLiteral("--report-dialog"), QStringLiteral("class")})},
+        {"dialog-report-exam",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--report-dialog"),
+                    QStringLiteral("exam")})},
         {"dialog-checkpoint",
             at(cls + QStringLiteral("/checkpoints"), {QStringLiteral("--dialog"), QStringLiteral("checkpoint")})},
         {"subject", at(cls, {QStringLiteral("--subject"), QStringLiteral("first")})},
@@ -295,6 +319,87 @@ int writeAll(const QString& directory)
         std::printf("wrote %s\n", qPrintable(file));
     }
     return failures == 0 ? 0 : 1;
+}
+
+// Writes the fixture's three reports into `directory`; answers the exit code.
+int writeReports(const QString& directory)
+{
+    if (!QDir().mkpath(directory)) {
+        std::fprintf(stderr, "screenshot: cannot create %s\n", qPrintable(directory));
+        return 1;
+    }
+    const FixtureDataDir data;
+    AppState state(Preferences::loadFile(data.preferencesFile()), data.paths());
+    state.start();
+    // The live values fail with "Database is not open" until the session has
+    // opened the file.
+    waitUntil([&] { return state.data().hasServices(); });
+    auto* classes = state.data().classes();
+    if (!waitUntil([&] { return !classes->value().isLoading(); }) || !classes->value().hasData()) {
+        std::fprintf(stderr, "screenshot: the data did not open\n");
+        return 1;
+    }
+    std::optional<std::int64_t> classId;
+    for (const SchoolClass& schoolClass : classes->value().value()) {
+        if (schoolClass.name == QLatin1String("7b"))
+            classId = schoolClass.id;
+    }
+    if (!classId) {
+        std::fprintf(stderr, "screenshot: the fixture has no class 7b\n");
+        return 1;
+    }
+    auto* live = state.data().gradebook(*classId);
+    waitUntil([&] { return !live->value().isLoading(); });
+    const GradebookPtr book = live->value().hasData() ? live->value().value() : nullptr;
+    if (!book || book->students().isEmpty()) {
+        std::fprintf(stderr, "screenshot: the class 7b has no gradebook\n");
+        return 1;
+    }
+    const Exam* pointsExam = nullptr;
+    for (const Exam& exam : book->exams()) {
+        if (exam.mode == GradingMode::points && !pointsExam)
+            pointsExam = &exam;
+    }
+    if (!pointsExam) {
+        std::fprintf(stderr, "screenshot: the class 7b has no exam graded in points\n");
+        return 1;
+    }
+
+    try {
+        const ReportBuilder builder(book, ReportFonts::load(), AppLocalizations::of(), state.averageDecimals().value());
+        const std::pair<QString, std::unique_ptr<ReportDocument>> reports[] = {
+            {QStringLiteral("class-overview.pdf"), builder.classOverview(Term::finalTerm)},
+            {QStringLiteral("exam-results.pdf"), builder.examResults(*pointsExam)},
+            {QStringLiteral("student-report.pdf"), builder.studentReport(book->students().front())},
+        };
+        for (const auto& [name, document] : reports) {
+            const QString file = QDir(directory).filePath(name);
+            QFile output(file);
+            const QByteArray pdf = document->toPdf();
+            if (!output.open(QIODevice::WriteOnly) || output.write(pdf) != pdf.size() || !output.flush()) {
+                std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(file));
+                return 1;
+            }
+            std::printf("wrote %s\n", qPrintable(file));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "screenshot: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
+// Opens the report dialog from the report button of the class screen or the
+// exam screen; answers the dialog, or null when the button is not there.
+QWidget* openReportDialog(QMainWindow& window, QWidget* page, const Options& options)
+{
+    const char* name = options.reportDialog == QLatin1String("class") ? "classReportButton" : "examReportButton";
+    auto* button = page ? page->findChild<QPushButton*>(QLatin1String(name)) : nullptr;
+    if (!button || !button->isEnabled())
+        return nullptr;
+    button->click();
+    settle(250);
+    return window.findChild<ReportDialog*>();
 }
 
 // Shows the class screen's tab, the overview's term and scroll position the
@@ -542,6 +647,15 @@ int main(int argc, char** argv)
             if (directory.isEmpty())
                 return usage("--all takes a directory");
             return writeAll(directory);
+        } else if (arg == QLatin1String("--reports")) {
+            const QString directory = next();
+            if (directory.isEmpty())
+                return usage("--reports takes a directory");
+            return writeReports(directory);
+        } else if (arg == QLatin1String("--report-dialog")) {
+            options.reportDialog = next();
+            if (options.reportDialog != QLatin1String("class") && options.reportDialog != QLatin1String("exam"))
+                return usage("--report-dialog takes class or exam");
         } else if (arg == QLatin1String("--tab")) {
             options.tab = next();
         } else if (arg == QLatin1String("--students")) {
@@ -647,6 +761,11 @@ int main(int argc, char** argv)
             return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
         if (!options.students.isEmpty() && !arrangeStudentsTab(window, shown, root->state(), options, dialog))
             return usage("--students takes new, edit, delete, list or inactive, on the students tab of a class");
+        if (!options.reportDialog.isEmpty()) {
+            dialog = openReportDialog(window, shown, options);
+            if (!dialog)
+                return usage("--report-dialog class needs a class screen, --report-dialog exam an exam screen");
+        }
         if (!options.subjectDialog.isEmpty()) {
             if (!arrangeSubjectsTab(shown, options))
                 return usage("--subject-dialog takes track, edit-track or delete-subject on the subjects tab");

@@ -5,6 +5,7 @@
 #include "features/classes/class_screen.h"
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
+#include "features/reports/report_dialog.h"
 #include "features/students/student_screen.h"
 #include "features/students/students_tab.h"
 #include "features/subjects/subject_screen.h"
@@ -16,6 +17,12 @@
 namespace kladdora {
 
 namespace {
+
+// Opens the report dialog; the state outlives every page.
+OpenReport reportOpener(AppState& state)
+{
+    return [&state](QWidget* parent, const ReportRequest& request) { showReportDialog(state, parent, request); };
+}
 
 // The page of a screen that is not built yet: its frame with the title.
 PageEntry titledPage(RoutePattern pattern, const QString& title, const QString& objectName)
@@ -44,7 +51,7 @@ const std::vector<PageEntry>& entries()
                 tabs.subjects = [&state, &router](std::int64_t classId) -> QWidget* {
                     return new SubjectsTab(state, router, classId);
                 };
-                return new ClassScreen(c.state, c.router, *route.classId(), std::move(tabs));
+                return new ClassScreen(c.state, c.router, *route.classId(), std::move(tabs), reportOpener(c.state));
             }},
         {RoutePattern::deletedClasses,
             [](const PageContext& c, const RouteMatch&) -> QWidget* {
@@ -61,11 +68,11 @@ const std::vector<PageEntry>& entries()
             }},
         {RoutePattern::student,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
-                return new StudentScreen(c.state, c.router, *route.classId(), *route.childId());
+                return new StudentScreen(c.state, c.router, *route.classId(), *route.childId(), reportOpener(c.state));
             }},
         {RoutePattern::exam,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
-                return new ExamScreen(c.state, c.router, *route.classId(), *route.childId());
+                return new ExamScreen(c.state, c.router, *route.classId(), *route.childId(), reportOpener(c.state));
             }},
     };
     return table;

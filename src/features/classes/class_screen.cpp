@@ -89,11 +89,13 @@ private:
 
 } // namespace
 
-ClassScreen::ClassScreen(AppState& state, Router& router, std::int64_t classId, ClassTabs tabs, QWidget* parent)
+ClassScreen::ClassScreen(
+    AppState& state, Router& router, std::int64_t classId, ClassTabs tabs, OpenReport openReport, QWidget* parent)
     : QWidget(parent)
     , state_(state)
     , router_(router)
     , tabs_(std::move(tabs))
+    , openReport_(std::move(openReport))
     , classId_(classId)
 {
     setObjectName(QStringLiteral("classScreen"));
@@ -152,11 +154,14 @@ QWidget* ClassScreen::buildScaffold()
             editClass(this, state_, *shown_);
     });
 
-    // Reports come with their own dialog; until then the action is there
-    // but cannot be used.
     auto* report = makeButton(QStringLiteral("Bericht"), theme::ButtonKind::outlined, icons::report(iconColor));
     report->setObjectName(QStringLiteral("classReportButton"));
-    report->setEnabled(false);
+    report->setEnabled(bool(openReport_));
+    connect(report, &QPushButton::clicked, this, [this] {
+        if (shown_ && openReport_)
+            openReport_(
+                this, {ReportRequest::Kind::classOverview, classId_, 0, {QStringLiteral("Übersicht"), shown_->name}});
+    });
 
     auto* newYear
         = makeButton(QStringLiteral("Neues Schuljahr"), theme::ButtonKind::outlined, icons::calendarPlus(iconColor));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/rows.h"
+#include "ui/report_request.h"
 #include "ui/router.h"
 
 #include <QWidget>
@@ -31,11 +32,13 @@ struct ClassTabs {
 // "Schüler", "Fächer" and "Übersicht"; otherwise "Diese Klasse existiert
 // nicht mehr.". A change of the class (a rename) updates the header in
 // place, so the chosen tab and what the tabs show survive it. Opening
-// another class starts again on "Schüler".
+// another class starts again on "Schüler". "Bericht" asks `openReport` for
+// the class overview; without one the action is shown disabled.
 class ClassScreen : public QWidget, public RoutedPage {
     Q_OBJECT
 public:
-    ClassScreen(AppState& state, Router& router, std::int64_t classId, ClassTabs tabs = {}, QWidget* parent = nullptr);
+    ClassScreen(AppState& state, Router& router, std::int64_t classId, ClassTabs tabs = {}, OpenReport openReport = {},
+        QWidget* parent = nullptr);
 
     std::int64_t classId() const { return classId_; }
     void setRoute(const RouteMatch& route) override;
@@ -50,6 +53,7 @@ private:
     AppState& state_;
     Router& router_;
     ClassTabs tabs_;
+    OpenReport openReport_;
     std::int64_t classId_;
     AsyncView* view_ = nullptr;
     // The class as last shown; the actions work on it.

@@ -121,12 +121,14 @@ QString subtitleOf(const Gradebook& book, const Exam& exam)
 
 } // namespace
 
-ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const Exam& exam, QWidget* parent)
+ExamPage::ExamPage(
+    AppState& state, Router& router, std::int64_t classId, const Exam& exam, OpenReport openReport, QWidget* parent)
     : ScreenScaffold({}, parent)
     , state_(state)
     , router_(router)
     , classId_(classId)
     , exam_(exam)
+    , openReport_(std::move(openReport))
 {
     setObjectName(QStringLiteral("examPage"));
     const QColor iconColor = theme::color::text;
@@ -137,11 +139,13 @@ ExamPage::ExamPage(AppState& state, Router& router, std::int64_t classId, const 
 
     toggle_ = new ModeToggle(exam.mode, [this](GradingMode mode) { return switchMode(mode); });
 
-    // Reports come with their own dialog; until then the action is there
-    // but cannot be used.
     auto* report = makeButton(QStringLiteral("Bericht"), theme::ButtonKind::outlined, icons::report(iconColor));
     report->setObjectName(QStringLiteral("examReportButton"));
-    report->setEnabled(false);
+    report->setEnabled(bool(openReport_));
+    connect(report, &QPushButton::clicked, this, [this] {
+        if (openReport_)
+            openReport_(this, {ReportRequest::Kind::examResults, classId_, exam_.id, {subjectName_, exam_.name}});
+    });
 
     auto* editButton = makeIconButton(icons::pencil(iconColor), QStringLiteral("Prüfung bearbeiten"));
     editButton->setObjectName(QStringLiteral("editExamButton"));
@@ -195,10 +199,11 @@ void ExamPage::present(const Gradebook& book, const Exam& exam)
     const Track* track = book.track(exam.trackId);
     const Subject* subject = track ? book.subject(track->subjectId) : nullptr;
     subjectId_ = subject ? subject->id : 0;
+    subjectName_ = subject ? subject->name : QString();
 
     setTitle(exam.name);
     setSubtitle(subtitleOf(book, exam));
-    subjectButton_->setText(subject ? subject->name : QString());
+    subjectButton_->setText(subjectName_);
     subjectButton_->setAccessibleName(subjectButton_->text());
     toggle_->setMode(exam.mode);
 

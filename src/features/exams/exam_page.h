@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/database/rows.h"
+#include "ui/report_request.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <QFuture>
@@ -28,7 +29,8 @@ class Router;
 class ExamPage : public ScreenScaffold {
     Q_OBJECT
 public:
-    ExamPage(AppState& state, Router& router, std::int64_t classId, const Exam& exam, QWidget* parent = nullptr);
+    ExamPage(AppState& state, Router& router, std::int64_t classId, const Exam& exam, OpenReport openReport = {},
+        QWidget* parent = nullptr);
 
     std::int64_t examId() const { return exam_.id; }
     void present(const Gradebook& book, const Exam& exam);
@@ -43,6 +45,8 @@ private:
     std::int64_t classId_;
     Exam exam_;
     std::int64_t subjectId_ = 0;
+    QString subjectName_;
+    OpenReport openReport_;
 
     QPushButton* subjectButton_ = nullptr;
     ModeToggle* toggle_ = nullptr;

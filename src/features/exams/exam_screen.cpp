@@ -5,8 +5,10 @@
 
 namespace kladdora {
 
-ExamScreen::ExamScreen(AppState& state, Router& router, std::int64_t classId, std::int64_t examId, QWidget* parent)
+ExamScreen::ExamScreen(
+    AppState& state, Router& router, std::int64_t classId, std::int64_t examId, OpenReport openReport, QWidget* parent)
     : GradebookScreen(state, router, classId, examId, QStringLiteral("examScreen"), parent)
+    , openReport_(std::move(openReport))
 {
 }
 
@@ -18,7 +20,7 @@ QWidget* ExamScreen::build(const GradebookPtr& book, QWidget* current)
             current, QStringLiteral("examMissing"), QStringLiteral("Diese Prüfung existiert nicht mehr."));
     auto* page = qobject_cast<ExamPage*>(current);
     if (!page || page->examId() != examId())
-        page = new ExamPage(state(), router(), classId(), *exam, view()); // styled once, in place
+        page = new ExamPage(state(), router(), classId(), *exam, openReport_, view()); // styled once, in place
     page->present(*book, *exam);
     return page;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/gradebook_screen.h"
+#include "ui/report_request.h"
 
 namespace kladdora {
 
@@ -16,12 +17,18 @@ namespace kladdora {
 class ExamScreen : public GradebookScreen {
     Q_OBJECT
 public:
-    ExamScreen(AppState& state, Router& router, std::int64_t classId, std::int64_t examId, QWidget* parent = nullptr);
+    // `openReport` opens the exam's report; without one "Bericht" is shown
+    // disabled.
+    ExamScreen(AppState& state, Router& router, std::int64_t classId, std::int64_t examId, OpenReport openReport = {},
+        QWidget* parent = nullptr);
 
     std::int64_t examId() const { return childId(); }
 
 protected:
     QWidget* build(const GradebookPtr& book, QWidget* current) override;
+
+private:
+    OpenReport openReport_;
 };
 
 } // namespace kladdora

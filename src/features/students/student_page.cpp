@@ -33,12 +33,14 @@ constexpr int kCardHeightGuess = 110;
 
 } // namespace
 
-StudentPage::StudentPage(AppState& state, Router& router, std::int64_t classId, std::int64_t studentId, QWidget* parent)
+StudentPage::StudentPage(AppState& state, Router& router, std::int64_t classId, std::int64_t studentId,
+    OpenReport openReport, QWidget* parent)
     : QWidget(parent)
     , state_(state)
     , router_(router)
     , classId_(classId)
     , studentId_(studentId)
+    , openReport_(std::move(openReport))
 {
     setObjectName(QStringLiteral("studentPage"));
     auto* layout = new QVBoxLayout(this);
@@ -63,12 +65,18 @@ StudentPage::StudentPage(AppState& state, Router& router, std::int64_t classId, 
     texts->addStretch(1);
 
     const QColor iconColor = theme::color::text;
-    // Reports come with their own dialog; until then the action is there
-    // but cannot be used.
     auto* report = makeButton(QStringLiteral("Bericht"), theme::ButtonKind::outlined, icons::report(iconColor));
     report->setParent(this);
     report->setObjectName(QStringLiteral("studentReportButton"));
-    report->setEnabled(false);
+    report->setEnabled(bool(openReport_));
+    connect(report, &QPushButton::clicked, this, [this] {
+        const Student* student = book_ ? book_->student(studentId_) : nullptr;
+        if (!student || !openReport_)
+            return;
+        openReport_(this,
+            {ReportRequest::Kind::studentReport, classId_, studentId_,
+                {student->lastName, student->firstName, book_->schoolClass().name}});
+    });
     classButton_ = makeButton({}, theme::ButtonKind::outlined, icons::arrowLeft(iconColor));
     classButton_->setParent(this);
     classButton_->setObjectName(QStringLiteral("classButton"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/gradebook/gradebook.h"
+#include "ui/report_request.h"
 
 #include <QList>
 #include <QWidget>
@@ -26,8 +27,8 @@ class StudentSubjectCard;
 class StudentPage : public QWidget {
     Q_OBJECT
 public:
-    StudentPage(
-        AppState& state, Router& router, std::int64_t classId, std::int64_t studentId, QWidget* parent = nullptr);
+    StudentPage(AppState& state, Router& router, std::int64_t classId, std::int64_t studentId,
+        OpenReport openReport = {}, QWidget* parent = nullptr);
 
     std::int64_t studentId() const { return studentId_; }
     void present(const GradebookPtr& book, const Student& student);
@@ -42,6 +43,7 @@ private:
     Router& router_;
     std::int64_t classId_;
     std::int64_t studentId_;
+    OpenReport openReport_;
     GradebookPtr book_;
 
     StudentAvatar* avatar_ = nullptr;

@@ -5,9 +5,10 @@
 
 namespace kladdora {
 
-StudentScreen::StudentScreen(
-    AppState& state, Router& router, std::int64_t classId, std::int64_t studentId, QWidget* parent)
+StudentScreen::StudentScreen(AppState& state, Router& router, std::int64_t classId, std::int64_t studentId,
+    OpenReport openReport, QWidget* parent)
     : GradebookScreen(state, router, classId, studentId, QStringLiteral("studentScreen"), parent)
+    , openReport_(std::move(openReport))
 {
 }
 
@@ -20,7 +21,7 @@ QWidget* StudentScreen::build(const GradebookPtr& book, QWidget* current)
     }
     auto* page = qobject_cast<StudentPage*>(current);
     if (!page || page->studentId() != studentId())
-        page = new StudentPage(state(), router(), classId(), studentId(), view());
+        page = new StudentPage(state(), router(), classId(), studentId(), openReport_, view());
     page->present(book, *student);
     return page;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/gradebook_screen.h"
+#include "ui/report_request.h"
 
 namespace kladdora {
 
@@ -14,13 +15,18 @@ namespace kladdora {
 class StudentScreen : public GradebookScreen {
     Q_OBJECT
 public:
-    StudentScreen(
-        AppState& state, Router& router, std::int64_t classId, std::int64_t studentId, QWidget* parent = nullptr);
+    // `openReport` opens the student's report; without one "Bericht" is
+    // shown disabled.
+    StudentScreen(AppState& state, Router& router, std::int64_t classId, std::int64_t studentId,
+        OpenReport openReport = {}, QWidget* parent = nullptr);
 
     std::int64_t studentId() const { return childId(); }
 
 protected:
     QWidget* build(const GradebookPtr& book, QWidget* current) override;
+
+private:
+    OpenReport openReport_;
 };
 
 } // namespace kladdora

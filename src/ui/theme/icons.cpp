@@ -388,6 +388,52 @@ QIcon report(const QColor& color)
     });
 }
 
+QIcon printer(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        // The paper tray on top, the body, and the printed sheet in front.
+        QPainterPath tray;
+        tray.moveTo(6, 9);
+        tray.lineTo(6, 2);
+        tray.lineTo(18, 2);
+        tray.lineTo(18, 9);
+        p.drawPath(tray);
+        QPainterPath body;
+        body.moveTo(6, 18);
+        body.lineTo(4, 18);
+        body.quadTo(2, 18, 2, 16);
+        body.lineTo(2, 11);
+        body.quadTo(2, 9, 4, 9);
+        body.lineTo(20, 9);
+        body.quadTo(22, 9, 22, 11);
+        body.lineTo(22, 16);
+        body.quadTo(22, 18, 20, 18);
+        body.lineTo(18, 18);
+        p.drawPath(body);
+        p.drawRect(QRectF(6, 14, 12, 8));
+    });
+}
+
+QIcon download(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawLine(QPointF(12, 3), QPointF(12, 15));
+        QPainterPath head;
+        head.moveTo(7, 10);
+        head.lineTo(12, 15);
+        head.lineTo(17, 10);
+        p.drawPath(head);
+        QPainterPath tray;
+        tray.moveTo(21, 15);
+        tray.lineTo(21, 19);
+        tray.quadTo(21, 21, 19, 21);
+        tray.lineTo(5, 21);
+        tray.quadTo(3, 21, 3, 19);
+        tray.lineTo(3, 15);
+        p.drawPath(tray);
+    });
+}
+
 QIcon calendarPlus(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {

@@ -44,6 +44,10 @@ QIcon settings(const QColor& color);
 QIcon pencil(const QColor& color);
 // A sheet of paper with lines of text: report.
 QIcon report(const QColor& color);
+// A printer with a sheet coming out: printing.
+QIcon printer(const QColor& color);
+// An arrow pointing down into a tray: saving a file.
+QIcon download(const QColor& color);
 // A calendar page with a plus: a new school year.
 QIcon calendarPlus(const QColor& color);
 // A clock with an arrow turning back: checkpoints.

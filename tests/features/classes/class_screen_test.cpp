@@ -94,8 +94,8 @@ TEST_F(ClassScreenTest, HeaderActionsAndTabs)
     EXPECT_EQ(actionTexts(page),
         (QStringList {QStringLiteral("Bearbeiten"), QStringLiteral("Bericht"), QStringLiteral("Neues Schuljahr"),
             QStringLiteral("Sicherungspunkte"), QStringLiteral("Klasse löschen")}));
-    // Reports are not there yet.
-    EXPECT_FALSE(child<QPushButton>(page, "classReportButton")->isEnabled());
+    // The shell hands the screen the report dialog.
+    EXPECT_TRUE(child<QPushButton>(page, "classReportButton")->isEnabled());
     EXPECT_EQ(child<QPushButton>(page, "deleteClassButton")->property("kind").toString(), QStringLiteral("ghost"));
     EXPECT_EQ(child<QPushButton>(page, "deleteClassButton")->toolTip(), QStringLiteral("Klasse löschen"));
 

@@ -160,7 +160,7 @@ TEST_F(ExamScreenTest, HeaderShowsExamSubjectTrackAndDate)
     EXPECT_EQ(page->title(), QStringLiteral("1"));
     EXPECT_EQ(page->subtitle(), QStringLiteral("Mathe · Schriftlich · 08.10.2024"));
     EXPECT_EQ(testing::child<QPushButton>(screen, "subjectButton")->text(), QStringLiteral("Mathe"));
-    EXPECT_FALSE(testing::child<QPushButton>(screen, "examReportButton")->isEnabled());
+    EXPECT_TRUE(testing::child<QPushButton>(screen, "examReportButton")->isEnabled());
     EXPECT_EQ(testing::child<ModeToggle>(screen, "modeToggle")->accessibleName(), QStringLiteral("Bewertung"));
     EXPECT_EQ(list(screen)->rows().size(), 5);
     EXPECT_EQ(input(screen, 0)->placeholderText(), QStringLiteral("z. B. 2-"));

@@ -105,7 +105,7 @@ TEST_F(StudentScreenTest, ShowsTheStudentWithResultsPerTrack)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(testing::child<QLabel>(shownPage(screen), "studentName")->text(), QStringLiteral("Anna Arndt"));
     EXPECT_EQ(testing::child<QLabel>(shownPage(screen), "studentClassLine")->text(), QStringLiteral("7a · 24/25"));
-    EXPECT_FALSE(testing::child<QPushButton>(shownPage(screen), "studentReportButton")->isEnabled());
+    EXPECT_TRUE(testing::child<QPushButton>(shownPage(screen), "studentReportButton")->isEnabled());
 
     ASSERT_EQ(shownPage(screen)->cards().size(), 2);
     StudentSubjectCard* mathe = card(screen, 0);
