@@ -48,6 +48,11 @@ private:
 // external attributes.
 constexpr zip_uint32_t kFileMode = 0100644u << 16;
 
+// libzip deflates at level 9 unless told otherwise; zlib's usual level 6
+// (also that of the zip program) is several times faster and on a database
+// file barely larger.
+constexpr zip_uint32_t kDeflateLevel = 6;
+
 // Adds one entry whose bytes `data` must outlive the archive's closing.
 void addEntry(zip_t* archive, const QByteArray& name, const QByteArray& data, bool store)
 {
@@ -60,7 +65,7 @@ void addEntry(zip_t* archive, const QByteArray& name, const QByteArray& data, bo
         throw std::runtime_error("Cannot add " + name.toStdString() + " to the backup: " + zip_strerror(archive));
     }
     const auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0
+    if (zip_set_file_compression(archive, i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : kDeflateLevel) != 0
         || zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kFileMode) != 0)
         throw std::runtime_error("Cannot add " + name.toStdString() + " to the backup: " + zip_strerror(archive));
 }
