@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libzip-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core poppler-utils xvfb xauth
+  zip unzip
 )
 missing=()
 for p in "${packages[@]}"; do

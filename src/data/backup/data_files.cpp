@@ -1,0 +1,96 @@
+#include "data/backup/data_files.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace kladdora::data_files {
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
+}
+
+bool exists(const QString& path)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(fsPath(path), error);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return false;
+    if (error)
+        throw std::runtime_error("Cannot look at " + path.toStdString() + ": " + error.message());
+    return true;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    const auto fail = [&path](const QString& why) {
+        throw std::runtime_error("Cannot write " + path.toStdString() + ": " + why.toStdString());
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString why = file.errorString();
+        file.cancelWriting();
+        file.commit(); // removes the temporary file
+        fail(why);
+    }
+    // Flushes, syncs the temporary file to disk and renames it over the name.
+    if (!file.commit())
+        fail(file.errorString());
+}
+
+void syncDirectory(const QString& directory)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(directory);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(directory);
+#endif
+}
+
+void move(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(fsPath(from), fsPath(to), error);
+    if (error)
+        throw std::runtime_error(
+            "Cannot move " + from.toStdString() + " to " + to.toStdString() + ": " + error.message());
+}
+
+QString createUniqueDirectory(const QString& base)
+{
+    const QString parent = QFileInfo(base).absolutePath();
+    if (!QDir().mkpath(parent))
+        throw std::runtime_error("Cannot create " + parent.toStdString());
+    // Far more than a second can hold; the bound only keeps a broken file
+    // system from looping forever.
+    for (int n = 1; n <= 100000; ++n) {
+        const QString candidate = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        std::error_code error;
+        if (std::filesystem::create_directory(fsPath(candidate), error))
+            return candidate;
+        if (error && error != std::errc::file_exists)
+            throw std::runtime_error("Cannot create " + candidate.toStdString() + ": " + error.message());
+        // The name is taken (by a directory or anything else): try the next.
+    }
+    throw std::runtime_error("Cannot create a directory named like " + base.toStdString());
+}
+
+} // namespace kladdora::data_files

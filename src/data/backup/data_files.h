@@ -1,0 +1,37 @@
+#pragma once
+
+// File-system steps the backup code shares: durable writes, renames that
+// never fall back to copying, and directories of unique names.
+
+#include <QByteArray>
+#include <QString>
+
+#include <filesystem>
+
+namespace kladdora::data_files {
+
+std::filesystem::path fsPath(const QString& path);
+
+// True when anything is at the path (a dangling symbolic link included).
+bool exists(const QString& path);
+
+// Writes the file through a temporary file in the same directory that is
+// flushed to disk and then renamed over the name: a failure leaves whatever
+// was there before untouched and no temporary file behind. Throws
+// std::runtime_error "Cannot write <path>: <reason>".
+void writeFile(const QString& path, const QByteArray& bytes);
+
+// Makes finished renames in the directory durable (POSIX); errors are
+// ignored, the data itself is already on disk.
+void syncDirectory(const QString& directory);
+
+// Renames a file or directory; both places lie in one file system, so the
+// move is atomic. Throws std::runtime_error "Cannot move <from> to <to>: …".
+void move(const QString& from, const QString& to);
+
+// Creates `base`, or when that exists "<base>-2", "<base>-3", …, with its
+// parents, and answers the path it created. Creating is the test, so two
+// callers never get the same directory.
+QString createUniqueDirectory(const QString& base);
+
+} // namespace kladdora::data_files
