@@ -6,11 +6,11 @@
 #include "features/classes/start_screen.h"
 #include "features/exams/exam_screen.h"
 #include "features/reports/report_dialog.h"
+#include "features/settings/settings_screen.h"
 #include "features/students/student_screen.h"
 #include "features/students/students_tab.h"
 #include "features/subjects/subject_screen.h"
 #include "features/subjects/subjects_tab.h"
-#include "ui/widgets/screen_scaffold.h"
 
 #include <vector>
 
@@ -22,16 +22,6 @@ namespace {
 OpenReport reportOpener(AppState& state)
 {
     return [&state](QWidget* parent, const ReportRequest& request) { showReportDialog(state, parent, request); };
-}
-
-// The page of a screen that is not built yet: its frame with the title.
-PageEntry titledPage(RoutePattern pattern, const QString& title, const QString& objectName)
-{
-    return {pattern, [title, objectName](const PageContext&, const RouteMatch&) -> QWidget* {
-                auto* page = new ScreenScaffold(title);
-                page->setObjectName(objectName);
-                return page;
-            }};
 }
 
 const std::vector<PageEntry>& entries()
@@ -57,7 +47,8 @@ const std::vector<PageEntry>& entries()
             [](const PageContext& c, const RouteMatch&) -> QWidget* {
                 return new DeletedClassesScreen(c.state, c.router);
             }},
-        titledPage(RoutePattern::settings, QStringLiteral("Einstellungen"), QStringLiteral("settingsPage")),
+        {RoutePattern::settings,
+            [](const PageContext& c, const RouteMatch&) -> QWidget* { return new SettingsScreen(c.state, c.router); }},
         {RoutePattern::checkpoints,
             [](const PageContext& c, const RouteMatch& route) -> QWidget* {
                 return new CheckpointScreen(c.state, c.router, *route.classId());

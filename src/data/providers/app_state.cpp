@@ -26,7 +26,7 @@ AppState::AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QOb
     autoUpdateCheck_ = std::make_unique<AutoUpdateCheckSetting>(preferences_);
     std::shared_ptr<UpdateBackend> backend;
     const QUrl feed = updateFeed(updateServiceBase());
-    if (const UpdateBackendFactory factory = updateBackendFactory(); factory && !feed.isEmpty())
+    if (const UpdateBackendFactory factory = updateBackendFactory())
         backend = factory({feed, [this] { quitForUpdate(); }});
     updates_ = std::make_unique<UpdateController>(std::move(backend), *autoUpdateCheck_);
 }

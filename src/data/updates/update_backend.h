@@ -35,6 +35,8 @@ struct UpdateBackendConfig {
     std::function<void()> quit;
 };
 
+// Makes the backend, or answers null when it cannot work (no feed address
+// in this build, the framework missing).
 using UpdateBackendFactory = std::function<std::shared_ptr<UpdateBackend>(const UpdateBackendConfig&)>;
 
 // Registers the factory for the whole process (the host, before the

@@ -414,26 +414,6 @@ QIcon printer(const QColor& color)
     });
 }
 
-QIcon download(const QColor& color)
-{
-    return drawn(color, [](QPainter& p) {
-        p.drawLine(QPointF(12, 3), QPointF(12, 15));
-        QPainterPath head;
-        head.moveTo(7, 10);
-        head.lineTo(12, 15);
-        head.lineTo(17, 10);
-        p.drawPath(head);
-        QPainterPath tray;
-        tray.moveTo(21, 15);
-        tray.lineTo(21, 19);
-        tray.quadTo(21, 21, 19, 21);
-        tray.lineTo(5, 21);
-        tray.quadTo(3, 21, 3, 19);
-        tray.lineTo(3, 15);
-        p.drawPath(tray);
-    });
-}
-
 QIcon calendarPlus(const QColor& color)
 {
     return drawn(color, [](QPainter& p) {
@@ -522,6 +502,86 @@ QIcon clipboardList(const QColor& color)
         p.drawLine(QPointF(8, 11), QPointF(16, 11));
         p.drawLine(QPointF(8, 15), QPointF(16, 15));
         p.drawLine(QPointF(8, 19), QPointF(13, 19));
+    });
+}
+
+QIcon lock(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        p.drawRoundedRect(QRectF(3, 11, 18, 11), 2, 2);
+        QPainterPath shackle;
+        shackle.moveTo(7, 11);
+        shackle.lineTo(7, 7);
+        shackle.arcTo(QRectF(7, 2, 10, 10), 180, -180);
+        shackle.lineTo(17, 11);
+        p.drawPath(shackle);
+    });
+}
+
+namespace {
+
+// The open tray of the upload and download icons.
+void tray(QPainter& p)
+{
+    QPainterPath path;
+    path.moveTo(3, 15);
+    path.lineTo(3, 19);
+    path.quadTo(3, 21, 5, 21);
+    path.lineTo(19, 21);
+    path.quadTo(21, 21, 21, 19);
+    path.lineTo(21, 15);
+    p.drawPath(path);
+}
+
+} // namespace
+
+QIcon upload(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        tray(p);
+        p.drawLine(QPointF(12, 3), QPointF(12, 15));
+        QPainterPath head;
+        head.moveTo(7, 8);
+        head.lineTo(12, 3);
+        head.lineTo(17, 8);
+        p.drawPath(head);
+    });
+}
+
+QIcon download(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        tray(p);
+        p.drawLine(QPointF(12, 3), QPointF(12, 15));
+        QPainterPath head;
+        head.moveTo(7, 10);
+        head.lineTo(12, 15);
+        head.lineTo(17, 10);
+        p.drawPath(head);
+    });
+}
+
+QIcon refresh(const QColor& color)
+{
+    return drawn(color, [](QPainter& p) {
+        const QRectF circle(4, 4, 16, 16);
+        QPainterPath upper;
+        upper.arcMoveTo(circle, 160);
+        upper.arcTo(circle, 160, -130);
+        p.drawPath(upper);
+        QPainterPath lower;
+        lower.arcMoveTo(circle, -20);
+        lower.arcTo(circle, -20, -130);
+        p.drawPath(lower);
+        // Arrow heads at the ends of both arcs.
+        QPainterPath heads;
+        heads.moveTo(19.5, 3.5);
+        heads.lineTo(19, 8.5);
+        heads.lineTo(14.5, 7.5);
+        heads.moveTo(4.5, 20.5);
+        heads.lineTo(5, 15.5);
+        heads.lineTo(9.5, 16.5);
+        p.drawPath(heads);
     });
 }
 

@@ -46,8 +46,6 @@ QIcon pencil(const QColor& color);
 QIcon report(const QColor& color);
 // A printer with a sheet coming out: printing.
 QIcon printer(const QColor& color);
-// An arrow pointing down into a tray: saving a file.
-QIcon download(const QColor& color);
 // A calendar page with a plus: a new school year.
 QIcon calendarPlus(const QColor& color);
 // A clock with an arrow turning back: checkpoints.
@@ -67,5 +65,13 @@ QIcon image(const QColor& color);
 QIcon dice(const QColor& color);
 // A clipboard with lines of text: bringing in a list.
 QIcon clipboardList(const QColor& color);
+// A closed padlock: a password.
+QIcon lock(const QColor& color);
+// An arrow up out of a tray: writing something out of the program.
+QIcon upload(const QColor& color);
+// An arrow down into a tray: saving a file, bringing something in.
+QIcon download(const QColor& color);
+// Two arrows chasing each other round: looking again.
+QIcon refresh(const QColor& color);
 
 } // namespace kladdora::icons

@@ -516,7 +516,11 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     };
     for (const auto& c : cases) {
         router().go(c.location);
-        auto* page = qobject_cast<ScreenScaffold*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+        // The page is a scaffold, or holds one.
+        QWidget* current = testing::child<RouterView>(shell(), "routerView")->currentPage();
+        auto* page = qobject_cast<ScreenScaffold*>(current);
+        if (!page && current)
+            page = current->findChild<ScreenScaffold*>();
         ASSERT_NE(page, nullptr) << qPrintable(c.location);
         EXPECT_EQ(page->title(), c.title);
     }

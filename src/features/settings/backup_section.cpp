@@ -1,0 +1,288 @@
+#include "features/settings/backup_section.h"
+
+#include "data/backup/backup.h"
+#include "data/errors.h"
+#include "data/providers/app_state.h"
+#include "data/session/database_session.h"
+#include "domain/date_format.h"
+#include "l10n/app_localizations.h"
+#include "ui/platform/file_dialogs.h"
+#include "ui/router.h"
+#include "ui/routes.h"
+#include "ui/run_guarded.h"
+#include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
+#include "ui/when_done.h"
+#include "ui/widgets/buttons.h"
+#include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/flow_layout.h"
+#include "ui/widgets/toast.h"
+
+#include <QFutureWatcher>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+#include <QtConcurrent>
+
+namespace kladdora {
+
+namespace {
+
+const QString kFileType = QStringLiteral("Kladdora-Sicherung");
+const QStringList kPatterns {QStringLiteral("*.kladdora")};
+
+// "2,4 MB", "830 KB": decimal units, as file managers show them.
+QString sizeText(qint64 bytes)
+{
+    const QLocale german(QLocale::German, QLocale::Germany);
+    return german.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
+}
+
+} // namespace
+
+QString BackupSection::proposedFileName(const QDate& today)
+{
+    return QStringLiteral("Kladdora-%1-%2-%3.kladdora")
+        .arg(today.year())
+        .arg(today.month(), 2, 10, QLatin1Char('0'))
+        .arg(today.day(), 2, 10, QLatin1Char('0'));
+}
+
+QString BackupSection::withExtension(const QString& path)
+{
+    const QString extension = QStringLiteral(".kladdora");
+    return path.endsWith(extension, Qt::CaseSensitive) ? path : path + extension;
+}
+
+BackupSection::BackupSection(AppState& state, Router& router, QWidget* parent)
+    : SettingsSection(QStringLiteral("Datensicherung"),
+        QStringLiteral("Alle Daten inklusive Bilder in eine Datei sichern oder aus einer Sicherung wiederherstellen."),
+        parent)
+    , state_(state)
+    , router_(router)
+{
+    setObjectName(QStringLiteral("backupSection"));
+    const QColor iconColor = theme::color::text;
+    export_
+        = makeButton(QStringLiteral("Sicherung exportieren"), theme::ButtonKind::outlined, icons::upload(iconColor));
+    export_->setObjectName(QStringLiteral("exportBackupButton"));
+    import_
+        = makeButton(QStringLiteral("Sicherung importieren"), theme::ButtonKind::outlined, icons::download(iconColor));
+    import_->setObjectName(QStringLiteral("importBackupButton"));
+    auto* buttons = new QWidget(this);
+    auto* flow = new FlowLayout(buttons, Qt::AlignLeft);
+    flow->setContentsMargins(0, 0, 0, 0);
+    flow->setHorizontalSpacing(8);
+    flow->setVerticalSpacing(8);
+    flow->addWidget(export_);
+    flow->addWidget(import_);
+    controls()->addWidget(buttons);
+
+    busyBar_ = new QProgressBar(this);
+    busyBar_->setObjectName(QStringLiteral("backupBusy"));
+    busyBar_->setRange(0, 0);
+    busyBar_->setTextVisible(false);
+    busyBar_->setAccessibleName(QStringLiteral("Datensicherung läuft"));
+    busyBar_->hide();
+    controls()->addWidget(busyBar_);
+
+    replacedCaption_ = new QLabel(QStringLiteral("Bei Importen ersetzte Daten"), this);
+    replacedCaption_->setObjectName(QStringLiteral("replacedCaption"));
+    theme::setTextStyle(replacedCaption_, theme::TextStyle::smallMuted);
+    replacedCaption_->hide();
+    controls()->addSpacing(8);
+    controls()->addWidget(replacedCaption_);
+    replacedList_ = new QWidget(this);
+    replacedList_->setObjectName(QStringLiteral("replacedList"));
+    replacedRows_ = new QVBoxLayout(replacedList_);
+    replacedRows_->setContentsMargins(0, 0, 0, 0);
+    replacedRows_->setSpacing(4);
+    controls()->addWidget(replacedList_);
+
+    connect(export_, &QPushButton::clicked, this, &BackupSection::exportData);
+    connect(import_, &QPushButton::clicked, this, &BackupSection::importData);
+    // Another database (after an import or a restore) means another list.
+    connect(&state_.session(), &DatabaseSession::stateChanged, this, &BackupSection::refreshReplaced);
+    refreshReplaced();
+}
+
+void BackupSection::setBusy(bool busy)
+{
+    busy_ = busy;
+    export_->setEnabled(!busy);
+    import_->setEnabled(!busy);
+    busyBar_->setVisible(busy);
+    for (QPushButton* button : replacedList_->findChildren<QPushButton*>())
+        button->setEnabled(!busy);
+}
+
+void BackupSection::exportData()
+{
+    if (busy_)
+        return;
+    const std::shared_ptr<FileDialogs> dialogs = fileDialogs();
+    if (!dialogs) {
+        showToast(this, fileDialogsUnavailableText(), true);
+        return;
+    }
+    whenDone(this,
+        dialogs->saveFile(this, QStringLiteral("Sicherung exportieren"), proposedFileName(QDate::currentDate()),
+            kFileType, kPatterns),
+        [this](std::optional<QString> chosen) {
+            if (!chosen || busy_)
+                return;
+            const QString file = withExtension(*chosen);
+            setBusy(true);
+            QPointer<BackupSection> self(this);
+            whenDone(this,
+                runGuarded(
+                    this,
+                    [this, file] {
+                        std::shared_ptr<AppDatabase> database = state_.session().database();
+                        if (!database)
+                            throw StateError("Database is not open");
+                        return exportBackup(std::move(database), state_.paths(), file);
+                    },
+                    QStringLiteral("Sicherung gespeichert")),
+                [self](bool) {
+                    if (self)
+                        self->setBusy(false);
+                });
+        });
+}
+
+void BackupSection::importData()
+{
+    if (busy_)
+        return;
+    const std::shared_ptr<FileDialogs> dialogs = fileDialogs();
+    if (!dialogs) {
+        showToast(this, fileDialogsUnavailableText(), true);
+        return;
+    }
+    whenDone(this, dialogs->openFile(this, QStringLiteral("Sicherung importieren"), kFileType, kPatterns),
+        [this](std::optional<QString> chosen) {
+            if (!chosen || busy_)
+                return;
+            setBusy(true);
+            // Reading fails only with InvalidBackupException; its reason
+            // picks the notice. The watcher goes with this section.
+            auto* watcher = new QFutureWatcher<BackupContents>(this);
+            connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
+                watcher->deleteLater();
+                setBusy(false);
+                std::shared_ptr<BackupContents> contents;
+                try {
+                    contents = std::make_shared<BackupContents>(watcher->future().result());
+                } catch (const InvalidBackupException& error) {
+                    showToast(this,
+                        error.reason() == "newerVersion"
+                            ? QStringLiteral("Die Sicherung stammt von einer neueren Programmversion.")
+                            : QStringLiteral("Die Datei ist keine gültige Kladdora-Sicherung."),
+                        true);
+                    return;
+                } catch (...) {
+                    return;
+                }
+                confirmImport(contents);
+            });
+            watcher->setFuture(readBackup(*chosen));
+        });
+}
+
+void BackupSection::confirmImport(const std::shared_ptr<BackupContents>& contents)
+{
+    QString description
+        = AppLocalizations::of().importBackupDescription(formatDateTime(contents->manifest.createdAt.toLocalTime()));
+    if (contents->manifest.encrypted)
+        description
+            += QStringLiteral("\n\nDie Sicherung ist verschlüsselt. Nach dem Import wird ihr Passwort abgefragt.");
+    whenDone(this,
+        confirm(
+            this, QStringLiteral("Sicherung importieren?"), description, QStringLiteral("Sicherung importieren"), true),
+        [this, contents](bool yes) {
+            if (!yes)
+                return;
+            router_.go(Routes::start());
+            // The window outlives this page: a failure is still reported.
+            DatabaseSession& session = state_.session();
+            runGuarded(window(), [&session, contents] {
+                return session.replaceData([contents](const AppPaths& paths) { installBackup(*contents, paths); });
+            });
+        });
+}
+
+void BackupSection::restore(const ReplacedDataSet& set)
+{
+    if (busy_)
+        return;
+    whenDone(this,
+        confirm(this, QStringLiteral("Daten wiederherstellen?"),
+            QStringLiteral("Die Daten vom %1 ersetzen die aktuellen Daten. Die aktuellen Daten werden ebenfalls "
+                           "aufbewahrt und erscheinen danach in dieser Liste.")
+                .arg(formatDateTime(set.time)),
+            QStringLiteral("Wiederherstellen"), true),
+        [this, set](bool yes) {
+            if (!yes)
+                return;
+            router_.go(Routes::start());
+            DatabaseSession& session = state_.session();
+            runGuarded(window(), [&session, set] {
+                return session.replaceData([set](const AppPaths& paths) { restoreReplacedData(set, paths); });
+            });
+        });
+}
+
+void BackupSection::refreshReplaced()
+{
+    const AppPaths paths = state_.paths();
+    whenDone(this, QtConcurrent::run([paths] {
+        try {
+            return listReplacedData(paths);
+        } catch (...) {
+            return QList<ReplacedDataSet>();
+        }
+    }),
+        [this](const QList<ReplacedDataSet>& sets) { showReplaced(sets); });
+}
+
+void BackupSection::showReplaced(const QList<ReplacedDataSet>& sets)
+{
+    while (QLayoutItem* item = replacedRows_->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    replacedCaption_->setVisible(!sets.isEmpty());
+    for (const ReplacedDataSet& set : sets) {
+        auto* row = new QWidget(replacedList_);
+        row->setObjectName(QStringLiteral("replacedRow"));
+        QStringList parts {
+            set.time.isValid() ? formatDateTime(set.time) : QStringLiteral("Unbekannte Zeit"), sizeText(set.size)};
+        if (!set.hasDatabase)
+            parts.append(QStringLiteral("ohne Datenbank"));
+        else if (set.encrypted)
+            parts.append(QStringLiteral("verschlüsselt"));
+        auto* text = new QLabel(parts.join(QStringLiteral(" · ")), row);
+        text->setObjectName(QStringLiteral("replacedText"));
+        text->setTextFormat(Qt::PlainText);
+        auto* layout = new QHBoxLayout(row);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(text, 1);
+        if (set.hasDatabase) {
+            auto* button = makeButton(
+                QStringLiteral("Wiederherstellen"), theme::ButtonKind::ghost, icons::restore(theme::color::text));
+            button->setParent(row);
+            button->setObjectName(QStringLiteral("restoreReplacedButton"));
+            button->setEnabled(!busy_);
+            connect(button, &QPushButton::clicked, this, [this, set] { restore(set); });
+            layout->addWidget(button);
+        }
+        replacedRows_->addWidget(row);
+    }
+}
+
+} // namespace kladdora

@@ -1,0 +1,183 @@
+#include "features/settings/password_dialog.h"
+
+#include "data/session/database_session.h"
+#include "l10n/app_localizations.h"
+#include "ui/run_guarded.h"
+#include "ui/theme/theme.h"
+#include "ui/when_done.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+namespace {
+
+QString titleOf(PasswordAction action)
+{
+    switch (action) {
+    case PasswordAction::set:
+        return QStringLiteral("Passwort festlegen");
+    case PasswordAction::change:
+        return QStringLiteral("Passwort ändern");
+    case PasswordAction::remove:
+        break;
+    }
+    return QStringLiteral("Passwort entfernen");
+}
+
+QString successOf(PasswordAction action)
+{
+    switch (action) {
+    case PasswordAction::set:
+        return QStringLiteral("Passwort festgelegt");
+    case PasswordAction::change:
+        return QStringLiteral("Passwort geändert");
+    case PasswordAction::remove:
+        break;
+    }
+    return QStringLiteral("Passwort entfernt");
+}
+
+} // namespace
+
+PasswordDialog::PasswordDialog(DatabaseSession& session, PasswordAction action, QWidget* parent)
+    : AppDialog(titleOf(action), parent)
+    , session_(session)
+    , action_(action)
+{
+    setObjectName(QStringLiteral("passwordDialog"));
+    if (action != PasswordAction::remove) {
+        auto* description = new QLabel(
+            QStringLiteral("Das Passwort kann nicht wiederhergestellt werden. Ohne Passwort sind die Daten verloren."),
+            this);
+        description->setObjectName(QStringLiteral("passwordDescription"));
+        description->setWordWrap(true);
+        description->setTextFormat(Qt::PlainText);
+        theme::setTextStyle(description, theme::TextStyle::muted);
+        contentLayout()->addWidget(description);
+    }
+    if (action != PasswordAction::set)
+        current_ = addInput(QStringLiteral("Aktuelles Passwort"), QStringLiteral("currentPasswordInput"));
+    if (action != PasswordAction::remove) {
+        next_ = addInput(QStringLiteral("Neues Passwort"), QStringLiteral("newPasswordInput"));
+        repeat_ = addInput(QStringLiteral("Neues Passwort wiederholen"), QStringLiteral("repeatPasswordInput"));
+    }
+
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("passwordError"));
+    error_->setWordWrap(true);
+    error_->setTextFormat(Qt::PlainText);
+    theme::setDestructive(error_);
+    error_->hide();
+    contentLayout()->addWidget(error_);
+
+    busyBar_ = new QProgressBar(this);
+    busyBar_->setObjectName(QStringLiteral("passwordBusy"));
+    busyBar_->setRange(0, 0);
+    busyBar_->setTextVisible(false);
+    busyBar_->setAccessibleName(QStringLiteral("Wird verschlüsselt"));
+    busyBar_->hide();
+    contentLayout()->addWidget(busyBar_);
+
+    addButton(AppLocalizations::of().cancel(), theme::ButtonKind::outlined, &QDialog::reject)
+        ->setObjectName(QStringLiteral("cancelButton"));
+    confirm_ = addButton(
+        titleOf(action), action == PasswordAction::remove ? theme::ButtonKind::destructive : theme::ButtonKind::primary,
+        [this] { submit(); }, true);
+    confirm_->setObjectName(QStringLiteral("confirmPasswordButton"));
+}
+
+QLineEdit* PasswordDialog::addInput(const QString& placeholder, const QString& objectName)
+{
+    auto* input = new QLineEdit(this);
+    input->setObjectName(objectName);
+    input->setEchoMode(QLineEdit::Password);
+    input->setPlaceholderText(placeholder);
+    input->setAccessibleName(placeholder);
+    connect(input, &QLineEdit::returnPressed, this, &PasswordDialog::submit);
+    contentLayout()->addWidget(input);
+    return input;
+}
+
+void PasswordDialog::showEvent(QShowEvent* event)
+{
+    AppDialog::showEvent(event);
+    QLineEdit* first = current_ ? current_ : next_;
+    first->setFocus(Qt::OtherFocusReason);
+}
+
+void PasswordDialog::reject()
+{
+    // The data is being re-keyed: the dialog reports how that ends.
+    if (busy_)
+        return;
+    AppDialog::reject();
+}
+
+void PasswordDialog::showError(const QString& text)
+{
+    error_->setText(text);
+    error_->setVisible(!text.isEmpty());
+}
+
+void PasswordDialog::setBusy(bool busy)
+{
+    busy_ = busy;
+    confirm_->setEnabled(!busy);
+    busyBar_->setVisible(busy);
+}
+
+void PasswordDialog::submit()
+{
+    if (busy_)
+        return;
+    if (current_ && !session_.checkPassword(current_->text())) {
+        showError(QStringLiteral("Falsches Passwort."));
+        current_->setFocus(Qt::OtherFocusReason);
+        current_->selectAll();
+        return;
+    }
+    std::optional<QString> password;
+    if (next_) {
+        if (next_->text().isEmpty()) {
+            showError(QStringLiteral("Bitte ein Passwort eingeben."));
+            next_->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+        if (repeat_->text() != next_->text()) {
+            showError(QStringLiteral("Die Passwörter stimmen nicht überein."));
+            repeat_->setFocus(Qt::OtherFocusReason);
+            repeat_->selectAll();
+            return;
+        }
+        password = next_->text();
+    }
+    showError({});
+    setBusy(true);
+    QPointer<PasswordDialog> self(this);
+    whenDone(this,
+        runGuarded(
+            this, [this, password] { return session_.changePassword(password); }, successOf(action_)),
+        [self](bool done) {
+            if (!self)
+                return;
+            self->setBusy(false);
+            if (done)
+                self->accept();
+        });
+}
+
+void showPasswordDialog(QWidget* context, DatabaseSession& session, PasswordAction action)
+{
+    auto* dialog = new PasswordDialog(session, action, context ? context->window() : nullptr);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->setWindowModality(Qt::WindowModal);
+    dialog->open();
+}
+
+} // namespace kladdora

@@ -1,0 +1,55 @@
+#include "features/settings/settings_screen.h"
+
+#include "data/providers/app_state.h"
+#include "features/settings/backup_section.h"
+#include "features/settings/display_section.h"
+#include "features/settings/password_section.h"
+#include "features/settings/presets_section.h"
+#include "features/settings/updates_section.h"
+#include "ui/widgets/screen_scaffold.h"
+
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+namespace kladdora {
+
+SettingsScreen::SettingsScreen(AppState& state, Router& router, QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("settingsPage"));
+    auto* scaffold = new ScreenScaffold(QStringLiteral("Einstellungen"), this);
+
+    auto* column = new QWidget;
+    column->setObjectName(QStringLiteral("settingsColumn"));
+    column->setMaximumWidth(kColumnWidth);
+    // Stretches up to its maximum width, and stays on the left beyond.
+    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    auto* sections = new QVBoxLayout(column);
+    sections->setContentsMargins(0, 0, 0, 0);
+    sections->setSpacing(16);
+    sections->addWidget(new DisplaySection(state.averageDecimals(), column));
+    sections->addWidget(new PresetsSection(state, column));
+    sections->addWidget(new PasswordSection(state.session(), column));
+    sections->addWidget(new BackupSection(state, router, column));
+    sections->addWidget(new UpdatesSection(state, column));
+    sections->addStretch(1);
+
+    auto* content = new QWidget;
+    auto* contentLayout = new QVBoxLayout(content);
+    contentLayout->setContentsMargins(0, 0, 0, 24);
+    contentLayout->addWidget(column, 0, Qt::AlignLeft | Qt::AlignTop);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("settingsScroll"));
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
+    scaffold->setBody(scroll);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scaffold);
+}
+
+} // namespace kladdora

@@ -1,0 +1,374 @@
+// The settings screen in the running program: display, presets, password,
+// backups (with the data they replaced) and updates, on real files.
+
+#include "data/backup/backup.h"
+#include "data/backup/replaced_data.h"
+#include "data/providers/average_decimals_setting.h"
+#include "data/repositories/class_repository.h"
+#include "data/repositories/preset_repository.h"
+#include "data/session/database_file.h"
+#include "data/session/database_session.h"
+#include "data/updates/auto_update_check_setting.h"
+#include "data/updates/update_backend.h"
+#include "features/settings/backup_section.h"
+#include "features/settings/password_dialog.h"
+#include "features/settings/preset_row.h"
+#include "features/settings/settings_screen.h"
+#include "testkit/fake_file_dialogs.h"
+#include "testkit/find_child.h"
+#include "testkit/running_app.h"
+#include "testkit/table_dump.h"
+#include "testkit/widget_helpers.h"
+#include "ui/preset_dialog.h"
+#include "ui/routes.h"
+#include "ui/widgets/confirm_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace kladdora {
+namespace {
+
+using testing::child;
+using testing::RunningApp;
+
+struct SettingsApp {
+    explicit SettingsApp(const DatabaseFill& fill = {})
+        : app(fill)
+    {
+        screen = app.open<SettingsScreen>(Routes::settings());
+        if (!screen)
+            throw std::runtime_error("no settings screen");
+    }
+    QWidget* section(const char* name) const { return child<QWidget>(screen, name); }
+    QString description(const char* name) const { return child<QLabel>(section(name), "sectionDescription")->text(); }
+    QPushButton* button(const char* sectionName, const char* name) const
+    {
+        return child<QPushButton>(section(sectionName), name);
+    }
+    QStringList toasts() const { return testing::toastTexts(app.root.get()); }
+
+    RunningApp app;
+    SettingsScreen* screen = nullptr;
+};
+
+// Whether a dialog of this type is shown now (without waiting for one).
+template <typename Dialog> bool dialogShown(QWidget* root)
+{
+    const auto dialogs = root->findChildren<Dialog*>();
+    return std::any_of(dialogs.begin(), dialogs.end(), [](Dialog* dialog) { return dialog->isVisible(); });
+}
+
+TEST(SettingsScreen, SectionsComeInOrderInOneColumn)
+{
+    SettingsApp s;
+    const QStringList titles = [&] {
+        QStringList result;
+        for (QWidget* section : testing::shownTopToBottom<QWidget>(s.screen, "sectionTitle"))
+            result.append(static_cast<QLabel*>(section)->text());
+        return result;
+    }();
+    EXPECT_EQ(titles, (QStringList {"Anzeige", "Notenschlüssel-Vorlagen", "Passwort", "Datensicherung", "Updates"}));
+    EXPECT_LE(child<QWidget>(s.screen, "settingsColumn")->width(), SettingsScreen::kColumnWidth);
+}
+
+TEST(SettingsScreen, DecimalsFollowTheSettingBothWays)
+{
+    SettingsApp s;
+    auto* select = child<QComboBox>(s.section("displaySection"), "averageDecimalsSelect");
+    EXPECT_EQ(select->currentText(), "Eine Stelle (2,3)");
+    select->setCurrentIndex(1);
+    emit select->activated(1);
+    EXPECT_EQ(s.app.state().averageDecimals().value(), 2);
+    s.app.state().averageDecimals().set(1);
+    EXPECT_EQ(select->currentText(), "Eine Stelle (2,3)");
+}
+
+// The rows shown, as "name|badge|button|bounds".
+QStringList presetRows(QWidget* section)
+{
+    QStringList rows;
+    for (PresetRow* row : testing::shownTopToBottom<PresetRow>(section, "presetRow")) {
+        rows.append(child<QLabel>(row, "presetRowName")->text() + QLatin1Char('|')
+            + (child<QLabel>(row, "presetDefaultBadge")->isVisibleTo(row) ? "Standard" : "") + QLatin1Char('|')
+            + (child<QPushButton>(row, "makeDefaultPresetButton")->isVisibleTo(row) ? "Als Standard" : "")
+            + QLatin1Char('|') + child<QLabel>(row, "presetBounds")->text());
+    }
+    return rows;
+}
+
+TEST(SettingsScreen, PresetRowsShowDefaultBoundsAndFollowChangesInPlace)
+{
+    SettingsApp s;
+    QWidget* section = s.section("presetsSection");
+    auto& presets = *s.app.services().presetRepository;
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
+    const auto id = await(presets.create(QStringLiteral("Oberstufe"), {0.875, 0.75, 0.6, 0.45, 0.2}));
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 2; }));
+    // The presets come by name.
+    EXPECT_EQ(presetRows(section),
+        (QStringList {"Oberstufe||Als Standard|1: 87,5 %   2: 75 %   3: 60 %   4: 45 %   5: 20 %",
+            "Standard|Standard||1: 92 %   2: 81 %   3: 67 %   4: 50 %   5: 30 %"}));
+
+    PresetRow* row = testing::shownTopToBottom<PresetRow>(section, "presetRow").at(0);
+    child<QPushButton>(row, "makeDefaultPresetButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section).at(0).startsWith("Oberstufe|Standard||"); }));
+    EXPECT_TRUE(presetRows(section).at(1).startsWith("Standard||Als Standard|"));
+    EXPECT_EQ(testing::shownTopToBottom<PresetRow>(section, "presetRow").at(0), row); // the same row, updated
+    EXPECT_EQ(await(presets.defaultPreset())->id, id);
+}
+
+TEST(SettingsScreen, NewPresetComesFromThePresetDialog)
+{
+    SettingsApp s;
+    QWidget* section = s.section("presetsSection");
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
+    s.button("presetsSection", "newPresetButton")->click();
+    auto* dialog = testing::shownDialog<PresetDialog>(s.app.root.get(), "presetDialog");
+    ASSERT_NE(dialog, nullptr);
+    child<QLineEdit>(dialog, "presetName")->setText(QStringLiteral("Streng"));
+    child<QLineEdit>(dialog, "presetPercent1")->setText(QStringLiteral("95"));
+    child<QPushButton>(dialog, "confirmButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 2; }));
+    EXPECT_TRUE(presetRows(section).at(1).startsWith("Streng||Als Standard|1: 95 %"));
+}
+
+TEST(SettingsScreen, DeletingAPresetAsksAndTheLastOneStays)
+{
+    SettingsApp s;
+    QWidget* section = s.section("presetsSection");
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
+    auto rowButton = [&](int index, const char* name) {
+        return child<QPushButton>(testing::shownTopToBottom<PresetRow>(section, "presetRow").at(index), name);
+    };
+
+    // The only preset: refused with a notice, nothing asked.
+    rowButton(0, "deletePresetButton")->click();
+    EXPECT_TRUE(s.toasts().contains("Die letzte Vorlage kann nicht gelöscht werden."));
+    settle(50);
+    EXPECT_FALSE(dialogShown<ConfirmDialog>(s.app.root.get()));
+
+    await(s.app.services().presetRepository->create(QStringLiteral("Zweite"), {0.9, 0.8, 0.7, 0.5, 0.3}));
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 2; }));
+    rowButton(1, "deletePresetButton")->click();
+    auto* question = testing::shownDialog<ConfirmDialog>(s.app.root.get());
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->title(), "Vorlage „Zweite“ löschen?");
+    EXPECT_EQ(
+        child<QLabel>(question, "confirmDescription")->text(), "Bestehende Prüfungen behalten ihren Notenschlüssel.");
+    child<QPushButton>(question, "confirmButton")->click();
+    EXPECT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
+}
+
+// Fills the password dialog's inputs that exist and submits with Enter.
+void submitPassword(QWidget* root, const QString& current, const QString& next, const QString& repeat)
+{
+    auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
+    ASSERT_NE(dialog, nullptr);
+    QLineEdit* last = nullptr;
+    for (auto [name, text] : {std::pair {"currentPasswordInput", current}, std::pair {"newPasswordInput", next},
+             std::pair {"repeatPasswordInput", repeat}}) {
+        if (auto* input = dialog->findChild<QLineEdit*>(QLatin1String(name))) {
+            EXPECT_EQ(input->echoMode(), QLineEdit::Password);
+            input->setText(text);
+            last = input;
+        }
+    }
+    QTest::keyClick(last, Qt::Key_Return);
+}
+
+QString passwordError(QWidget* root)
+{
+    auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
+    return dialog ? child<QLabel>(dialog, "passwordError")->text() : QStringLiteral("(closed)");
+}
+
+TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
+{
+    SettingsApp s;
+    QWidget* root = s.app.root.get();
+    const QString file = s.app.paths().databaseFile();
+    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt.");
+
+    s.button("passwordSection", "setPasswordButton")->click();
+    auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return child<QLineEdit>(dialog, "newPasswordInput")->hasFocus(); }));
+    submitPassword(root, {}, QStringLiteral("geheim"), QStringLiteral("geheim2"));
+    EXPECT_EQ(passwordError(root), "Die Passwörter stimmen nicht überein.");
+    submitPassword(root, {}, {}, {});
+    EXPECT_EQ(passwordError(root), "Bitte ein Passwort eingeben.");
+    EXPECT_FALSE(isEncryptedDatabase(file));
+
+    submitPassword(root, {}, QStringLiteral("geheim"), QStringLiteral("geheim"));
+    ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort festgelegt"); }));
+    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_TRUE(isEncryptedDatabase(file));
+    EXPECT_EQ(
+        s.description("passwordSection"), "Die Daten sind verschlüsselt. Beim Start wird das Passwort abgefragt.");
+
+    s.button("passwordSection", "changePasswordButton")->click();
+    submitPassword(root, QStringLiteral("falsch"), QStringLiteral("neu"), QStringLiteral("neu"));
+    EXPECT_EQ(passwordError(root), "Falsches Passwort.");
+    submitPassword(root, QStringLiteral("geheim"), {}, {});
+    EXPECT_EQ(passwordError(root), "Bitte ein Passwort eingeben.");
+    submitPassword(root, QStringLiteral("geheim"), QStringLiteral("  "), QStringLiteral("  "));
+    ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort geändert"); }));
+    EXPECT_TRUE(s.app.state().session().checkPassword(QStringLiteral("  ")));
+
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown<PasswordDialog>(root); }));
+    s.button("passwordSection", "removePasswordButton")->click();
+    submitPassword(root, QStringLiteral("geheim"), {}, {});
+    EXPECT_EQ(passwordError(root), "Falsches Passwort.");
+    submitPassword(root, QStringLiteral("  "), {}, {});
+    ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort entfernt"); }));
+    EXPECT_FALSE(isEncryptedDatabase(file));
+    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt.");
+}
+
+TEST(BackupSection, NamesTheFileAndAddsTheExactExtension)
+{
+    EXPECT_EQ(BackupSection::proposedFileName(QDate(2026, 3, 7)), "Kladdora-2026-03-07.kladdora");
+    EXPECT_EQ(BackupSection::withExtension("/tmp/Sicherung"), "/tmp/Sicherung.kladdora");
+    EXPECT_EQ(BackupSection::withExtension("/tmp/a.kladdora"), "/tmp/a.kladdora");
+    EXPECT_EQ(BackupSection::withExtension("/tmp/a.KLADDORA"), "/tmp/a.KLADDORA.kladdora");
+}
+
+// The classes in the open data; -1 while the data is not open.
+std::int64_t classCount(const SettingsApp& s)
+{
+    const std::shared_ptr<AppDatabase> database = s.app.state().session().database();
+    return database ? test_env::scalar(*database, "SELECT count(*) FROM school_classes") : -1;
+}
+
+TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
+{
+    testing::FileDialogsScope dialogs;
+    SettingsApp s;
+    QWidget* root = s.app.root.get();
+    auto& classes = *s.app.services().classRepository;
+    await(classes.create(QStringLiteral("7a"), 2025));
+
+    // Export under a name without extension.
+    const QString target = s.app.dir.file(QStringLiteral("Sicherung"));
+    dialogs->answer(target);
+    s.button("backupSection", "exportBackupButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Sicherung gespeichert"); }));
+    EXPECT_EQ(dialogs->requests().last().proposedName, BackupSection::proposedFileName(QDate::currentDate()));
+    EXPECT_EQ(dialogs->requests().last().filterName, "Kladdora-Sicherung");
+    ASSERT_TRUE(QFile::exists(target + ".kladdora"));
+
+    // A class added after the export, which the import will replace.
+    await(classes.create(QStringLiteral("7b"), 2025));
+
+    // Cancelling the confirmation changes nothing.
+    dialogs->answer(target + ".kladdora");
+    s.button("backupSection", "importBackupButton")->click();
+    auto* question = testing::shownDialog<ConfirmDialog>(root);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->title(), "Sicherung importieren?");
+    EXPECT_TRUE(child<QLabel>(question, "confirmDescription")->text().startsWith("Alle aktuellen Daten werden"));
+    child<QPushButton>(question, "cancelButton")->click();
+    settle(50);
+    EXPECT_EQ(s.app.router().location(), Routes::settings());
+    EXPECT_EQ(classCount(s), 2);
+
+    // Confirmed: the start page, the backup's data, the replaced data listed.
+    dialogs->answer(target + ".kladdora");
+    s.button("backupSection", "importBackupButton")->click();
+    question = testing::shownDialog<ConfirmDialog>(root);
+    ASSERT_NE(question, nullptr);
+    child<QPushButton>(question, "confirmButton")->click();
+    // The shell goes while the data is replaced and comes back on the start page.
+    ASSERT_TRUE(waitUntil([&] { return classCount(s) == 1 && s.app.shell(); }));
+    EXPECT_EQ(s.app.router().location(), Routes::start());
+    ASSERT_EQ(listReplacedData(s.app.paths()).size(), 1);
+
+    s.screen = s.app.open<SettingsScreen>(Routes::settings());
+    ASSERT_TRUE(waitUntil(
+        [&] { return !testing::shownTopToBottom<QWidget>(s.section("backupSection"), "replacedRow").isEmpty(); }));
+    child<QPushButton>(s.section("backupSection"), "restoreReplacedButton")->click();
+    question = testing::shownDialog<ConfirmDialog>(root);
+    ASSERT_NE(question, nullptr);
+    child<QPushButton>(question, "confirmButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return classCount(s) == 2 && s.app.shell(); }));
+    // What the restore replaced is kept in turn; the restored set is gone.
+    EXPECT_EQ(listReplacedData(s.app.paths()).size(), 1);
+}
+
+TEST(SettingsScreen, RefusedBackupsShowTheirNoticeAndChangeNothing)
+{
+    testing::FileDialogsScope dialogs;
+    SettingsApp s;
+    const QString text = s.app.dir.file(QStringLiteral("notes.kladdora"));
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("Einkaufsliste");
+    file.close();
+    dialogs->answer(text);
+    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Die Datei ist keine gültige Kladdora-Sicherung."); }));
+    EXPECT_FALSE(dialogShown<ConfirmDialog>(s.app.root.get()));
+
+    // A backup of a newer program: a real archive with a higher format.
+    BackupContents newer;
+    newer.manifest.format = 2;
+    newer.manifest.createdAt = QDateTime::currentDateTime();
+    newer.entries = {{QStringLiteral("database.sqlite"), QByteArray("x")}};
+    const QString future = s.app.dir.file(QStringLiteral("future.kladdora"));
+    QFile out(future);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(buildBackupArchive(newer));
+    out.close();
+    dialogs->answer(future);
+    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(
+        waitUntil([&] { return s.toasts().contains("Die Sicherung stammt von einer neueren Programmversion."); }));
+    EXPECT_EQ(s.app.router().location(), Routes::settings());
+    EXPECT_TRUE(listReplacedData(s.app.paths()).isEmpty());
+}
+
+class FakeBackend : public UpdateBackend {
+public:
+    QFuture<void> check(bool interactive) override
+    {
+        (interactive ? interactive_ : background_) += 1;
+        return QtFuture::makeReadyFuture();
+    }
+    int interactive_ = 0;
+    int background_ = 0;
+};
+
+TEST(SettingsScreen, UpdatesSectionWithAndWithoutBackend)
+{
+    {
+        SettingsApp s;
+        EXPECT_EQ(
+            s.description("updatesSection"), "Installierte Version: 0.0.10\nDiese Version sucht nicht nach Updates.");
+        EXPECT_EQ(s.section("updatesSection")->findChild<QCheckBox*>(), nullptr);
+    }
+    auto backend = std::make_shared<FakeBackend>();
+    setUpdateBackendFactory([backend](const UpdateBackendConfig&) { return backend; });
+    {
+        SettingsApp s;
+        EXPECT_EQ(s.description("updatesSection"), "Installierte Version: 0.0.10");
+        auto* automatic = child<QCheckBox>(s.section("updatesSection"), "autoUpdateCheck");
+        EXPECT_TRUE(automatic->isChecked());
+        automatic->click();
+        EXPECT_FALSE(s.app.state().autoUpdateCheck().value());
+        s.button("updatesSection", "checkUpdatesButton")->click();
+        EXPECT_EQ(backend->interactive_, 1);
+    }
+    setUpdateBackendFactory(nullptr);
+}
+
+} // namespace
+} // namespace kladdora
