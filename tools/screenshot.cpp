@@ -52,6 +52,11 @@
 // class-overview.pdf (the whole year), exam-results.pdf (the class's first
 // exam graded in points) and student-report.pdf (its first student).
 //
+//   screenshot --large-reports DIR
+//
+// writes the same three reports of the benchmarks' large class (35 students,
+// 12 subjects, 432 exams) as large-class-overview.pdf and so on.
+//
 // Nothing outside the temporary directory is touched: data and preferences
 // live there and are removed when the tool ends.
 
@@ -79,6 +84,7 @@
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
 #include "testkit/fixture_data_dir.h"
+#include "testkit/large_class_database.h"
 #include "testkit/offscreen_application.h"
 #include "ui/exam_dialog.h"
 #include "ui/router.h"
@@ -147,7 +153,8 @@ int usage(const char* message)
         "                  [--report-dialog class|exam]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
         "       screenshot --all DIR\n"
-        "       screenshot --reports DIR\n");
+        "       screenshot --reports DIR\n"
+        "       screenshot --large-reports DIR\n");
     return 2;
 }
 
@@ -321,6 +328,45 @@ int writeAll(const QString& directory)
     return failures == 0 ? 0 : 1;
 }
 
+// Writes the class overview (whole year), the results of the class's first
+// exam graded in points and the report of its first student as PDF files
+// named `prefix` + "class-overview.pdf" and so on; answers the exit code.
+int writeReportFiles(const QString& directory, const QString& prefix, const GradebookPtr& book, int decimals)
+{
+    const Exam* pointsExam = nullptr;
+    for (const Exam& exam : book->exams()) {
+        if (exam.mode == GradingMode::points && !pointsExam)
+            pointsExam = &exam;
+    }
+    if (!pointsExam) {
+        std::fprintf(stderr, "screenshot: the class has no exam graded in points\n");
+        return 1;
+    }
+
+    try {
+        const ReportBuilder builder(book, ReportFonts::load(), AppLocalizations::of(), decimals);
+        const std::pair<QString, std::unique_ptr<ReportDocument>> reports[] = {
+            {QStringLiteral("class-overview.pdf"), builder.classOverview(Term::finalTerm)},
+            {QStringLiteral("exam-results.pdf"), builder.examResults(*pointsExam)},
+            {QStringLiteral("student-report.pdf"), builder.studentReport(book->students().front())},
+        };
+        for (const auto& [name, document] : reports) {
+            const QString file = QDir(directory).filePath(prefix + name);
+            QFile output(file);
+            const QByteArray pdf = document->toPdf();
+            if (!output.open(QIODevice::WriteOnly) || output.write(pdf) != pdf.size() || !output.flush()) {
+                std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(file));
+                return 1;
+            }
+            std::printf("wrote %s\n", qPrintable(file));
+        }
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "screenshot: %s\n", error.what());
+        return 1;
+    }
+    return 0;
+}
+
 // Writes the fixture's three reports into `directory`; answers the exit code.
 int writeReports(const QString& directory)
 {
@@ -355,38 +401,19 @@ int writeReports(const QString& directory)
         std::fprintf(stderr, "screenshot: the class 7b has no gradebook\n");
         return 1;
     }
-    const Exam* pointsExam = nullptr;
-    for (const Exam& exam : book->exams()) {
-        if (exam.mode == GradingMode::points && !pointsExam)
-            pointsExam = &exam;
-    }
-    if (!pointsExam) {
-        std::fprintf(stderr, "screenshot: the class 7b has no exam graded in points\n");
-        return 1;
-    }
+    return writeReportFiles(directory, QString(), book, state.averageDecimals().value());
+}
 
-    try {
-        const ReportBuilder builder(book, ReportFonts::load(), AppLocalizations::of(), state.averageDecimals().value());
-        const std::pair<QString, std::unique_ptr<ReportDocument>> reports[] = {
-            {QStringLiteral("class-overview.pdf"), builder.classOverview(Term::finalTerm)},
-            {QStringLiteral("exam-results.pdf"), builder.examResults(*pointsExam)},
-            {QStringLiteral("student-report.pdf"), builder.studentReport(book->students().front())},
-        };
-        for (const auto& [name, document] : reports) {
-            const QString file = QDir(directory).filePath(name);
-            QFile output(file);
-            const QByteArray pdf = document->toPdf();
-            if (!output.open(QIODevice::WriteOnly) || output.write(pdf) != pdf.size() || !output.flush()) {
-                std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(file));
-                return 1;
-            }
-            std::printf("wrote %s\n", qPrintable(file));
-        }
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "screenshot: %s\n", error.what());
+// Writes the three reports of the large class of the benchmarks, prefixed
+// "large-", into `directory`; answers the exit code.
+int writeLargeReports(const QString& directory)
+{
+    if (!QDir().mkpath(directory)) {
+        std::fprintf(stderr, "screenshot: cannot create %s\n", qPrintable(directory));
         return 1;
     }
-    return 0;
+    const LargeClassDatabase large;
+    return writeReportFiles(directory, QStringLiteral("large-"), Gradebook::build(large.capture()), 1);
 }
 
 // Opens the report dialog from the report button of the class screen or the
@@ -652,6 +679,11 @@ int main(int argc, char** argv)
             if (directory.isEmpty())
                 return usage("--reports takes a directory");
             return writeReports(directory);
+        } else if (arg == QLatin1String("--large-reports")) {
+            const QString directory = next();
+            if (directory.isEmpty())
+                return usage("--large-reports takes a directory");
+            return writeLargeReports(directory);
         } else if (arg == QLatin1String("--report-dialog")) {
             options.reportDialog = next();
             if (options.reportDialog != QLatin1String("class") && options.reportDialog != QLatin1String("exam"))
