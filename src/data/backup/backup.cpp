@@ -147,12 +147,19 @@ void installBackup(const BackupContents& contents, const AppPaths& paths, const 
     const QDir pictures(paths.pictures());
     if (!QDir().mkpath(paths.pictures()))
         throw std::runtime_error("Cannot create " + text(paths.pictures()));
+    // The pictures directory is new and empty, so pictures go straight under
+    // their names and reach the disk together at the end: syncing each one
+    // on its own would cost more than all the rest of the installation.
+    QStringList written;
     for (const BackupEntry& entry : contents.entries) {
-        if (entry.name == QLatin1String(kDatabaseEntry))
+        if (entry.name == QLatin1String(kDatabaseEntry)) {
             data_files::writeFile(paths.databaseFile(), entry.bytes);
-        else if (entry.name.startsWith(QLatin1String(kPicturesPrefix)))
-            data_files::writeFile(pictures.filePath(pictureFileName(entry.name)), entry.bytes);
+        } else if (entry.name.startsWith(QLatin1String(kPicturesPrefix))) {
+            written << pictures.filePath(pictureFileName(entry.name));
+            data_files::writeNewFile(written.last(), entry.bytes);
+        }
     }
+    data_files::syncFiles(written);
     data_files::syncDirectory(paths.pictures());
     data_files::syncDirectory(paths.dataDirectory);
 }

@@ -34,7 +34,9 @@ QFuture<BackupContents> readBackup(QString file);
 // (moveDataAside, named by `now`), creates an empty pictures directory and
 // writes, in archive order, "database.sqlite" as the database file and each
 // "pictures/…" entry under its base name into the pictures directory; other
-// entries are ignored. Every file is synced to disk before it gets its name.
+// entries are ignored. The database file is synced to disk before it gets its
+// name; the pictures go straight into the new directory and are synced
+// together before the call returns.
 // Contents without a database or with an unsafe picture name are refused with
 // InvalidBackupException before anything is moved. A later failure stops
 // there (what was moved aside stays) and is raised. Blocking; run it while no

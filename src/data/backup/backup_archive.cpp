@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -88,6 +89,9 @@ bool isAbsoluteOrBackslashed(QStringView name)
 // an entry that states much and holds little costs little.
 QByteArray unpack(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const std::string& name)
 {
+    // Only reachable with a limit far above the default one.
+    if (size >= static_cast<zip_uint64_t>(std::numeric_limits<qsizetype>::max() / 2))
+        refuse(name + ": too large to unpack");
     EntryFile file(zip_fopen_index(archive, index, 0));
     if (!file)
         refuse(name + ": " + zip_strerror(archive));

@@ -9,9 +9,11 @@
 #include <string>
 #include <system_error>
 
-#ifdef Q_OS_UNIX
+#if defined(Q_OS_UNIX)
 #include <fcntl.h>
 #include <unistd.h>
+#elif defined(Q_OS_WIN)
+#include <io.h>
 #endif
 
 namespace kladdora::data_files {
@@ -49,6 +51,34 @@ void writeFile(const QString& path, const QByteArray& bytes)
     // Flushes, syncs the temporary file to disk and renames it over the name.
     if (!file.commit())
         fail(file.errorString());
+}
+
+void writeNewFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const QString why = file.errorString();
+        file.close();
+        file.remove();
+        throw std::runtime_error("Cannot write " + path.toStdString() + ": " + why.toStdString());
+    }
+}
+
+void syncFiles(const QStringList& paths)
+{
+    for (const QString& path : paths) {
+        QFile file(path);
+        bool synced = file.open(QIODevice::ReadWrite);
+#if defined(Q_OS_UNIX)
+        synced = synced && ::fsync(file.handle()) == 0;
+#elif defined(Q_OS_WIN)
+        synced = synced && ::_commit(file.handle()) == 0;
+#endif
+        if (!synced)
+            throw std::runtime_error("Cannot write " + path.toStdString() + " to disk");
+    }
 }
 
 void syncDirectory(const QString& directory)

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <filesystem>
 
@@ -20,6 +21,16 @@ bool exists(const QString& path);
 // was there before untouched and no temporary file behind. Throws
 // std::runtime_error "Cannot write <path>: <reason>".
 void writeFile(const QString& path, const QByteArray& bytes);
+
+// Writes a file that must not exist yet straight under its name, without
+// waiting for the disk. syncFiles then makes a batch of such files durable:
+// by then the file system writes them out together instead of the writer
+// waiting for the disk once per file. A failure removes the part written and
+// throws std::runtime_error "Cannot write <path>: …".
+void writeNewFile(const QString& path, const QByteArray& bytes);
+
+// Flushes each file's data to disk. Throws std::runtime_error when one cannot.
+void syncFiles(const QStringList& paths);
 
 // Makes finished renames in the directory durable (POSIX); errors are
 // ignored, the data itself is already on disk.
