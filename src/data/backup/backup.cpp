@@ -4,6 +4,7 @@
 #include "data/backup/replaced_data.h"
 #include "data/errors.h"
 #include "data/session/database_file.h"
+#include "data/storage/atomic_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,7 +104,7 @@ QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths
             contents.manifest.encrypted = copy.encrypted;
             contents.entries.append({QString::fromLatin1(kDatabaseEntry), std::move(copy.bytes)});
             contents.entries += readPictures(pictures);
-            data_files::writeFile(file, buildBackupArchive(contents));
+            writeFileAtomically(file, buildBackupArchive(contents));
             data_files::syncDirectory(QFileInfo(file).absolutePath());
         });
 }
@@ -153,7 +154,7 @@ void installBackup(const BackupContents& contents, const AppPaths& paths, const 
     QStringList written;
     for (const BackupEntry& entry : contents.entries) {
         if (entry.name == QLatin1String(kDatabaseEntry)) {
-            data_files::writeFile(paths.databaseFile(), entry.bytes);
+            writeFileAtomically(paths.databaseFile(), entry.bytes);
         } else if (entry.name.startsWith(QLatin1String(kPicturesPrefix))) {
             written << pictures.filePath(pictureFileName(entry.name));
             data_files::writeNewFile(written.last(), entry.bytes);

@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 #include <string>
@@ -32,25 +31,6 @@ bool exists(const QString& path)
     if (error)
         throw std::runtime_error("Cannot look at " + path.toStdString() + ": " + error.message());
     return true;
-}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    const auto fail = [&path](const QString& why) {
-        throw std::runtime_error("Cannot write " + path.toStdString() + ": " + why.toStdString());
-    };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        fail(file.errorString());
-    if (file.write(bytes) != bytes.size()) {
-        const QString why = file.errorString();
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        fail(why);
-    }
-    // Flushes, syncs the temporary file to disk and renames it over the name.
-    if (!file.commit())
-        fail(file.errorString());
 }
 
 void writeNewFile(const QString& path, const QByteArray& bytes)

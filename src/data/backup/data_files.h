@@ -16,12 +16,6 @@ std::filesystem::path fsPath(const QString& path);
 // True when anything is at the path (a dangling symbolic link included).
 bool exists(const QString& path);
 
-// Writes the file through a temporary file in the same directory that is
-// flushed to disk and then renamed over the name: a failure leaves whatever
-// was there before untouched and no temporary file behind. Throws
-// std::runtime_error "Cannot write <path>: <reason>".
-void writeFile(const QString& path, const QByteArray& bytes);
-
 // Writes a file that must not exist yet straight under its name, without
 // waiting for the disk. syncFiles then makes a batch of such files durable:
 // by then the file system writes them out together instead of the writer

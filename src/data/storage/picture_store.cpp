@@ -1,5 +1,7 @@
 #include "data/storage/picture_store.h"
 
+#include "data/storage/atomic_file.h"
+
 #include <QBuffer>
 #include <QColorSpace>
 #include <QCoreApplication>
@@ -13,7 +15,6 @@
 #include <QImageWriter>
 #include <QPainter>
 #include <QPromise>
-#include <QSaveFile>
 #include <QSet>
 #include <QThread>
 #include <QThreadPool>
@@ -161,18 +162,7 @@ void storeOnce(const QString& directory, const QString& name, const QByteArray& 
     }
     if (!QDir().mkpath(directory))
         throw std::runtime_error("Cannot create the pictures directory " + text(directory));
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("Cannot write picture " + text(path) + ": " + text(file.errorString()));
-    if (file.write(jpeg) != jpeg.size()) {
-        const QString error = file.errorString();
-        file.cancelWriting();
-        file.commit(); // removes the temporary file
-        throw std::runtime_error("Cannot write picture " + text(path) + ": " + text(error));
-    }
-    // Flushes, syncs the temporary file to disk and renames it atomically.
-    if (!file.commit())
-        throw std::runtime_error("Cannot write picture " + text(path) + ": " + text(file.errorString()));
+    writeFileAtomically(path, jpeg);
     syncDirectory(directory);
 }
 

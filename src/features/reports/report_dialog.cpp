@@ -4,6 +4,7 @@
 #include "data/providers/app_state.h"
 #include "data/providers/average_decimals_setting.h"
 #include "data/providers/data_providers.h"
+#include "data/storage/atomic_file.h"
 #include "features/reports/report_builder.h"
 #include "features/reports/report_document.h"
 #include "features/reports/report_file_name.h"
@@ -22,7 +23,6 @@
 #include <QProgressBar>
 #include <QPromise>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QThread>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -77,32 +77,6 @@ std::unique_ptr<ReportDocument> makeReport(const GradebookPtr& book, const Rende
     if (student)
         return builder.studentReport(*student);
     return builder.classOverview(input.term);
-}
-
-// Writes `bytes` to `path` through a temporary file that replaces the
-// target only once it is complete, so a failed or interrupted write leaves
-// an existing file as it was and no partial file behind.
-//
-// The data is flushed and checked before the commit: QSaveFile::commit (Qt
-// 6.4) does not notice when the flush of buffered data it makes fails or
-// writes only part (a full disk), and would replace the target with the
-// truncated file.
-void writeAtomically(const QString& path, const QByteArray& bytes)
-{
-    QSaveFile file(path);
-    const auto fail = [&file, &path] {
-        const QString error = file.errorString();
-        // Marks the temporary file as failed: it is removed, never committed.
-        file.cancelWriting();
-        throw std::runtime_error(
-            ("Cannot write " + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error).toStdString());
-    };
-    if (!file.open(QIODevice::WriteOnly))
-        fail();
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        fail();
-    if (!file.commit())
-        fail();
 }
 
 // The chosen path with ".pdf" appended unless it already ends so, in any
@@ -247,7 +221,8 @@ void ReportDialog::write(const QString& path)
         this,
         [&] {
             return onWorker(currentGradebook(state_.data().gradebook(request_.classId), this),
-                [input, path](const GradebookPtr& book) { writeAtomically(path, makeReport(book, input)->toPdf()); });
+                [input, path](
+                    const GradebookPtr& book) { writeFileAtomically(path, makeReport(book, input)->toPdf()); });
         },
         QStringLiteral("PDF gespeichert"));
     whenDone(this, written, [this](bool done) {

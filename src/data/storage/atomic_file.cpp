@@ -1,0 +1,31 @@
+#include "data/storage/atomic_file.h"
+
+#include <QDir>
+#include <QSaveFile>
+
+#include <stdexcept>
+
+namespace kladdora {
+
+void writeFileAtomically(const QString& path, const QByteArray& bytes)
+{
+    QSaveFile file(path);
+    const auto fail = [&file, &path] {
+        const QString error = file.errorString();
+        // Marks the temporary file as failed; it is removed, never renamed.
+        file.cancelWriting();
+        throw std::runtime_error(
+            ("Cannot write " + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error).toStdString());
+    };
+    if (!file.open(QIODevice::WriteOnly))
+        fail();
+    // The explicit flush matters: commit() (Qt 6.4) does not notice when its
+    // own flush of buffered data fails or writes only part, and would rename
+    // a truncated file over the name.
+    if (file.write(bytes) != bytes.size() || !file.flush())
+        fail();
+    if (!file.commit())
+        fail();
+}
+
+} // namespace kladdora

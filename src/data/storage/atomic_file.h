@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace kladdora {
+
+// Writes `bytes` to `path` so that the name never shows a partial file: they
+// go to a temporary file beside it, which is flushed, synced to disk and
+// renamed over the name only when everything was written. A failure (a
+// full disk, no permission) removes the temporary file and leaves a file
+// that was at `path` exactly as it was. Throws std::runtime_error
+// "Cannot write <path>: <reason>".
+void writeFileAtomically(const QString& path, const QByteArray& bytes);
+
+} // namespace kladdora
