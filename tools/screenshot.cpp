@@ -36,6 +36,17 @@
 //                       the report dialog, opened by the report button of
 //                       the class screen (class) or of the exam screen
 //                       (exam, together with --exam)
+//   --settings <state>  with --location /settings: the data encrypted
+//                       (encrypted) or a data set an import replaced
+//                       (replaced)
+//   --settings-dialog <d>
+//                       on the settings screen, a dialog opened from it:
+//                       password-set | password-change | password-remove
+//                       (change and remove with --settings encrypted) |
+//                       password-error (two different new passwords) |
+//                       preset-new | preset-delete | import (the question
+//                       before a backup replaces the data) | restore (with
+//                       --settings replaced)
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
 //   --locked            encrypt the data first: the unlock screen
@@ -64,9 +75,12 @@
 #include "app/root_widget.h"
 #include "app/shell/app_shell.h"
 #include "app/shell/sidebar.h"
+#include "data/backup/backup.h"
 #include "data/providers/app_state.h"
 #include "data/providers/average_decimals_setting.h"
 #include "data/providers/data_providers.h"
+#include "data/repositories/preset_repository.h"
+#include "data/session/database_session.h"
 #include "data/storage/preferences.h"
 #include "features/checkpoints/checkpoint_flows.h"
 #include "features/checkpoints/create_checkpoint_dialog.h"
@@ -78,11 +92,14 @@
 #include "features/reports/report_builder.h"
 #include "features/reports/report_dialog.h"
 #include "features/reports/report_fonts.h"
+#include "features/settings/password_dialog.h"
+#include "features/settings/settings_screen.h"
 #include "features/students/student_list.h"
 #include "features/students/student_row.h"
 #include "l10n/app_localizations.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
+#include "testkit/fake_file_dialogs.h"
 #include "testkit/fixture_data_dir.h"
 #include "testkit/large_class_database.h"
 #include "testkit/offscreen_application.h"
@@ -99,6 +116,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMainWindow>
 #include <QPainter>
 #include <QPainterPath>
@@ -133,6 +152,8 @@ struct Options {
     QString subject;
     QString subjectDialog;
     QString reportDialog;
+    QString settings;
+    QString settingsDialog;
     bool scrollRight = false;
     bool locked = false;
     QSize size {1280, 720};
@@ -151,6 +172,9 @@ int usage(const char* message)
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
         "                  [--subject first|no-tracks] [--subject-dialog track|edit-track|delete-subject]\n"
         "                  [--report-dialog class|exam]\n"
+        "                  [--settings encrypted|replaced]\n"
+        "                  [--settings-dialog password-set|password-change|password-remove|password-error|\n"
+        "                                     preset-new|preset-delete|import|restore]\n"
         "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
         "       screenshot --all DIR\n"
         "       screenshot --reports DIR\n"
@@ -203,9 +227,29 @@ QList<Shot> allShots()
     };
     const QStringList narrow {QStringLiteral("--size"), QStringLiteral("900x720")};
     const QStringList overview {QStringLiteral("--tab"), QStringLiteral("overview")};
+    // The whole settings column at once.
+    const QStringList tall {QStringLiteral("--size"), QStringLiteral("1280x1500")};
+    const auto settings = [](const char* state) { return QStringList {QStringLiteral("--settings"), state}; };
+    const auto settingsDialog = [](const char* which) {
+        return QStringList {QStringLiteral("--settings-dialog"), which};
+    };
     return {
         {"start", at(QStringLiteral("/"))},
         {"start-empty", {QStringLiteral("--empty")}},
+        {"settings", at(QStringLiteral("/settings"), tall)},
+        {"settings-900", at(QStringLiteral("/settings"), narrow)},
+        {"settings-encrypted", at(QStringLiteral("/settings"), tall + settings("encrypted"))},
+        {"settings-replaced", at(QStringLiteral("/settings"), tall + settings("replaced"))},
+        {"dialog-password-set", at(QStringLiteral("/settings"), settingsDialog("password-set"))},
+        {"dialog-password-error", at(QStringLiteral("/settings"), settingsDialog("password-error"))},
+        {"dialog-password-change",
+            at(QStringLiteral("/settings"), settings("encrypted") + settingsDialog("password-change"))},
+        {"dialog-password-remove",
+            at(QStringLiteral("/settings"), settings("encrypted") + settingsDialog("password-remove"))},
+        {"dialog-preset-new", at(QStringLiteral("/settings"), settingsDialog("preset-new"))},
+        {"dialog-preset-delete", at(QStringLiteral("/settings"), settingsDialog("preset-delete"))},
+        {"dialog-backup-import", at(QStringLiteral("/settings"), settingsDialog("import"))},
+        {"dialog-restore-replaced", at(QStringLiteral("/settings"), settings("replaced") + settingsDialog("restore"))},
         {"unlock", {QStringLiteral("--locked")}},
         {"sidebar-collapsed", at(cls, {QStringLiteral("--collapsed")})},
         {"class-students", at(cls, {QStringLiteral("--tab"), QStringLiteral("students")})},
@@ -414,6 +458,90 @@ int writeLargeReports(const QString& directory)
     }
     const LargeClassDatabase large;
     return writeReportFiles(directory, QStringLiteral("large-"), Gradebook::build(large.capture()), 1);
+}
+
+// A data set an import replaced: a copy of the database below "replaced",
+// made before the program opens the data.
+bool addReplacedData(const AppPaths& paths)
+{
+    const QString directory = paths.replacedDir(QDateTime(QDate(2026, 12, 1), QTime(10, 15)));
+    return QDir().mkpath(directory)
+        && QFile::copy(paths.databaseFile(), QDir(directory).filePath(QString::fromLatin1(kDatabaseFileName)));
+}
+
+// Puts the settings screen into the state and opens the dialog the options
+// ask for; false when that is not possible.
+bool arrangeSettings(QMainWindow& window, QWidget* page, AppState& state, const Options& options, QWidget*& dialog)
+{
+    if (!qobject_cast<SettingsScreen*>(page))
+        return false;
+    if (options.settings == QLatin1String("encrypted")) {
+        await(state.session().changePassword(QStringLiteral("geheim")));
+        settle(250);
+    }
+    if (options.settings == QLatin1String("replaced"))
+        settle(250); // the list is read in the background
+    if (options.settingsDialog.isEmpty())
+        return true;
+
+    const auto click = [page](const char* name) {
+        auto* button = page->findChild<QPushButton*>(QLatin1String(name));
+        if (button && button->isVisible())
+            button->click();
+        return button && button->isVisible();
+    };
+    const QString& which = options.settingsDialog;
+    bool clicked = false;
+    if (which == QLatin1String("password-set") || which == QLatin1String("password-error")) {
+        clicked = click("setPasswordButton");
+        if (clicked && which == QLatin1String("password-error")) {
+            settle(100);
+            auto* passwordDialog = window.findChild<PasswordDialog*>();
+            if (!passwordDialog)
+                return false;
+            passwordDialog->findChild<QLineEdit*>(QStringLiteral("newPasswordInput"))
+                ->setText(QStringLiteral("geheim"));
+            passwordDialog->findChild<QLineEdit*>(QStringLiteral("repeatPasswordInput"))
+                ->setText(QStringLiteral("geheim!"));
+            passwordDialog->submit();
+        }
+    } else if (which == QLatin1String("password-change")) {
+        clicked = click("changePasswordButton");
+    } else if (which == QLatin1String("password-remove")) {
+        clicked = click("removePasswordButton");
+    } else if (which == QLatin1String("preset-new")) {
+        clicked = click("newPresetButton");
+    } else if (which == QLatin1String("preset-delete")) {
+        await(state.data().services().presetRepository->create(
+            QStringLiteral("Oberstufe"), {0.875, 0.75, 0.6, 0.45, 0.2}));
+        settle(250);
+        const auto rows = page->findChildren<QWidget*>(QStringLiteral("presetRow"));
+        for (QWidget* row : rows) {
+            auto* name = row->findChild<QLabel*>(QStringLiteral("presetRowName"));
+            if (name && name->text() == QLatin1String("Oberstufe")) {
+                row->findChild<QPushButton*>(QStringLiteral("deletePresetButton"))->click();
+                clicked = true;
+            }
+        }
+    } else if (which == QLatin1String("import")) {
+        // A backup of the data as it is, chosen through stand-in file dialogs.
+        static TempDir backups;
+        const QString file = backups.file(QStringLiteral("Kladdora-2026-12-01.kladdora"));
+        await(exportBackup(state.session().database(), state.paths(), file));
+        static const auto dialogs = std::make_shared<testing::FakeFileDialogs>();
+        dialogs->answer(file);
+        setFileDialogs(dialogs);
+        clicked = click("importBackupButton");
+    } else if (which == QLatin1String("restore")) {
+        clicked = click("restoreReplacedButton");
+    }
+    if (!clicked)
+        return false;
+    settle(400);
+    dialog = window.findChild<ConfirmDialog*>();
+    if (!dialog)
+        dialog = window.findChild<AppDialog*>();
+    return dialog != nullptr;
 }
 
 // Opens the report dialog from the report button of the class screen or the
@@ -688,6 +816,12 @@ int main(int argc, char** argv)
             options.reportDialog = next();
             if (options.reportDialog != QLatin1String("class") && options.reportDialog != QLatin1String("exam"))
                 return usage("--report-dialog takes class or exam");
+        } else if (arg == QLatin1String("--settings")) {
+            options.settings = next();
+            if (options.settings != QLatin1String("encrypted") && options.settings != QLatin1String("replaced"))
+                return usage("--settings takes encrypted or replaced");
+        } else if (arg == QLatin1String("--settings-dialog")) {
+            options.settingsDialog = next();
         } else if (arg == QLatin1String("--tab")) {
             options.tab = next();
         } else if (arg == QLatin1String("--students")) {
@@ -735,6 +869,9 @@ int main(int argc, char** argv)
         QSettings settings(preferences, QSettings::IniFormat);
         settings.setValue(QStringLiteral("sidebar.collapsed"), true);
     }
+
+    if (options.settings == QLatin1String("replaced") && !addReplacedData(data.paths()))
+        return usage("--settings replaced could not copy the data");
 
     QMainWindow window;
     auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), data.paths()));
@@ -798,6 +935,10 @@ int main(int argc, char** argv)
             if (!dialog)
                 return usage("--report-dialog class needs a class screen, --report-dialog exam an exam screen");
         }
+        if ((!options.settings.isEmpty() || !options.settingsDialog.isEmpty())
+            && !arrangeSettings(window, shown, root->state(), options, dialog))
+            return usage("--settings and --settings-dialog need the settings screen (--location /settings) and a "
+                         "known dialog");
         if (!options.subjectDialog.isEmpty()) {
             if (!arrangeSubjectsTab(shown, options))
                 return usage("--subject-dialog takes track, edit-track or delete-subject on the subjects tab");

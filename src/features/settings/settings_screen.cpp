@@ -8,6 +8,7 @@
 #include "features/settings/updates_section.h"
 #include "ui/widgets/screen_scaffold.h"
 
+#include <QHBoxLayout>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -22,8 +23,6 @@ SettingsScreen::SettingsScreen(AppState& state, Router& router, QWidget* parent)
     auto* column = new QWidget;
     column->setObjectName(QStringLiteral("settingsColumn"));
     column->setMaximumWidth(kColumnWidth);
-    // Stretches up to its maximum width, and stays on the left beyond.
-    column->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     auto* sections = new QVBoxLayout(column);
     sections->setContentsMargins(0, 0, 0, 0);
     sections->setSpacing(16);
@@ -34,10 +33,14 @@ SettingsScreen::SettingsScreen(AppState& state, Router& router, QWidget* parent)
     sections->addWidget(new UpdatesSection(state, column));
     sections->addStretch(1);
 
+    // The column takes the width up to its maximum; the rest stays empty on
+    // the right.
     auto* content = new QWidget;
-    auto* contentLayout = new QVBoxLayout(content);
+    auto* contentLayout = new QHBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 24);
-    contentLayout->addWidget(column, 0, Qt::AlignLeft | Qt::AlignTop);
+    contentLayout->setSpacing(0);
+    contentLayout->addWidget(column, 1, Qt::AlignTop);
+    contentLayout->addStretch(0);
 
     auto* scroll = new QScrollArea;
     scroll->setObjectName(QStringLiteral("settingsScroll"));
