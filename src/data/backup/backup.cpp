@@ -105,7 +105,7 @@ QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths
             contents.entries.append({QString::fromLatin1(kDatabaseEntry), std::move(copy.bytes)});
             contents.entries += readPictures(pictures);
             writeFileAtomically(file, buildBackupArchive(contents));
-            data_files::syncDirectory(QFileInfo(file).absolutePath());
+            syncDirectory(QFileInfo(file).absolutePath());
         });
 }
 
@@ -161,8 +161,8 @@ void installBackup(const BackupContents& contents, const AppPaths& paths, const 
         }
     }
     data_files::syncFiles(written);
-    data_files::syncDirectory(paths.pictures());
-    data_files::syncDirectory(paths.dataDirectory);
+    syncDirectory(paths.pictures());
+    syncDirectory(paths.dataDirectory);
 }
 
 } // namespace kladdora

@@ -61,20 +61,6 @@ void syncFiles(const QStringList& paths)
     }
 }
 
-void syncDirectory(const QString& directory)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray path = QFile::encodeName(directory);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(directory);
-#endif
-}
-
 void move(const QString& from, const QString& to)
 {
     std::error_code error;

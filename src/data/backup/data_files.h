@@ -26,10 +26,6 @@ void writeNewFile(const QString& path, const QByteArray& bytes);
 // Flushes each file's data to disk. Throws std::runtime_error when one cannot.
 void syncFiles(const QStringList& paths);
 
-// Makes finished renames in the directory durable (POSIX); errors are
-// ignored, the data itself is already on disk.
-void syncDirectory(const QString& directory);
-
 // Renames a file or directory; both places lie in one file system, so the
 // move is atomic. Throws std::runtime_error "Cannot move <from> to <to>: …".
 void move(const QString& from, const QString& to);

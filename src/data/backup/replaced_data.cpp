@@ -2,6 +2,7 @@
 
 #include "data/backup/data_files.h"
 #include "data/session/database_file.h"
+#include "data/storage/atomic_file.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -87,9 +88,9 @@ QString moveDataAside(const AppPaths& paths, const QDateTime& now)
         QDir().rmdir(aside);
         return {};
     }
-    data_files::syncDirectory(aside);
-    data_files::syncDirectory(QFileInfo(aside).path());
-    data_files::syncDirectory(paths.dataDirectory);
+    syncDirectory(aside);
+    syncDirectory(QFileInfo(aside).path());
+    syncDirectory(paths.dataDirectory);
     return aside;
 }
 
@@ -155,7 +156,7 @@ void restoreReplacedData(const ReplacedDataSet& set, const AppPaths& paths, cons
     if (!QDir().mkpath(paths.pictures()))
         throw std::runtime_error("Cannot create " + paths.pictures().toStdString());
     QDir().rmdir(directory); // only once empty: anything else in it stays
-    data_files::syncDirectory(paths.dataDirectory);
+    syncDirectory(paths.dataDirectory);
 }
 
 } // namespace kladdora

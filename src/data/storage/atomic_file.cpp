@@ -1,9 +1,15 @@
 #include "data/storage/atomic_file.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSaveFile>
 
 #include <stdexcept>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace kladdora {
 
@@ -26,6 +32,20 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
         fail();
     if (!file.commit())
         fail();
+}
+
+void syncDirectory(const QString& directory)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray path = QFile::encodeName(directory);
+    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+#else
+    Q_UNUSED(directory);
+#endif
 }
 
 } // namespace kladdora

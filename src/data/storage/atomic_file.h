@@ -13,4 +13,10 @@ namespace kladdora {
 // "Cannot write <path>: <reason>".
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// Makes finished renames in the directory durable: on POSIX systems a
+// directory entry is only safe on disk once the directory itself is synced.
+// Failures (file systems that do not support it) are ignored; the files
+// themselves are synced already.
+void syncDirectory(const QString& directory);
+
 } // namespace kladdora

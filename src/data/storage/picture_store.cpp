@@ -27,11 +27,6 @@
 #include <utility>
 #include <vector>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 namespace kladdora {
 
 namespace {
@@ -118,23 +113,6 @@ public:
 private:
     std::shared_ptr<AppDatabase> database_;
 };
-
-// Makes a finished rename durable: on POSIX systems the directory entry is
-// only safe on disk once the directory itself is synced. Failures (file
-// systems that do not support it) are ignored; the data is already synced.
-void syncDirectory(const QString& directory)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray path = QFile::encodeName(directory);
-    const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-#else
-    Q_UNUSED(directory);
-#endif
-}
 
 // True when the file exists and holds exactly these bytes.
 bool holds(const QString& path, const QByteArray& bytes)

@@ -42,6 +42,15 @@ QString sizeText(qint64 bytes)
     return german.formattedDataSize(bytes, 1, QLocale::DataSizeSIFormat);
 }
 
+// The registered file dialogs, or null after saying that there are none.
+std::shared_ptr<FileDialogs> availableDialogs(QWidget* context)
+{
+    std::shared_ptr<FileDialogs> dialogs = fileDialogs();
+    if (!dialogs)
+        showToast(context, fileDialogsUnavailableText(), true);
+    return dialogs;
+}
+
 } // namespace
 
 QString BackupSection::proposedFileName(const QDate& today)
@@ -122,13 +131,9 @@ void BackupSection::setBusy(bool busy)
 
 void BackupSection::exportData()
 {
-    if (busy_)
+    const std::shared_ptr<FileDialogs> dialogs = busy_ ? nullptr : availableDialogs(this);
+    if (!dialogs)
         return;
-    const std::shared_ptr<FileDialogs> dialogs = fileDialogs();
-    if (!dialogs) {
-        showToast(this, fileDialogsUnavailableText(), true);
-        return;
-    }
     whenDone(this,
         dialogs->saveFile(this, QStringLiteral("Sicherung exportieren"), proposedFileName(QDate::currentDate()),
             kFileType, kPatterns),
@@ -157,13 +162,9 @@ void BackupSection::exportData()
 
 void BackupSection::importData()
 {
-    if (busy_)
+    const std::shared_ptr<FileDialogs> dialogs = busy_ ? nullptr : availableDialogs(this);
+    if (!dialogs)
         return;
-    const std::shared_ptr<FileDialogs> dialogs = fileDialogs();
-    if (!dialogs) {
-        showToast(this, fileDialogsUnavailableText(), true);
-        return;
-    }
     whenDone(this, dialogs->openFile(this, QStringLiteral("Sicherung importieren"), kFileType, kPatterns),
         [this](std::optional<QString> chosen) {
             if (!chosen || busy_)
@@ -207,12 +208,7 @@ void BackupSection::confirmImport(const std::shared_ptr<BackupContents>& content
         [this, contents](bool yes) {
             if (!yes)
                 return;
-            router_.go(Routes::start());
-            // The window outlives this page: a failure is still reported.
-            DatabaseSession& session = state_.session();
-            runGuarded(window(), [&session, contents] {
-                return session.replaceData([contents](const AppPaths& paths) { installBackup(*contents, paths); });
-            });
+            replaceData([contents](const AppPaths& paths) { installBackup(*contents, paths); });
         });
 }
 
@@ -229,12 +225,17 @@ void BackupSection::restore(const ReplacedDataSet& set)
         [this, set](bool yes) {
             if (!yes)
                 return;
-            router_.go(Routes::start());
-            DatabaseSession& session = state_.session();
-            runGuarded(window(), [&session, set] {
-                return session.replaceData([set](const AppPaths& paths) { restoreReplacedData(set, paths); });
-            });
+            replaceData([set](const AppPaths& paths) { restoreReplacedData(set, paths); });
         });
+}
+
+void BackupSection::replaceData(DatabaseSession::ReplaceAction action)
+{
+    router_.go(Routes::start());
+    // The data closes and the shell with this page goes until it reopens;
+    // the window outlives both, so a failure is still reported.
+    DatabaseSession& session = state_.session();
+    runGuarded(window(), [&session, action = std::move(action)] { return session.replaceData(action); });
 }
 
 void BackupSection::refreshReplaced()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/backup/replaced_data.h"
+#include "data/session/database_session.h"
 #include "features/settings/settings_section.h"
 
 #include <QList>
@@ -39,6 +40,9 @@ private:
     void importData();
     void confirmImport(const std::shared_ptr<BackupContents>& contents);
     void restore(const ReplacedDataSet& set);
+    // Goes to the start page and replaces the data files with `action`
+    // while the data is closed.
+    void replaceData(DatabaseSession::ReplaceAction action);
     void refreshReplaced();
     void showReplaced(const QList<ReplacedDataSet>& sets);
     void setBusy(bool busy);
