@@ -31,6 +31,8 @@ namespace {
 // MinGW's std::mutex needs the POSIX thread model).
 SRWLOCK shutdownLock = SRWLOCK_INIT;
 std::function<void()> shutdownAction;
+// The updater that set the action up, the only one that removes it.
+const void* shutdownActionOwner = nullptr;
 
 class ShutdownActionLock {
 public:
@@ -80,7 +82,11 @@ bool hasUpdatePublicKey()
 
 std::unique_ptr<SparkleUpdater> SparkleUpdater::load(std::string feed, std::function<void()> shutdownRequested)
 {
-    HMODULE library = LoadLibraryW(L"WinSparkle.dll");
+    // Only beside the program (and its dependencies from the system): never
+    // from the current directory or PATH, where anyone could place a DLL of
+    // that name.
+    HMODULE library = LoadLibraryExW(
+        L"WinSparkle.dll", nullptr, LOAD_LIBRARY_SEARCH_APPLICATION_DIR | LOAD_LIBRARY_SEARCH_SYSTEM32);
     if (library == nullptr)
         return nullptr;
     auto api = std::make_unique<Api>();
@@ -113,7 +119,10 @@ SparkleUpdater::~SparkleUpdater()
         // Ends the framework's threads before its callback loses its action.
         api_->cleanup();
         ShutdownActionLock lock;
-        shutdownAction = nullptr;
+        if (shutdownActionOwner == this) {
+            shutdownAction = nullptr;
+            shutdownActionOwner = nullptr;
+        }
     }
     FreeLibrary(static_cast<HMODULE>(library_));
 }
@@ -125,6 +134,7 @@ void SparkleUpdater::initialise()
     {
         ShutdownActionLock lock;
         shutdownAction = shutdownRequested_;
+        shutdownActionOwner = this;
     }
     api_->setShutdownRequestCallback(&onShutdownRequest);
     api_->init();

@@ -1,7 +1,7 @@
 #pragma once
 
-// The Windows update framework WinSparkle, loaded from "WinSparkle.dll"
-// beside the program at run time, in plain C++ (no Qt).
+// The Windows update framework WinSparkle, loaded at run time from
+// "WinSparkle.dll" in the program's directory, in plain C++ (no Qt).
 
 #include <functional>
 #include <memory>
