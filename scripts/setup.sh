@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core poppler-utils xvfb xauth
   zip unzip
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
 )
 missing=()
 for p in "${packages[@]}"; do
