@@ -1,4 +1,5 @@
 #include "app/entry.h"
+#include "host/first_frame_hook.h"
 #include "host/qt_file_dialogs.h"
 #include "host/qt_print_service.h"
 #include "ui/platform/file_dialogs.h"
@@ -26,6 +27,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("net.vostrel"));
     QApplication::setApplicationName(QStringLiteral("Kladdora"));
+    // The desktop entry's name: Wayland's app id, the icon of the window.
+    QGuiApplication::setDesktopFileName(QStringLiteral("net.vostrel.Kladdora"));
 
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("kladdora"));
@@ -53,7 +56,10 @@ int main(int argc, char** argv)
 #else
     kladdora::startApplication(&window, QApplication::arguments());
 #endif
-    window.show();
+    // Off unless the start-up benchmark asks for it; see first_frame_hook.h.
+    kladdora::FirstFrameHook::installIfAsked(&window);
+    // The window appears with its first real state, not empty or loading.
+    kladdora::showWhenReady(&window);
     const int code = QApplication::exec();
 #ifdef _WIN32
     kladdora::setUpdateBackendFactory(nullptr);

@@ -12,6 +12,7 @@ packages=(
   fonts-noto-core poppler-utils xvfb xauth
   zip unzip
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  desktop-file-utils appstream dpkg-dev
 )
 missing=()
 for p in "${packages[@]}"; do
