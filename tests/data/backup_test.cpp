@@ -6,6 +6,7 @@
 #include "testkit/await.h"
 #include "testkit/class_fixture.h"
 #include "testkit/database_files.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/qstring_printer.h"
 #include "testkit/table_dump.h"
 #include "testkit/temp_dir.h"
@@ -26,11 +27,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-#ifdef Q_OS_LINUX
-#include <csignal>
-#include <sys/resource.h>
-#endif
 
 using namespace kladdora;
 using namespace kladdora::test_env;
@@ -422,15 +418,11 @@ TEST(Backup, FailedExportLeavesAnExistingFileAsItWas)
 #ifdef Q_OS_LINUX
     // The file system refuses the bytes part-way (as on a full disk); this
     // holds for the super-user as well.
-    struct rlimit saved { };
-    ::getrlimit(RLIMIT_FSIZE, &saved);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 64 * 1024;
-    ::setrlimit(RLIMIT_FSIZE, &small);
-    const std::string failure = failureOf(exportBackup(db, source.paths, out.file("backup.zip")));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    std::string failure;
+    {
+        const kladdora::testing::FileSizeLimit small(64 * 1024);
+        failure = failureOf(exportBackup(db, source.paths, out.file("backup.zip")));
+    }
     EXPECT_THAT(failure, HasSubstr("Cannot write"));
 #endif
     await(db->close());

@@ -2,6 +2,7 @@
 #include "data/session/database_session.h"
 #include "data/storage/picture_store.h"
 #include "testkit/class_data_env.h"
+#include "testkit/file_size_limit.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -26,6 +27,7 @@
 using namespace kladdora;
 using namespace kladdora::test_env;
 using ::testing::ElementsAre;
+using ::testing::HasSubstr;
 using ::testing::UnorderedElementsAre;
 
 namespace {
@@ -351,6 +353,31 @@ TEST_F(PictureStoreTest, AFileUnderThePicturesNameWithOtherBytesIsReplaced)
     EXPECT_THAT(entries(pictures), ElementsAre(name));
 }
 
+TEST_F(PictureStoreTest, AFullDiskFailsTheImportAndLeavesNoPartialPicture)
+{
+    const QString kept = import(encoded(solid(64, 64), "PNG"));
+    const QByteArray keptBytes = readFile(store.file(kept));
+    // A small noisy photo: its JPEG is larger than the limit but small
+    // enough to sit in the file's write buffer until the commit (the case
+    // a commit without its own flush check lets pass as a success).
+    QImage noise(80, 80, QImage::Format_RGB32);
+    for (int y = 0; y < noise.height(); ++y)
+        for (int x = 0; x < noise.width(); ++x)
+            noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x + y * 53) % 256));
+    std::string failure;
+    {
+        const kladdora::testing::FileSizeLimit full(2 * 1024);
+        try {
+            import(encoded(noise, "PNG"));
+        } catch (const std::exception& error) {
+            failure = error.what();
+        }
+    }
+    EXPECT_THAT(failure, HasSubstr("Cannot write"));
+    EXPECT_THAT(entries(pictures), ElementsAre(kept));
+    EXPECT_EQ(readFile(store.file(kept)), keptBytes);
+}
+
 TEST_F(PictureStoreTest, APortraitPhotoWithAnOrientationTagIsStoredUpright)
 {
     // The camera's pixels lie sideways: red top left, green top right, blue
@@ -489,7 +516,7 @@ TEST_F(PictureStoreTest, CleanUpKeepsPicturesOfStudentsAndCheckpointsAndDeletesT
 #ifdef Q_OS_UNIX
     expected << "link.jpg";
 #endif
-    EXPECT_THAT(entries(pictures), testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(entries(pictures), ::testing::UnorderedElementsAreArray(expected));
     EXPECT_THAT(entries(QDir(pictures).filePath("sub")), UnorderedElementsAre("deeper", "orphan.jpg"));
     EXPECT_TRUE(QFileInfo::exists(dir.file("outside.jpg")));
 

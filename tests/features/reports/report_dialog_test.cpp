@@ -8,6 +8,7 @@
 #include "testkit/class_fixture.h"
 #include "testkit/fake_file_dialogs.h"
 #include "testkit/fake_print_service.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/pdf_tools.h"
 #include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
@@ -29,9 +30,7 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 
 namespace kladdora {
 namespace {
@@ -56,32 +55,7 @@ TEST(ReportFileName, JoinsThePartsIntoAFileName)
         EXPECT_EQ(reportFileName(c.parts), c.name) << c.parts.join(QLatin1Char('|')).toStdString();
 }
 
-// Files may grow to `bytes` only, for the lifetime of the object: a write
-// beyond fails as on a full disk, whoever runs the test (a read-only
-// directory does not stop root).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit limited = previous_;
-        limited.rlim_cur = bytes;
-        if (setrlimit(RLIMIT_FSIZE, &limited) != 0)
-            throw std::runtime_error("cannot limit the file size");
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &previous_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit previous_ {};
-    void (*previousHandler_)(int) = nullptr;
-};
+using testing::FileSizeLimit;
 
 // Holds every thread of the global pool until released, so work queued
 // there waits and the dialog stays busy as long as the test needs.
