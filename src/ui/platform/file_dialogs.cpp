@@ -1,28 +1,23 @@
 #include "ui/platform/file_dialogs.h"
 
-#include <mutex>
+#include "ui/platform/service_slot.h"
 
 namespace kladdora {
 
 namespace {
 
-// Registered from main() and read on the UI thread; the mutex only keeps a
-// test that registers from another thread from tearing the pointer.
-std::mutex registrationMutex;
-std::shared_ptr<FileDialogs> registered;
+ServiceSlot<FileDialogs> registered;
 
 } // namespace
 
 void setFileDialogs(std::shared_ptr<FileDialogs> dialogs)
 {
-    const std::lock_guard lock(registrationMutex);
-    registered = std::move(dialogs);
+    registered.set(std::move(dialogs));
 }
 
 std::shared_ptr<FileDialogs> fileDialogs()
 {
-    const std::lock_guard lock(registrationMutex);
-    return registered;
+    return registered.get();
 }
 
 QString fileDialogsUnavailableText()

@@ -1,26 +1,23 @@
 #include "ui/platform/print_service.h"
 
-#include <mutex>
+#include "ui/platform/service_slot.h"
 
 namespace kladdora {
 
 namespace {
 
-std::mutex registrationMutex;
-std::shared_ptr<PrintService> registered;
+ServiceSlot<PrintService> registered;
 
 } // namespace
 
 void setPrintService(std::shared_ptr<PrintService> service)
 {
-    const std::lock_guard lock(registrationMutex);
-    registered = std::move(service);
+    registered.set(std::move(service));
 }
 
 std::shared_ptr<PrintService> printService()
 {
-    const std::lock_guard lock(registrationMutex);
-    return registered;
+    return registered.get();
 }
 
 QString printServiceUnavailableText()
