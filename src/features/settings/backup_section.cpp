@@ -83,10 +83,8 @@ BackupSection::BackupSection(AppState& state, Router& router, QWidget* parent)
         = makeButton(QStringLiteral("Sicherung importieren"), theme::ButtonKind::outlined, icons::download(iconColor));
     import_->setObjectName(QStringLiteral("importBackupButton"));
     auto* buttons = new QWidget(this);
+    // Wraps with 8 px between buttons and rows.
     auto* flow = new FlowLayout(buttons, Qt::AlignLeft);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setHorizontalSpacing(8);
-    flow->setVerticalSpacing(8);
     flow->addWidget(export_);
     flow->addWidget(import_);
     controls()->addWidget(buttons);
@@ -102,8 +100,8 @@ BackupSection::BackupSection(AppState& state, Router& router, QWidget* parent)
     replacedCaption_ = new QLabel(QStringLiteral("Bei Importen ersetzte Daten"), this);
     replacedCaption_->setObjectName(QStringLiteral("replacedCaption"));
     theme::setTextStyle(replacedCaption_, theme::TextStyle::smallMuted);
+    replacedCaption_->setContentsMargins(0, 8, 0, 0);
     replacedCaption_->hide();
-    controls()->addSpacing(8);
     controls()->addWidget(replacedCaption_);
     replacedList_ = new QWidget(this);
     replacedList_->setObjectName(QStringLiteral("replacedList"));
@@ -257,7 +255,9 @@ void BackupSection::showReplaced(const QList<ReplacedDataSet>& sets)
         delete item->widget();
         delete item;
     }
+    // Without replaced data neither caption nor list take room.
     replacedCaption_->setVisible(!sets.isEmpty());
+    replacedList_->setVisible(!sets.isEmpty());
     for (const ReplacedDataSet& set : sets) {
         auto* row = new QWidget(replacedList_);
         row->setObjectName(QStringLiteral("replacedRow"));

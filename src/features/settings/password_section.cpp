@@ -26,10 +26,8 @@ PasswordSection::PasswordSection(DatabaseSession& session, QWidget* parent)
     remove_->setObjectName(QStringLiteral("removePasswordButton"));
 
     auto* buttons = new QWidget(this);
+    // Wraps with 8 px between buttons and rows.
     auto* flow = new FlowLayout(buttons, Qt::AlignLeft);
-    flow->setContentsMargins(0, 0, 0, 0);
-    flow->setHorizontalSpacing(8);
-    flow->setVerticalSpacing(8);
     for (QPushButton* button : {set_, change_, remove_})
         flow->addWidget(button);
     controls()->addWidget(buttons);
