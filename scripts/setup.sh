@@ -13,6 +13,7 @@ packages=(
   zip unzip
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev
+  clang libclang-rt-dev llvm
 )
 missing=()
 for p in "${packages[@]}"; do
