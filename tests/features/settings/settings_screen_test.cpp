@@ -14,6 +14,7 @@
 #include "features/settings/password_dialog.h"
 #include "features/settings/preset_row.h"
 #include "features/settings/settings_screen.h"
+#include "password_dialog_driver.h"
 #include "testkit/fake_file_dialogs.h"
 #include "testkit/find_child.h"
 #include "testkit/running_app.h"
@@ -38,7 +39,9 @@ namespace kladdora {
 namespace {
 
 using testing::child;
+using testing::passwordError;
 using testing::RunningApp;
+using testing::submitPassword;
 
 struct SettingsApp {
     explicit SettingsApp(const DatabaseFill& fill = {})
@@ -166,29 +169,6 @@ TEST(SettingsScreen, DeletingAPresetAsksAndTheLastOneStays)
         child<QLabel>(question, "confirmDescription")->text(), "Bestehende Prüfungen behalten ihren Notenschlüssel.");
     child<QPushButton>(question, "confirmButton")->click();
     EXPECT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
-}
-
-// Fills the password dialog's inputs that exist and submits with Enter.
-void submitPassword(QWidget* root, const QString& current, const QString& next, const QString& repeat)
-{
-    auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
-    ASSERT_NE(dialog, nullptr);
-    QLineEdit* last = nullptr;
-    for (auto [name, text] : {std::pair {"currentPasswordInput", current}, std::pair {"newPasswordInput", next},
-             std::pair {"repeatPasswordInput", repeat}}) {
-        if (auto* input = dialog->findChild<QLineEdit*>(QLatin1String(name))) {
-            EXPECT_EQ(input->echoMode(), QLineEdit::Password);
-            input->setText(text);
-            last = input;
-        }
-    }
-    QTest::keyClick(last, Qt::Key_Return);
-}
-
-QString passwordError(QWidget* root)
-{
-    auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
-    return dialog ? child<QLabel>(dialog, "passwordError")->text() : QStringLiteral("(closed)");
 }
 
 TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
