@@ -47,6 +47,15 @@ inline std::int64_t scalar(AppDatabase& db, const std::string& sql, std::optiona
     }));
 }
 
+// The first column of the first row `sql` returns, as text ("" without a row).
+inline QString text(AppDatabase& db, const std::string& sql)
+{
+    return await(db.run([sql](SqlContext& ctx) {
+        Statement st = ctx.prepare(sql);
+        return st.step() ? st.text(0) : QString();
+    }));
+}
+
 // Runs fixed SQL text (one or more statements) on the worker.
 inline void exec(AppDatabase& db, const std::string& sql)
 {
