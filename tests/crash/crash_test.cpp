@@ -1,7 +1,8 @@
-// Crash consistency: the driver (crash_driver.cpp) runs a workload through
-// the real data layer and is killed with SIGKILL at a random moment; then the
-// file is opened again as the program opens it and checked. Each test prints
-// one summary line ("crash-summary …").
+// Crash consistency: the driver (crash_driver.cpp) runs a workload, or a
+// password change, through the real data layer and is killed with SIGKILL at
+// a random moment (or, for the password change, at an exact write); then the
+// file is opened again as the program opens it and checked. The random kills
+// print one summary line each ("crash-summary …").
 //
 // Environment: KLADDORA_CRASH_KILLS kills per workload mode (default 20),
 // KLADDORA_CRASH_SEED the seed of the run (default: a random one, printed),
@@ -181,8 +182,8 @@ std::map<QString, QString> storedState(AppDatabase& db)
             const ClassState state = ClassState::fromGradebook(*gradebook);
             out[QStringLiteral("class:") + state.name] = state.text();
         }
-        Statement checkpoints
-            = ctx.prepare("SELECT class_name, kind, label, payload FROM checkpoints ORDER BY created_at, id");
+        Statement checkpoints = ctx.prepare("SELECT class_name, kind, label, payload FROM checkpoints "
+                                            "ORDER BY created_at, id");
         while (checkpoints.step()) {
             Gradebook::build(ClassSnapshot::decode(checkpoints.text(3)));
             if (checkpoints.text(1) != QStringLiteral("manual"))
@@ -357,5 +358,164 @@ TEST(KillDuringWrites, EncryptedFileKeepsEveryAcknowledgedWrite)
 {
     runWorkloadKills(true);
 }
+
+// --- interrupted password changes -----------------------------------------
+
+struct Direction {
+    const char* name;
+    std::optional<QString> from;
+    std::optional<QString> to;
+};
+
+void PrintTo(const Direction& d, std::ostream* os)
+{
+    *os << d.name;
+}
+
+const auto kDirections = ::testing::Values(Direction {"PlainToEncrypted", std::nullopt, kPassword},
+    Direction {"EncryptedToOtherPassword", kPassword, kOtherPassword},
+    Direction {"EncryptedToPlain", kPassword, std::nullopt});
+
+std::string directionName(const ::testing::TestParamInfo<Direction>& info)
+{
+    return info.param.name;
+}
+
+// A database file in the direction's old state that each run starts from a
+// copy of, and the dump of its tables.
+class RekeyRuns {
+public:
+    RekeyRuns(const Direction& direction, const ClassFixtureSize& size)
+        : direction_(direction)
+    {
+        const DatabaseFill fill = [size](Services& services) { ClassFixtureBuilder(services).build(size); };
+        if (direction.from)
+            makeEncryptedDatabase(file(), *direction.from, fill);
+        else
+            makePlainDatabase(file(), fill);
+        const auto db = await(openDatabaseFile(file(), direction.from));
+        dump_ = test_env::dumpTables(*db);
+        await(db->close());
+    }
+
+    QString file() const { return template_.file(QString::fromLatin1(kDatabaseFileName)); }
+    const QStringList& dump() const { return dump_; }
+
+    // Starts the driver on a copy of the file in `dir`; answers once the
+    // change has begun.
+    std::unique_ptr<QProcess> start(const TempDir& dir, std::optional<int> killAtWrite = std::nullopt) const
+    {
+        if (!QFile::copy(file(), dir.file(QString::fromLatin1(kDatabaseFileName))))
+            throw std::runtime_error("cannot copy the database file");
+        std::map<QString, QString> env {
+            {QStringLiteral("KLADDORA_CRASH_OLD_PASSWORD"), direction_.from.value_or(QString())},
+            {QStringLiteral("KLADDORA_CRASH_NEW_PASSWORD"), direction_.to.value_or(QString())},
+        };
+        if (killAtWrite)
+            env[QStringLiteral("KLADDORA_CRASH_KILL_AT_WRITE")] = QString::number(*killAtWrite);
+        auto driver = startDriver(
+            {QStringLiteral("rekey"), dir.path(), stateName(direction_.from), stateName(direction_.to)}, env);
+        while (!driver->canReadLine() || !driver->peek(4096).contains("rekey-start")) {
+            if (!driver->waitForReadyRead(120000))
+                throw std::runtime_error(
+                    "the driver did not begin the change: " + QString::fromUtf8(driver->readAll()).toStdString());
+        }
+        return driver;
+    }
+
+    // Opens the data directory as the program does: with no password when
+    // the session opens it plain, otherwise with the old or the new password,
+    // in the order given. Answers "old", "new" or "neither", and leaves the
+    // session open when one of the first two.
+    QString open(DatabaseSession& session, bool newFirst, QStringList& problems) const
+    {
+        if (session.state().hasError()) {
+            problems << QStringLiteral("open failed: ") + session.state().errorMessage();
+            return QStringLiteral("neither");
+        }
+        if (!isLocked(session))
+            return !direction_.from ? QStringLiteral("old")
+                : !direction_.to    ? QStringLiteral("new")
+                                    : QStringLiteral("neither");
+        std::vector<std::pair<QString, std::optional<QString>>> tries {
+            {"old", direction_.from}, {"new", direction_.to}};
+        if (newFirst)
+            std::swap(tries[0], tries[1]);
+        for (const auto& [state, password] : tries) {
+            if (!password)
+                continue;
+            try {
+                if (await(session.unlock(*password), 120000))
+                    return state;
+            } catch (const std::exception& e) {
+                problems << QStringLiteral("unlock failed: ") + QString::fromUtf8(e.what());
+            }
+        }
+        return QStringLiteral("neither");
+    }
+
+    // The engine's checks and the data of the open session; empty when sound.
+    QStringList check(DatabaseSession& session) const
+    {
+        QStringList problems = integrityProblems(*session.database());
+        if (problems.isEmpty() && test_env::dumpTables(*session.database()) != dump_)
+            problems << QStringLiteral("the data differs from before the change");
+        return problems;
+    }
+
+private:
+    static QString stateName(const std::optional<QString>& password)
+    {
+        return password ? QStringLiteral("encrypted") : QStringLiteral("plain");
+    }
+
+    Direction direction_;
+    TempDir template_;
+    QStringList dump_;
+};
+
+// A crash at an exact point of the change: just before each of several
+// writes to the database file, from the first to the last. The change was
+// never reported done, so the file is back in its old state, whichever
+// password is tried first.
+class PasswordChangeCutShort : public ::testing::TestWithParam<Direction> { };
+
+TEST_P(PasswordChangeCutShort, FileIsAsBeforeTheChange)
+{
+    const RekeyRuns runs(GetParam(), ClassFixtureSize::small());
+    int writes = 0;
+    {
+        const TempDir dir;
+        const QStringList lines = killAfter(*runs.start(dir), 120000);
+        ASSERT_TRUE(lines.contains(QStringLiteral("rekey-done"))) << lines.join('\n').toStdString();
+        writes = lines.last().section(QLatin1Char(' '), 1).toInt();
+        ASSERT_GT(writes, 2);
+        // Done, the change keeps no copy behind.
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QString::fromLatin1(kDatabaseFileName)});
+    }
+    for (int at : {1, 2, writes / 2, writes - 1, writes}) {
+        for (bool newFirst : {false, true}) {
+            SCOPED_TRACE(QStringLiteral("killed before write %1 of %2, %3 password tried first")
+                             .arg(at)
+                             .arg(writes)
+                             .arg(newFirst ? "new" : "old")
+                             .toStdString());
+            const TempDir dir;
+            auto driver = runs.start(dir, at);
+            driver->waitForFinished(120000);
+            ASSERT_EQ(driver->exitStatus(), QProcess::CrashExit);
+            QStringList problems;
+            auto session = startSession(dir.path());
+            EXPECT_EQ(runs.open(*session, newFirst, problems), QStringLiteral("old"))
+                << problems.join('\n').toStdString();
+            if (session->database()) {
+                EXPECT_EQ(runs.check(*session), QStringList());
+            }
+            EXPECT_FALSE(QFile::exists(dir.file(QString::fromLatin1(kDatabaseFileName) + ".password-change")));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, PasswordChangeCutShort, kDirections, directionName);
 
 } // namespace
