@@ -2,9 +2,11 @@
 // password change, through the real data layer and is killed with SIGKILL at
 // a random moment (or, for the password change, at an exact write); then the
 // file is opened again as the program opens it and checked. The random kills
-// print one summary line each ("crash-summary …").
+// print one summary line each ("crash-summary …", "rekey-summary …") that
+// scripts/crash_suite.sh collects.
 //
 // Environment: KLADDORA_CRASH_KILLS kills per workload mode (default 20),
+// KLADDORA_REKEY_KILLS kills per password change direction (default 8),
 // KLADDORA_CRASH_SEED the seed of the run (default: a random one, printed),
 // KLADDORA_CRASH_KEEP a directory that receives a copy of every data directory
 // that failed a check, as it was before it was opened again.
@@ -517,5 +519,72 @@ TEST_P(PasswordChangeCutShort, FileIsAsBeforeTheChange)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, PasswordChangeCutShort, kDirections, directionName);
+
+// Kills at random moments of the change on a file of some megabytes.
+class KillDuringRekey : public ::testing::TestWithParam<Direction> { };
+
+TEST_P(KillDuringRekey, FileOpensInTheOldOrTheNewStateWithItsData)
+{
+    const Direction direction = GetParam();
+    const int kills = envCount("KLADDORA_REKEY_KILLS", 8);
+    std::mt19937 random(runSeed() ^ std::hash<std::string> {}(direction.name));
+    // The large class with its checkpoints.
+    const RekeyRuns runs(direction, ClassFixtureSize::large());
+
+    // One run to its end: how long the change takes, and that it lands.
+    qint64 rekeyMs = 0;
+    {
+        const TempDir dir;
+        auto driver = runs.start(dir);
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList lines = killAfter(*driver, 300000);
+        rekeyMs = timer.elapsed();
+        ASSERT_TRUE(lines.contains(QStringLiteral("rekey-done"))) << lines.join('\n').toStdString();
+        QStringList problems;
+        auto session = startSession(dir.path());
+        EXPECT_EQ(runs.open(*session, true, problems), QStringLiteral("new")) << problems.join('\n').toStdString();
+    }
+
+    std::map<QString, int> outcomes;
+    int integrityErrors = 0;
+    QStringList problems;
+    for (int i = 0; i < kills; ++i) {
+        const TempDir dir;
+        auto driver = runs.start(dir);
+        const int delay = std::uniform_int_distribution<int>(0, static_cast<int>(rekeyMs * 12 / 10) + 1)(random);
+        const QStringList lines = killAfter(*driver, delay);
+        const QString where = QStringLiteral("[%1, killed %2 ms into the change] ").arg(direction.name).arg(delay);
+        const KeepOnFailure keep {KeptFiles(dir.path()), problems, QStringLiteral("%1-%2").arg(direction.name).arg(i)};
+
+        // The user may try either password first.
+        QStringList openProblems;
+        auto session = startSession(dir.path());
+        const QString outcome = runs.open(*session, i % 2 == 1, openProblems);
+        ++outcomes[outcome];
+        if (outcome == QStringLiteral("neither")) {
+            problems << where + QStringLiteral("opens with neither password; ")
+                    + openProblems.join(QStringLiteral(" | "));
+            continue;
+        }
+        if (lines.contains(QStringLiteral("rekey-done")) && outcome != QStringLiteral("new"))
+            problems << where
+                    + QStringLiteral("the change was reported done, yet "
+                                     "the file is in the old state");
+        const QStringList found = runs.check(*session);
+        if (!found.isEmpty()) {
+            ++integrityErrors;
+            problems << where + found.join(QStringLiteral(" | "));
+        }
+    }
+    std::cout << "rekey-summary direction=" << direction.name << " file_bytes=" << QFileInfo(runs.file()).size()
+              << " rekey_ms=" << rekeyMs << " kills=" << kills << " old=" << outcomes[QStringLiteral("old")]
+              << " new=" << outcomes[QStringLiteral("new")] << " neither=" << outcomes[QStringLiteral("neither")]
+              << " integrity_or_data_errors=" << integrityErrors << " seed=" << runSeed() << std::endl;
+    for (const QString& problem : problems)
+        ADD_FAILURE() << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, KillDuringRekey, kDirections, directionName);
 
 } // namespace
