@@ -24,10 +24,10 @@ field() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"; }
 echo
 echo "== crash suite summary (${seconds} s) =="
 grep '^crash-summary ' "$log" | while read -r line; do
-  printf 'workload %-9s kills %4s  integrity errors %s  acknowledged writes checked %6s  writes lost %s  unexpected rows %s  driver failures %s\n' \
+  printf 'workload %-9s kills %4s  integrity errors %s  acknowledged writes checked %6s  writes lost %s  unexpected rows %s  driver failures %s  wrong password answered "malformed" %s\n' \
     "$(field mode "$line")" "$(field kills "$line")" "$(field integrity_errors "$line")" \
     "$(field acks_checked "$line")" "$(field writes_lost "$line")" "$(field unexpected_rows "$line")" \
-    "$(field driver_failures "$line")"
+    "$(field driver_failures "$line")" "$(field wrong_password_reported_malformed "$line")"
 done
 grep '^rekey-summary ' "$log" | while read -r line; do
   printf 'rekey %-25s kills %3s  old %3s  new %3s  neither %s  integrity/data errors %s  (%s bytes, change takes %s ms)\n' \
