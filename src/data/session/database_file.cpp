@@ -1,5 +1,7 @@
 #include "data/session/database_file.h"
 
+#include "data/storage/atomic_file.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
@@ -54,6 +56,66 @@ QString quoteKey(const QString& password)
     QString inner = password;
     inner.replace(QLatin1Char('\''), QStringLiteral("''"));
     return QLatin1Char('\'') + inner + QLatin1Char('\'');
+}
+
+namespace {
+
+QString passwordChangeCopy(const QString& file)
+{
+    return file + QStringLiteral(".password-change");
+}
+
+std::filesystem::path fsPath(const QString& path)
+{
+    return QFileInfo(path).filesystemFilePath();
+}
+
+} // namespace
+
+void keepPasswordChangeCopy(const QString& file)
+{
+    QFile source(file);
+    if (!source.open(QIODevice::ReadOnly))
+        throw std::runtime_error("Cannot read " + file.toStdString() + ": " + source.errorString().toStdString());
+    const QByteArray bytes = source.readAll();
+    if (source.error() != QFileDevice::NoError || bytes.size() != source.size())
+        throw std::runtime_error("Cannot read " + file.toStdString() + ": " + source.errorString().toStdString());
+    // Written under a temporary name and renamed only when complete and
+    // synced, so a copy that exists is always the whole file.
+    writeFileAtomically(passwordChangeCopy(file), bytes);
+    syncDirectory(QFileInfo(file).absolutePath());
+}
+
+bool dropPasswordChangeCopy(const QString& file)
+{
+    std::error_code error;
+    std::filesystem::remove(fsPath(passwordChangeCopy(file)), error);
+    if (error)
+        return false;
+    syncDirectory(QFileInfo(file).absolutePath());
+    return true;
+}
+
+void restoreInterruptedPasswordChange(const QString& file)
+{
+    const QString copy = passwordChangeCopy(file);
+    std::error_code error;
+    if (!std::filesystem::exists(fsPath(copy), error)) {
+        if (error)
+            throw std::runtime_error("Cannot read " + copy.toStdString() + ": " + error.message());
+        return;
+    }
+    // The journal first: should this be cut short in turn, the copy is still
+    // there and the next open starts again; a journal left beside the copy
+    // put back would be replayed into it.
+    std::filesystem::remove(fsPath(file + QStringLiteral("-journal")), error);
+    if (error)
+        throw std::runtime_error("Cannot remove the journal of " + file.toStdString() + ": " + error.message());
+    std::filesystem::rename(fsPath(copy), fsPath(file), error);
+    if (error)
+        throw std::runtime_error(
+            "Cannot move " + copy.toStdString() + " to " + file.toStdString() + ": " + error.message());
+    syncDirectory(QFileInfo(file).absolutePath());
 }
 
 QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, const std::optional<QString>& password)

@@ -31,6 +31,30 @@ bool isEncryptedDatabase(const QString& file);
 // The password as an SQL string literal: quotes around it, inner quotes doubled.
 QString quoteKey(const QString& password);
 
+// A password change rewrites every page of the file in place, in one
+// transaction. Cut short by a crash, the file holds pages under both keys,
+// and its rollback journal cannot be replayed with either password: the
+// cipher derives its key from a salt in the first page, which may already
+// be the new one. So the change runs with a copy of the file beside it
+// (`<file>.password-change`), and a copy found at the next open means the
+// change never finished: the copy is put back.
+
+// Copies the file to its password-change copy, durably (file and directory
+// synced). Runs on the database worker between transactions, when the file
+// is one consistent database. Throws std::runtime_error.
+void keepPasswordChangeCopy(const QString& file);
+
+// Removes the copy once the change has committed, durably: a copy that came
+// back after a power cut would undo the change and every later write. True
+// when it is gone.
+bool dropPasswordChangeCopy(const QString& file);
+
+// When a copy is there, a change was cut short: removes the file's rollback
+// journal (it belongs to the unfinished change), then moves the copy over
+// the file, which is then as before the change. Nothing to do without a
+// copy. Call only while no connection is open. Throws std::runtime_error.
+void restoreInterruptedPasswordChange(const QString& file);
+
 // Opens (or creates) the file on a new database worker. With a password the
 // key statement and a probe of the first page run before anything else on
 // the connection; then the schema migration runs. With a password, a file the

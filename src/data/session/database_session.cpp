@@ -73,6 +73,7 @@ QFuture<DatabaseState> DatabaseSession::openInitial()
     try {
         if (!QDir().mkpath(paths_.dataDirectory))
             throw std::runtime_error("Cannot create the data directory " + paths_.dataDirectory.toStdString());
+        restoreInterruptedPasswordChange(paths_.databaseFile());
         if (isEncryptedDatabase(paths_.databaseFile()))
             return ready<DatabaseState>(DatabaseLocked {});
     } catch (...) {
@@ -125,7 +126,21 @@ QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& pass
         return failed<void>(std::make_exception_ptr(std::invalid_argument("The new password is empty")));
     const std::string statement = "PRAGMA rekey = " + quoteKey(password.value_or(QString())).toStdString();
     auto database = database_;
-    return database->run([statement](SqlContext& ctx) { ctx.exec(statement.c_str()); })
+    return database
+        ->run([statement, file = database->path()](SqlContext& ctx) {
+            // The change rewrites the file in place; the copy is what a crash
+            // in the middle falls back to (see keepPasswordChangeCopy).
+            keepPasswordChangeCopy(file);
+            try {
+                ctx.exec(statement.c_str());
+            } catch (...) {
+                // The engine has rolled the change back: the file is as before.
+                dropPasswordChangeCopy(file);
+                throw;
+            }
+            if (!dropPasswordChangeCopy(file))
+                throw std::runtime_error("Cannot remove " + file.toStdString() + ".password-change");
+        })
         .then(this, [this, database, password] {
             if (database_ != database)
                 return; // the data was replaced meanwhile
