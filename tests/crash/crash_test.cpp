@@ -285,9 +285,9 @@ void runWorkloadKills(bool encrypted)
                 continue;
             }
             // A wrong password first, as a user may type one: it must not
-            // open the file nor change it. Over a journal left by the kill
-            // the engine answers "malformed" rather than "not a database"
-            // (the journal does not decrypt); that is counted, not failed.
+            // open the file nor change it, and it must be called wrong also
+            // over a journal left by the kill (which does not decrypt under
+            // it, so the engine alone would call the file malformed).
             try {
                 if (await(session->unlock(kWrongPassword), 120000))
                     problems << where + QStringLiteral("a wrong password opened the file");
@@ -295,6 +295,7 @@ void runWorkloadKills(bool encrypted)
                 if (e.primaryCode() != SQLITE_CORRUPT)
                     throw;
                 ++totals.wrongPasswordAsMalformed;
+                problems << where + QStringLiteral("a wrong password was answered: ") + QString::fromUtf8(e.what());
             }
             if (!await(session->unlock(kPassword), 120000)) {
                 problems << where + QStringLiteral("the password no longer opens the file");

@@ -1,7 +1,10 @@
 #include "data/database/partial_rows.h"
+#include "data/database/sqlite.h"
+#include "data/repositories/class_repository.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "testkit/await.h"
+#include "testkit/database_files.h"
 #include "testkit/temp_dir.h"
 
 #include <QDir>
@@ -420,5 +423,47 @@ TEST(DatabaseSession, ReplaceDataReopensWhatIsOnDisk)
     EXPECT_TRUE(isLocked(*session));
     ASSERT_TRUE(await(session->unlock("geheim")));
     EXPECT_EQ(classCount(*session), 1);
+    await(session->close());
+}
+
+// The files as a crash in the middle of a write transaction leaves them: the
+// main file already holds some of the transaction's pages, and the rollback
+// journal beside it holds the pages as they were. Made by copying both files
+// while the transaction is still open.
+void leaveHotJournal(const QString& file, const QString& password, const QString& crashedDir)
+{
+    makeEncryptedDatabase(file, password, [](Services& services) {
+        for (int i = 0; i < 40; ++i)
+            await(services.classRepository->create(QStringLiteral("Klasse %1").arg(i), 2025));
+    });
+    Connection connection(file);
+    connection.exec("PRAGMA key = " + quoteKey(password).toStdString());
+    // A tiny page cache: changed pages go to the main file before the commit.
+    connection.exec("PRAGMA cache_size = 1");
+    connection.exec("BEGIN IMMEDIATE");
+    connection.exec("UPDATE school_classes SET name = name || ' – geändert'");
+    connection.exec("CREATE TABLE filler(bytes BLOB)");
+    connection.exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000) "
+                    "INSERT INTO filler SELECT randomblob(500) FROM n");
+    ASSERT_GT(QFileInfo(file + "-journal").size(), 0);
+    ASSERT_TRUE(QDir().mkpath(crashedDir));
+    for (const QString suffix : {"", "-journal"})
+        ASSERT_TRUE(QFile::copy(file + suffix, QDir(crashedDir).filePath(QStringLiteral("kladdora.sqlite") + suffix)))
+            << suffix.toStdString();
+    connection.exec("ROLLBACK");
+}
+
+TEST(DatabaseSession, AfterACrashAWrongPasswordIsStillAWrongPassword)
+{
+    TempDir tmp;
+    const QString crashed = tmp.file("crashed");
+    leaveHotJournal(tmp.file("original.sqlite"), "richtig", crashed);
+    auto session = started(crashed);
+    ASSERT_TRUE(isLocked(*session));
+    EXPECT_FALSE(await(session->unlock("falsch")));
+    EXPECT_TRUE(isLocked(*session));
+    ASSERT_TRUE(await(session->unlock("richtig")));
+    // The journal put the file back as it was before the transaction.
+    EXPECT_EQ(classCount(*session), 40);
     await(session->close());
 }

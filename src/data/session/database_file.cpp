@@ -5,6 +5,9 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <sqlite3.h>
 
 #include <filesystem>
 #include <system_error>
@@ -118,14 +121,57 @@ void restoreInterruptedPasswordChange(const QString& file)
     syncDirectory(QFileInfo(file).absolutePath());
 }
 
+namespace {
+
+// Whether the key opens the first page of the file as it is, without the
+// rollback journal beside it: the first 64 KiB (at least one whole page of
+// any size) are copied to a file of their own and read with the key there.
+// True when this cannot be told, so the caller keeps the engine's answer.
+bool keyOpensFirstPage(const QString& file, const std::string& keyStatement)
+{
+    QFile source(file);
+    QTemporaryDir dir;
+    if (!source.open(QIODevice::ReadOnly) || !dir.isValid())
+        return true;
+    const QByteArray head = source.read(64 * 1024);
+    const QString probe = dir.filePath(QStringLiteral("first-page.sqlite"));
+    {
+        QFile out(probe);
+        if (!out.open(QIODevice::WriteOnly) || out.write(head) != head.size() || !out.flush())
+            return true;
+    }
+    try {
+        Connection connection(probe);
+        connection.exec(keyStatement);
+        // The copy is shorter than its header says; let the engine read it.
+        connection.exec("PRAGMA writable_schema = ON");
+        connection.prepare("PRAGMA user_version").run();
+        return true;
+    } catch (const SqliteError& e) {
+        return !e.isNotADatabase();
+    }
+}
+
+} // namespace
+
 QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, const std::optional<QString>& password)
 {
     AppDatabase::Setup setup;
     if (password) {
         const std::string keyStatement = "PRAGMA key = " + quoteKey(*password).toStdString();
-        setup = [keyStatement](Connection& connection) {
+        setup = [keyStatement, file](Connection& connection) {
             connection.exec(keyStatement);
-            connection.prepare("SELECT count(*) FROM sqlite_master").run();
+            try {
+                connection.prepare("SELECT count(*) FROM sqlite_master").run();
+            } catch (const SqliteError& e) {
+                // A journal left by a crash is played back before anything is
+                // read. Under a wrong key it does not decrypt, and the engine
+                // calls the file malformed; the file's first page alone tells
+                // a wrong key from real damage.
+                if (e.primaryCode() == SQLITE_CORRUPT && !keyOpensFirstPage(file, keyStatement))
+                    throw SqliteError(SQLITE_NOTADB, "file is not a database");
+                throw;
+            }
         };
     } else {
         setup = [](Connection& connection) { connection.prepare("SELECT count(*) FROM sqlite_master").run(); };
