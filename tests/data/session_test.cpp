@@ -5,6 +5,7 @@
 #include "data/session/database_session.h"
 #include "testkit/await.h"
 #include "testkit/database_files.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/temp_dir.h"
 
 #include <QDir>
@@ -466,4 +467,69 @@ TEST(DatabaseSession, AfterACrashAWrongPasswordIsStillAWrongPassword)
     // The journal put the file back as it was before the transaction.
     EXPECT_EQ(classCount(*session), 40);
     await(session->close());
+}
+
+TEST(DatabaseSession, APasswordChangeOnAFullDiskFailsAndLeavesTheDataAsItWas)
+{
+    struct Case {
+        const char* name;
+        std::optional<QString> from, to;
+    };
+    const Case cases[] = {
+        {"plain to encrypted", std::nullopt, QStringLiteral("neu")},
+        {"to another password", QStringLiteral("alt"), QStringLiteral("neu")},
+        {"encrypted to plain", QStringLiteral("alt"), std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        TempDir tmp;
+        const QString file = tmp.file("kladdora.sqlite");
+        const auto fill = [](Services& services) {
+            for (int i = 0; i < 300; ++i)
+                await(services.classRepository->create(QStringLiteral("Klasse %1").arg(i), 2025));
+        };
+        if (test.from)
+            makeEncryptedDatabase(file, *test.from, fill);
+        else
+            makePlainDatabase(file, fill);
+        auto session = started(tmp.path());
+        if (test.from)
+            ASSERT_TRUE(await(session->unlock(*test.from)));
+        const qint64 size = QFileInfo(file).size();
+
+        // Room for the copy the change keeps but not for the change itself
+        // (its journal is larger than the file), or not even for the copy.
+        for (qint64 limit : {size + 64, size / 2}) {
+            SCOPED_TRACE(limit);
+            std::string failure;
+            {
+                const kladdora::testing::FileSizeLimit full(limit);
+                failure = failureOf(session->changePassword(test.to));
+            }
+            ASSERT_FALSE(failure.empty());
+            // Open again as it was, with the old password.
+            ASSERT_TRUE(waitUntil([&] { return !session->state().isLoading(); }));
+            ASSERT_TRUE(isOpen(*session));
+            EXPECT_EQ(isEncrypted(*session), test.from.has_value());
+            EXPECT_EQ(session->checkPassword(test.from.value_or(QString())), test.from.has_value());
+            EXPECT_EQ(classCount(*session), 300);
+        }
+        addClass(*session, "danach");
+        await(session->close());
+        EXPECT_EQ(QDir(tmp.path()).entryList(QDir::Files), QStringList {"kladdora.sqlite"});
+
+        session = started(tmp.path());
+        if (test.from) {
+            ASSERT_TRUE(isLocked(*session));
+            ASSERT_TRUE(await(session->unlock(*test.from)));
+        }
+        ASSERT_TRUE(isOpen(*session));
+        EXPECT_EQ(classCount(*session), 301);
+        await(session->database()->run([](SqlContext& ctx) {
+            auto st = ctx.prepare("PRAGMA integrity_check");
+            st.step();
+            EXPECT_EQ(st.text(0), "ok");
+        }));
+        await(session->close());
+    }
 }

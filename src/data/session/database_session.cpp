@@ -31,6 +31,14 @@ template <typename T> QFuture<T> ready(T value)
     return promise.future();
 }
 
+QFuture<void> ready()
+{
+    QPromise<void> promise;
+    promise.start();
+    promise.finish();
+    return promise.future();
+}
+
 } // namespace
 
 DatabaseSession::DatabaseSession(AppPaths paths, QObject* parent)
@@ -127,26 +135,66 @@ QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& pass
     const std::string statement = "PRAGMA rekey = " + quoteKey(password.value_or(QString())).toStdString();
     auto database = database_;
     return database
-        ->run([statement, file = database->path()](SqlContext& ctx) {
+        ->run([statement, file = database->path()](SqlContext& ctx) -> std::exception_ptr {
             // The change rewrites the file in place; the copy is what a crash
-            // in the middle falls back to (see keepPasswordChangeCopy).
+            // in the middle falls back to (see keepPasswordChangeCopy). When
+            // the copy cannot be made, nothing has changed yet.
             keepPasswordChangeCopy(file);
             try {
                 ctx.exec(statement.c_str());
             } catch (...) {
-                // The engine has rolled the change back: the file is as before.
-                dropPasswordChangeCopy(file);
-                throw;
+                // The engine rolls a failed change back with its journal,
+                // which does not decrypt under either key: the file may be
+                // torn. The copy stays and is put back.
+                return std::current_exception();
             }
             if (!dropPasswordChangeCopy(file))
-                throw std::runtime_error("Cannot remove " + file.toStdString() + ".password-change");
+                return std::make_exception_ptr(
+                    std::runtime_error("Cannot remove " + file.toStdString() + ".password-change"));
+            return nullptr;
         })
-        .then(this, [this, database, password] {
-            if (database_ != database)
-                return; // the data was replaced meanwhile
-            password_ = password;
-            setState(AsyncValue<DatabaseState>::data(DatabaseOpen {database, password.has_value()}));
+        .then(this,
+            [this, database, password](std::exception_ptr failure) -> QFuture<void> {
+                if (database_ != database)
+                    return ready(); // the data was replaced meanwhile
+                if (failure)
+                    return undoFailedPasswordChange(failure);
+                password_ = password;
+                setState(AsyncValue<DatabaseState>::data(DatabaseOpen {database, password.has_value()}));
+                return ready();
+            })
+        .unwrap();
+}
+
+QFuture<void> DatabaseSession::undoFailedPasswordChange(std::exception_ptr failure)
+{
+    // Closed, the copy put back over the file, and opened again with the
+    // password it had; the change's own error is raised after that.
+    setState(AsyncValue<DatabaseState>::loading());
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> result = promise->future();
+    promise->start();
+    const std::optional<QString> previous = password_;
+    close()
+        .then(QtFuture::Launch::Async, [file = paths_.databaseFile()] { restoreInterruptedPasswordChange(file); })
+        .then(this, [this, promise, failure, previous](QFuture<void> restored) {
+            try {
+                restored.waitForFinished();
+            } catch (...) {
+                // Opened as it is; the copy stays for the next start.
+            }
+            open(previous).then(this, [this, promise, failure](QFuture<DatabaseState> outcome) {
+                try {
+                    setState(AsyncValue<DatabaseState>::data(outcome.result()));
+                } catch (...) {
+                    setState(AsyncValue<DatabaseState>::error(
+                        std::current_exception(), errorMessage(std::current_exception())));
+                }
+                promise->setException(failure);
+                promise->finish();
+            });
         });
+    return result;
 }
 
 QFuture<void> DatabaseSession::close()
@@ -154,12 +202,8 @@ QFuture<void> DatabaseSession::close()
     auto database = std::move(database_);
     database_.reset();
     password_.reset();
-    if (!database) {
-        QPromise<void> done;
-        done.start();
-        done.finish();
-        return done.future();
-    }
+    if (!database)
+        return ready();
     return database->close();
 }
 

@@ -7,6 +7,7 @@
 #include <QFuture>
 #include <QObject>
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -59,7 +60,10 @@ public:
     // Compares with the password the open data was opened with or last got.
     bool checkPassword(const QString& password) const;
     // Sets, changes or (with no value) removes the password of the open data.
-    // An empty password is refused with std::invalid_argument.
+    // An empty password is refused with std::invalid_argument. A change that
+    // fails part-way (a full disk) closes the data, puts the file back as it
+    // was and opens it again with the old password before the error is
+    // raised; the database object is then a new one.
     QFuture<void> changePassword(const std::optional<QString>& password);
     // Closes the data, runs the action, then opens whatever is on disk. The
     // action's error is raised after the reopen.
@@ -73,6 +77,7 @@ signals:
 private:
     QFuture<DatabaseState> openInitial();
     QFuture<DatabaseState> open(const std::optional<QString>& password);
+    QFuture<void> undoFailedPasswordChange(std::exception_ptr failure);
     void setState(AsyncValue<DatabaseState> state);
 
     AppPaths paths_;
