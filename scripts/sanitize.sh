@@ -30,12 +30,18 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN
 # Leaks inside third-party libraries only; see the file.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
+# Left out: HostileDocuments.DeepestDocumentsNeedLittleStack measures the
+# stack the deepest avatar document needs on a thread of 512 KiB. AddressSanitizer
+# puts red zones around every local, so the frames are several times larger
+# than in any real build and the thread overflows; the measure holds for the
+# program as built, and the regular test run keeps it.
+excluded='^HostileDocuments\.DeepestDocumentsNeedLittleStack$'
+
 test_start=$(date +%s)
 status=0
-# The sanitizers slow the tests down several times; the tests' own timeouts
-# (300 s each) stay. The Windows checks (MinGW, never our sanitized code)
-# and the packaging checks run as they are: they install and start the
-# sanitized program, which is a check of its own.
-ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" "$@" || status=$?
+# The tests' own timeouts (300 s each) stay. The Windows checks (MinGW, never
+# the sanitized code) and the packaging checks run as they are: they install
+# and start the sanitized program, a check of its own.
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -E "$excluded" "$@" || status=$?
 echo "checked build: ${build_seconds} s, tests under the sanitizers: $(($(date +%s) - test_start)) s"
 exit "$status"
