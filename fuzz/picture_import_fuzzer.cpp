@@ -11,6 +11,8 @@
 #include <QImageReader>
 #include <QTemporaryDir>
 
+#include <memory>
+
 using namespace kladdora;
 
 namespace {
@@ -28,8 +30,9 @@ void startGuiApplication()
     (void)app;
 }
 
-QTemporaryDir* directory = nullptr;
-PictureStore* store = nullptr;
+// Removed again when the run ends normally.
+std::unique_ptr<QTemporaryDir> directory;
+std::unique_ptr<PictureStore> store;
 
 } // namespace
 
@@ -37,10 +40,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     fuzz::silenceQtWarnings();
     startGuiApplication();
-    directory = new QTemporaryDir();
+    directory = std::make_unique<QTemporaryDir>();
     if (!directory->isValid())
         fuzz::fail("a temporary directory", __FILE__, __LINE__);
-    store = new PictureStore(directory->filePath(QStringLiteral("pictures")));
+    store = std::make_unique<PictureStore>(directory->filePath(QStringLiteral("pictures")));
     return 0;
 }
 
