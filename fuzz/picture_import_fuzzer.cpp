@@ -51,7 +51,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     QString name;
     try {
-        name = store->import(fuzz::bytesOf(data, size)).result();
+        QFuture<QString> imported = store->import(fuzz::bytesOf(data, size));
+        // Finished first: in Qt 6.4, result() on a task that is still
+        // running can miss an exception the task sets just then, and read
+        // the exception's storage as a result (a crash seen here once in
+        // about 480,000 runs). waitForFinished() rethrows it reliably.
+        imported.waitForFinished();
+        name = imported.result();
     } catch (const UnsupportedImageError&) {
         return 0;
     }
