@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets under fuzz/ in the checked build tree
-# (build-checked/, ASan + UBSan, shared with scripts/sanitize.sh) and runs them.
+# Builds the checked build tree (build-checked/, ASan + UBSan, shared with
+# scripts/sanitize.sh) and runs the libFuzzer targets under fuzz/ in it.
 #
 #   scripts/fuzz.sh --ci            replays every committed corpus, then fuzzes
 #                                   each target for a few seconds
 #   scripts/fuzz.sh [--runs N]      fuzzes each target for N executions
 #                   [--jobs J]      (default 1000000), J targets at a time
 #                   [target ...]    (default 1), only the named targets
+#   --fuzzers-only                  builds only the fuzz targets, not the
+#                                   rest of the checked tree (tests, program)
 #   --no-build                      uses the targets as built
 #
 # New corpus entries, crash artifacts and logs go to a scratch directory
@@ -26,6 +28,7 @@ mode=full
 runs=1000000
 jobs=1
 do_build=1
+build_target=()
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
@@ -33,7 +36,8 @@ while [ $# -gt 0 ]; do
     --runs) runs="$2"; shift ;;
     --jobs) jobs="$2"; shift ;;
     --no-build) do_build=0 ;;
-    -h|--help) sed -n '2,20p' "$0"; exit 0 ;;
+    --fuzzers-only) build_target=(--target fuzzers) ;;
+    -h|--help) sed -n '2,22p' "$0"; exit 0 ;;
     -*) echo "Unknown option $1" >&2; exit 2 ;;
     *) targets+=("$1") ;;
   esac
@@ -52,7 +56,7 @@ if [ "$do_build" = 1 ]; then
   [ -n "${SQLITE3MC_SOURCE_DIR:-}" ] && extra+=("-DSQLITE3MC_SOURCE_DIR=$SQLITE3MC_SOURCE_DIR")
   CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DKLADDORA_SANITIZE=ON -DKLADDORA_BUILD_FUZZERS=ON -DKLADDORA_BUILD_BENCHMARKS=OFF "${extra[@]}" >/dev/null
-  cmake --build "$build" --target fuzzers --parallel "$(nproc)"
+  cmake --build "$build" "${build_target[@]}" --parallel "$(nproc)"
 fi
 
 out="${KLADDORA_FUZZ_OUT:-$build/fuzz-out}"
