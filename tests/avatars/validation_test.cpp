@@ -137,7 +137,8 @@ TEST(OptionsValidation, RefusesWhatTheRulesForbid)
         {R"([])", "Invalid options: must be an object"},
     };
     for (const auto& [text, expected] : invalid) {
-        const auto error = expectThrow<OptionsValidationError>([&] { Options::validate(parsedOptions(text)); });
+        const auto error
+            = expectThrow<OptionsValidationError>([text = text] { Options::validate(parsedOptions(text)); });
         EXPECT_TRUE(error.message().contains(QString::fromUtf8(expected)))
             << text << " → " << error.message().toStdString();
     }

@@ -26,8 +26,8 @@ void rejectEmptyNotNull(const TableInfo& table, const ColumnValues& values)
 {
     for (const auto& [column, value] : values) {
         if (std::holds_alternative<std::nullptr_t>(value)
-            && std::any_of(
-                table.notNull.begin(), table.notNull.end(), [&](const char* c) { return std::strcmp(c, column) == 0; }))
+            && std::any_of(table.notNull.begin(), table.notNull.end(),
+                [column = column](const char* c) { return std::strcmp(c, column) == 0; }))
             throw InvalidDataError(std::string("Column ") + table.name + "." + column + " cannot be empty");
     }
 }
@@ -101,7 +101,7 @@ std::int64_t insertRow(SqlContext& ctx, const TableInfo& table, const ColumnValu
             std::string assignments;
             for (const auto& [column, value] : values) {
                 if (std::any_of(table.primaryKey.begin(), table.primaryKey.end(),
-                        [&](const char* k) { return std::strcmp(k, column) == 0; }))
+                        [column = column](const char* k) { return std::strcmp(k, column) == 0; }))
                     continue;
                 assignments += (assignments.empty() ? "" : ", ") + quoted(column) + " = excluded." + quoted(column);
             }

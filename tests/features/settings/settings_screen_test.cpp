@@ -29,6 +29,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -181,6 +182,8 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     s.button("passwordSection", "setPasswordButton")->click();
     auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
     ASSERT_NE(dialog, nullptr);
+    // The dialog deletes itself on closing, possibly before it is looked at again.
+    const QPointer<PasswordDialog> closing(dialog);
     EXPECT_TRUE(waitUntil([&] { return child<QLineEdit>(dialog, "newPasswordInput")->hasFocus(); }));
     submitPassword(root, {}, QStringLiteral("geheim"), QStringLiteral("geheim2"));
     EXPECT_EQ(passwordError(root), "Die Passwörter stimmen nicht überein.");
@@ -190,7 +193,7 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
 
     submitPassword(root, {}, QStringLiteral("geheim"), QStringLiteral("geheim"));
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort festgelegt"); }));
-    EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
     EXPECT_TRUE(isEncryptedDatabase(file));
     EXPECT_EQ(
         s.description("passwordSection"), "Die Daten sind verschlüsselt. Beim Start wird das Passwort abgefragt.");

@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Builds the whole test suite with AddressSanitizer, LeakSanitizer and
+# UndefinedBehaviorSanitizer in the checked build tree (build-checked/, shared
+# with scripts/fuzz.sh, which is why the fuzz targets are built as well) and
+# runs it with ctest. Every sanitizer report fails the test that made it.
+# Arguments go to ctest (for example -R test_data).
+#
+# SQLITE3MC_SOURCE_DIR (environment) is passed on to CMake to build without
+# downloading SQLite3 Multiple Ciphers.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+build="$root/build-checked"
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "The checked build needs clang (scripts/setup.sh installs it)." >&2
+  exit 2
+fi
+extra=()
+[ -n "${SQLITE3MC_SOURCE_DIR:-}" ] && extra+=("-DSQLITE3MC_SOURCE_DIR=$SQLITE3MC_SOURCE_DIR")
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKLADDORA_SANITIZE=ON -DKLADDORA_BUILD_FUZZERS=ON -DKLADDORA_BUILD_BENCHMARKS=OFF "${extra[@]}" >/dev/null
+build_start=$(date +%s)
+cmake --build "$build" --parallel "$(nproc)"
+build_seconds=$(($(date +%s) - build_start))
+
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:strict_init_order=1:detect_stack_use_after_return=1${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# Leaks inside third-party libraries only; see the file.
+export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
+# Left out: HostileDocuments.DeepestDocumentsNeedLittleStack measures the
+# stack the deepest avatar document needs on a thread of 512 KiB. AddressSanitizer
+# puts red zones around every local, so the frames are several times larger
+# than in any real build and the thread overflows; the measure holds for the
+# program as built, and the regular test run keeps it.
+excluded='^HostileDocuments\.DeepestDocumentsNeedLittleStack$'
+
+test_start=$(date +%s)
+status=0
+# The tests' own timeouts (300 s each) stay. The Windows checks (MinGW, never
+# the sanitized code) and the packaging checks run as they are: they install
+# and start the sanitized program, a check of its own.
+ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -E "$excluded" "$@" || status=$?
+echo "checked build: ${build_seconds} s, tests under the sanitizers: $(($(date +%s) - test_start)) s"
+exit "$status"
