@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds Kladdora and runs every test (widgets offscreen).
+# Installs what is missing, builds Kladdora and runs every test (widgets offscreen);
+# then the checked build: the whole test suite again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz targets' corpora replayed and each target
+# fuzzed for a few seconds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
+# The checked build takes the SQLite3 Multiple Ciphers source the first build
+# fetched and checked.
+if [ -z "${SQLITE3MC_SOURCE_DIR:-}" ] && [ -f build/_deps/sqlite3mc/src/sqlite3.c ]; then
+  export SQLITE3MC_SOURCE_DIR="$PWD/build/_deps/sqlite3mc/src"
+fi
+./scripts/sanitize.sh
+./scripts/fuzz.sh --ci --no-build
