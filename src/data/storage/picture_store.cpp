@@ -230,6 +230,9 @@ int collect(const QString& directory, AppDatabase& database, const PictureStore:
             step.deleted = deleteUnreferenced(directory, names);
             return step;
         });
+        // Waited for first: Qt 6.4's result() on a job still running can miss
+        // an exception the job sets meanwhile and read its storage as a result.
+        future.waitForFinished();
         CleanupStep step = future.result();
         if (step.payloads.empty())
             return step.deleted;
