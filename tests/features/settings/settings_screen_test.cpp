@@ -16,6 +16,7 @@
 #include "features/settings/settings_screen.h"
 #include "password_dialog_driver.h"
 #include "testkit/fake_file_dialogs.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/find_child.h"
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
@@ -27,6 +28,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -230,6 +232,33 @@ std::int64_t classCount(const SettingsApp& s)
 {
     const std::shared_ptr<AppDatabase> database = s.app.state().session().database();
     return database ? test_env::scalar(*database, "SELECT count(*) FROM school_classes") : -1;
+}
+
+TEST(SettingsScreen, APasswordThatCannotBeSetForAFullDiskLeavesTheDataAsItWas)
+{
+    SettingsApp s([](Services& services) {
+        for (int i = 0; i < 100; ++i)
+            await(services.classRepository->create(QStringLiteral("Klasse %1").arg(i), 2025));
+    });
+    QWidget* root = s.app.root.get();
+    const qint64 size = QFileInfo(s.app.paths().databaseFile()).size();
+    s.button("passwordSection", "setPasswordButton")->click();
+    const QPointer<PasswordDialog> dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
+    ASSERT_NE(dialog, nullptr);
+    {
+        // Room for the copy the change keeps, not for the change.
+        const kladdora::testing::FileSizeLimit full(size + 64);
+        submitPassword(root, {}, QStringLiteral("geheim"), QStringLiteral("geheim"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return !s.toasts().filter(QStringLiteral("Fehler: ")).isEmpty() && s.app.shell() != nullptr; }));
+    }
+    // The dialog stays for another try; the data is open as before, without
+    // a password.
+    EXPECT_TRUE(dialog && dialog->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !s.app.state().session().state().isLoading(); }));
+    EXPECT_FALSE(isEncryptedDatabase(s.app.paths().databaseFile()));
+    EXPECT_FALSE(s.app.state().session().checkPassword(QStringLiteral("geheim")));
+    EXPECT_EQ(classCount(s), 100);
 }
 
 TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
