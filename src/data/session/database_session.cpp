@@ -155,8 +155,8 @@ QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& pass
         })
         .then(this,
             [this, database, password](std::exception_ptr failure) -> QFuture<void> {
-                if (database_ != database)
-                    return ready(); // the data was replaced meanwhile
+                if (database_ != database) // the data was replaced meanwhile
+                    return failure ? failed<void>(failure) : ready();
                 if (failure)
                     return undoFailedPasswordChange(failure);
                 password_ = password;
