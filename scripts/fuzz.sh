@@ -17,12 +17,12 @@
 # the committed corpus by hand, together with the mend. Exits non-zero when
 # any target finds anything.
 #
-# SQLITE3MC_SOURCE_DIR (environment) is passed on to CMake to build without
-# downloading SQLite3 Multiple Ciphers.
+# SQLITE3MC_SOURCE_DIR: see scripts/checked_build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
-build="$root/build-checked"
+source scripts/checked_build.sh
+build="$checked_build_dir"
 
 mode=full
 runs=1000000
@@ -48,14 +48,7 @@ if [ ${#targets[@]} -eq 0 ]; then
 fi
 
 if [ "$do_build" = 1 ]; then
-  if ! command -v clang++ >/dev/null 2>&1; then
-    echo "The fuzz targets need clang (scripts/setup.sh installs it)." >&2
-    exit 2
-  fi
-  extra=()
-  [ -n "${SQLITE3MC_SOURCE_DIR:-}" ] && extra+=("-DSQLITE3MC_SOURCE_DIR=$SQLITE3MC_SOURCE_DIR")
-  CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKLADDORA_SANITIZE=ON -DKLADDORA_BUILD_FUZZERS=ON -DKLADDORA_BUILD_BENCHMARKS=OFF "${extra[@]}" >/dev/null
+  configure_checked_build
   cmake --build "$build" "${build_target[@]}" --parallel "$(nproc)"
 fi
 

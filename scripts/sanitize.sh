@@ -4,22 +4,14 @@
 # with scripts/fuzz.sh, which is why the fuzz targets are built as well) and
 # runs it with ctest. Every sanitizer report fails the test that made it.
 # Arguments go to ctest (for example -R test_data).
-#
-# SQLITE3MC_SOURCE_DIR (environment) is passed on to CMake to build without
-# downloading SQLite3 Multiple Ciphers.
+# SQLITE3MC_SOURCE_DIR: see scripts/checked_build.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
-build="$root/build-checked"
+source scripts/checked_build.sh
+build="$checked_build_dir"
 
-if ! command -v clang++ >/dev/null 2>&1; then
-  echo "The checked build needs clang (scripts/setup.sh installs it)." >&2
-  exit 2
-fi
-extra=()
-[ -n "${SQLITE3MC_SOURCE_DIR:-}" ] && extra+=("-DSQLITE3MC_SOURCE_DIR=$SQLITE3MC_SOURCE_DIR")
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DKLADDORA_SANITIZE=ON -DKLADDORA_BUILD_FUZZERS=ON -DKLADDORA_BUILD_BENCHMARKS=OFF "${extra[@]}" >/dev/null
+configure_checked_build
 build_start=$(date +%s)
 cmake --build "$build" --parallel "$(nproc)"
 build_seconds=$(($(date +%s) - build_start))
