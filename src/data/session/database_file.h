@@ -58,7 +58,8 @@ void restoreInterruptedPasswordChange(const QString& file);
 // Opens (or creates) the file on a new database worker. With a password the
 // key statement and a probe of the first page run before anything else on
 // the connection; then the schema migration runs. With a password, a file the
-// key does not open fails with WrongPasswordException; any other error (and a
+// key does not open fails with WrongPasswordException, also when a crash left
+// a rollback journal beside it; any other error (and a
 // damaged file opened without a password) is passed on unchanged. On failure
 // the half-opened database is closed.
 QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, const std::optional<QString>& password);
