@@ -11,33 +11,13 @@
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
 #include "testkit/await.h"
+#include "testkit/secret_traces.h"
 #include "testkit/temp_dir.h"
-
-#include <QDirIterator>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
 namespace kladdora {
 namespace {
-
-// Every file below `directory` that holds `secret` in one of its encodings.
-QStringList filesHolding(const QString& directory, const QString& secret)
-{
-    const QByteArray utf8 = secret.toUtf8();
-    const QByteArray utf16(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
-    QStringList found;
-    QDirIterator files(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (!file.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray bytes = file.readAll();
-        if (bytes.contains(utf8) || bytes.contains(utf16))
-            found.append(file.fileName());
-    }
-    return found;
-}
 
 TEST(Secrets, PasswordsLeaveNoTraceInFiles)
 {
@@ -60,7 +40,7 @@ TEST(Secrets, PasswordsLeaveNoTraceInFiles)
         await(state.session().close());
     }
     for (const QString& secret : {first, second})
-        EXPECT_EQ(filesHolding(dir.path(), secret), QStringList()) << secret.toStdString();
+        EXPECT_EQ(testing::filesHoldingSecret(dir.path(), secret), QStringList()) << secret.toStdString();
 }
 
 } // namespace

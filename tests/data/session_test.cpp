@@ -6,10 +6,11 @@
 #include "testkit/await.h"
 #include "testkit/database_files.h"
 #include "testkit/file_size_limit.h"
+#include "testkit/secret_traces.h"
+#include "testkit/table_dump.h"
 #include "testkit/temp_dir.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -86,17 +87,7 @@ void addClass(DatabaseSession& s, const QString& name)
 // True when `needle` occurs in any file below `dir` (as UTF-8 or UTF-16).
 bool appearsOnDisk(const QString& dir, const QString& needle)
 {
-    QDirIterator it(dir, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        QFile f(it.next());
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray content = f.readAll();
-        const QByteArray utf16(reinterpret_cast<const char*>(needle.utf16()), needle.size() * 2);
-        if (content.contains(needle.toUtf8()) || content.contains(utf16))
-            return true;
-    }
-    return false;
+    return !kladdora::testing::filesHoldingSecret(dir, needle).isEmpty();
 }
 
 // While it lives, this thread opens files as an ordinary user: the
@@ -525,11 +516,7 @@ TEST(DatabaseSession, APasswordChangeOnAFullDiskFailsAndLeavesTheDataAsItWas)
         }
         ASSERT_TRUE(isOpen(*session));
         EXPECT_EQ(classCount(*session), 301);
-        await(session->database()->run([](SqlContext& ctx) {
-            auto st = ctx.prepare("PRAGMA integrity_check");
-            st.step();
-            EXPECT_EQ(st.text(0), "ok");
-        }));
+        EXPECT_EQ(test_env::text(*session->database(), "PRAGMA integrity_check"), "ok");
         await(session->close());
     }
 }

@@ -18,12 +18,12 @@
 #include "testkit/await.h"
 #include "testkit/fake_file_dialogs.h"
 #include "testkit/find_child.h"
+#include "testkit/secret_traces.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
 #include "ui/router.h"
 #include "ui/routes.h"
 
-#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -89,25 +89,6 @@ private:
     QString file_;
     int saved_[2] = {-1, -1};
 };
-
-bool holds(const QByteArray& bytes, const QString& secret)
-{
-    const QByteArray utf16(reinterpret_cast<const char*>(secret.utf16()), secret.size() * 2);
-    return bytes.contains(secret.toUtf8()) || bytes.contains(utf16);
-}
-
-// Every file below `directory` that holds `secret` in UTF-8 or UTF-16.
-QStringList filesHolding(const QString& directory, const QString& secret)
-{
-    QStringList found;
-    QDirIterator files(directory, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (files.hasNext()) {
-        QFile file(files.next());
-        if (file.open(QIODevice::ReadOnly) && holds(file.readAll(), secret))
-            found.append(file.fileName());
-    }
-    return found;
-}
 
 // One run of the program over the data and preferences in `dir`, until the
 // object goes (the teacher quits).
@@ -193,8 +174,9 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
 
     ASSERT_TRUE(QFile::exists(backup));
     for (const QString& secret : {first, mistyped, second, wrongAtStart}) {
-        EXPECT_EQ(filesHolding(dir.path(), secret), QStringList()) << secret.toStdString();
-        EXPECT_FALSE(holds(printed, secret)) << secret.toStdString() << " printed in:\n" << printed.toStdString();
+        EXPECT_EQ(testing::filesHoldingSecret(dir.path(), secret), QStringList()) << secret.toStdString();
+        EXPECT_FALSE(testing::holdsSecret(printed, secret)) << secret.toStdString() << " printed in:\n"
+                                                            << printed.toStdString();
     }
 }
 
