@@ -177,7 +177,9 @@ TEST_F(StudentsTabTest, CountsAndOrderFollowTheStudents)
     ASSERT_TRUE(waitUntil([&] { return list->rows().last() == benRow; }));
     EXPECT_EQ(name(benRow), QStringLiteral("Zander, Ben"));
     EXPECT_TRUE(button(benRow, "editStudentButton")->hasFocus());
-    EXPECT_LT(list->rows()[1]->mapTo(list, QPoint()).y(), benRow->mapTo(list, QPoint()).y());
+    // The layout places the moved row on its next pass.
+    EXPECT_TRUE(
+        waitUntil([&] { return list->rows()[1]->mapTo(list, QPoint()).y() < benRow->mapTo(list, QPoint()).y(); }));
 
     // Deactivated students count as well.
     await(services().studentRepository->setActive(ben, false));
