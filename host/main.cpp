@@ -22,6 +22,7 @@ int main(int argc, char** argv)
 {
 #ifdef _WIN32
     kladdora::win32::attachConsole();
+    kladdora::win32::allowForegroundHandOver();
     const kladdora::win32::ComApartment comApartment;
 #endif
     QApplication application(argc, argv);
@@ -52,10 +53,19 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (const std::string& argument : kladdora::win32::commandLineArguments())
         arguments.append(QString::fromStdString(argument));
-    kladdora::startApplication(&window, arguments);
+    const bool started = kladdora::startApplication(&window, arguments);
 #else
-    kladdora::startApplication(&window, QApplication::arguments());
+    const bool started = kladdora::startApplication(&window, QApplication::arguments());
 #endif
+    if (!started) {
+        // Another Kladdora works on this data and now shows its window.
+#ifdef _WIN32
+        kladdora::setUpdateBackendFactory(nullptr);
+#endif
+        kladdora::setPrintService(nullptr);
+        kladdora::setFileDialogs(nullptr);
+        return 0;
+    }
     // Off unless the start-up benchmark asks for it; see first_frame_hook.h.
     kladdora::FirstFrameHook::installIfAsked(&window);
     // The window appears with its first real state, not empty or loading.

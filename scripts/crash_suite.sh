@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The long crash-consistency run: the workload killed with SIGKILL
-# KLADDORA_CRASH_KILLS times per mode (plain, encrypted; default 200) and the
-# password change KLADDORA_REKEY_KILLS times per direction (default 50), each
-# file then opened again and checked. KLADDORA_CRASH_SEED repeats a run;
+# KLADDORA_CRASH_KILLS times per mode (plain, encrypted; default 200), the
+# password change KLADDORA_REKEY_KILLS times per direction (default 50), and
+# the installation of a backup and the restore of replaced data
+# KLADDORA_REPLACE_KILLS times each, on plain and on encrypted data with
+# pictures (default 100), each data directory then opened again and checked. KLADDORA_CRASH_SEED repeats a run;
 # KLADDORA_CRASH_KEEP=<dir> keeps a copy of every file that fails a check.
 # Uses the build tree `build/` (BUILD_DIR overrides) and builds what it runs.
 set -euo pipefail
@@ -11,6 +13,7 @@ build="${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen LC_ALL=C.UTF-8
 export KLADDORA_CRASH_KILLS="${KLADDORA_CRASH_KILLS:-200}"
 export KLADDORA_REKEY_KILLS="${KLADDORA_REKEY_KILLS:-50}"
+export KLADDORA_REPLACE_KILLS="${KLADDORA_REPLACE_KILLS:-100}"
 
 cmake --build "$build" --target test_crash crash_driver
 log="$(mktemp)"
@@ -34,6 +37,11 @@ grep '^rekey-summary ' "$log" | while read -r line; do
     "$(field direction "$line")" "$(field kills "$line")" "$(field old "$line")" "$(field new "$line")" \
     "$(field neither "$line")" "$(field integrity_or_data_errors "$line")" "$(field file_bytes "$line")" \
     "$(field rekey_ms "$line")"
+done
+grep '^replace-summary ' "$log" | while read -r line; do
+  printf 'replace %-17s kills %3s  old %3s  new %3s  neither %s  errors (integrity, data, pictures, replaced data) %s  (takes %s ms)\n' \
+    "$(field mode "$line")" "$(field kills "$line")" "$(field old "$line")" "$(field new "$line")" \
+    "$(field neither "$line")" "$(field errors "$line")" "$(field replace_ms "$line")"
 done
 seed=$(grep -m1 -o 'seed=[0-9]*' "$log" || true)
 echo "${seed:-seed unknown}; tests: $(grep -E '^\[  (PASSED|FAILED)  \]' "$log" | head -2 | tr '\n' ' ')"

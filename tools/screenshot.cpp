@@ -45,11 +45,18 @@
 //                       (change and remove with --settings encrypted) |
 //                       password-error (two different new passwords) |
 //                       preset-new | preset-delete | import (the question
-//                       before a backup replaces the data) | restore (with
-//                       --settings replaced)
+//                       before a backup replaces the data) | import-password
+//                       (the password an encrypted backup asks for) |
+//                       import-password-wrong (a wrong one typed) | restore
+//                       and delete-replaced (with --settings replaced) |
+//                       password-leftovers (with --settings replaced: a
+//                       password set, then the question about the older data)
 //   --term <term>       on the overview: midterm | finalTerm
 //   --scroll-right      on the overview: scrolled to its right end
 //   --locked            encrypt the data first: the unlock screen
+//   --gate <state>      the data cannot be opened and a data set an import
+//                       replaced is offered: locked-replaced (encrypted with
+//                       a password nobody knows) | error-replaced (damaged)
 //   --size <W>x<H>      window size in logical pixels (default 1280x720)
 //
 //   screenshot --all DIR
@@ -99,11 +106,14 @@
 #include "l10n/app_localizations.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
+#include "testkit/database_files.h"
 #include "testkit/fake_file_dialogs.h"
 #include "testkit/fixture_data_dir.h"
 #include "testkit/large_class_database.h"
 #include "testkit/offscreen_application.h"
+#include "testkit/temp_dir.h"
 #include "ui/exam_dialog.h"
+#include "ui/incoming_password_dialog.h"
 #include "ui/router.h"
 #include "ui/routes.h"
 #include "ui/widgets/async_view.h"
@@ -156,6 +166,7 @@ struct Options {
     QString settingsDialog;
     bool scrollRight = false;
     bool locked = false;
+    QString gate;
     QSize size {1280, 720};
     QString output;
 };
@@ -174,8 +185,10 @@ int usage(const char* message)
         "                  [--report-dialog class|exam]\n"
         "                  [--settings encrypted|replaced]\n"
         "                  [--settings-dialog password-set|password-change|password-remove|password-error|\n"
-        "                                     preset-new|preset-delete|import|restore]\n"
-        "                  [--scroll-right] [--locked] [--size WxH] out.png\n"
+        "                                     preset-new|preset-delete|import|import-password|\n"
+        "                                     import-password-wrong|restore|delete-replaced|password-leftovers]\n"
+        "                  [--scroll-right] [--locked] [--gate locked-replaced|error-replaced]\n"
+        "                  [--size WxH] out.png\n"
         "       screenshot --all DIR\n"
         "       screenshot --reports DIR\n"
         "       screenshot --large-reports DIR\n");
@@ -250,7 +263,15 @@ QList<Shot> allShots()
         {"dialog-preset-delete", at(QStringLiteral("/settings"), settingsDialog("preset-delete"))},
         {"dialog-backup-import", at(QStringLiteral("/settings"), settingsDialog("import"))},
         {"dialog-restore-replaced", at(QStringLiteral("/settings"), settings("replaced") + settingsDialog("restore"))},
+        {"dialog-import-password", at(QStringLiteral("/settings"), settingsDialog("import-password"))},
+        {"dialog-import-password-wrong", at(QStringLiteral("/settings"), settingsDialog("import-password-wrong"))},
+        {"dialog-delete-replaced",
+            at(QStringLiteral("/settings"), settings("replaced") + settingsDialog("delete-replaced"))},
+        {"dialog-password-leftovers",
+            at(QStringLiteral("/settings"), settings("replaced") + settingsDialog("password-leftovers"))},
         {"unlock", {QStringLiteral("--locked")}},
+        {"unlock-replaced", {QStringLiteral("--gate"), QStringLiteral("locked-replaced")}},
+        {"gate-error-replaced", {QStringLiteral("--gate"), QStringLiteral("error-replaced")}},
         {"sidebar-collapsed", at(cls, {QStringLiteral("--collapsed")})},
         {"class-students", at(cls, {QStringLiteral("--tab"), QStringLiteral("students")})},
         {"class-students-900", at(cls, narrow + QStringList {QStringLiteral("--tab"), QStringLiteral("students")})},
@@ -469,6 +490,20 @@ bool addReplacedData(const AppPaths& paths)
         && QFile::copy(paths.databaseFile(), QDir(directory).filePath(QString::fromLatin1(kDatabaseFileName)));
 }
 
+// The data as an import leaves it that cannot be opened: encrypted with a
+// password nobody knows (locked-replaced), or damaged (error-replaced).
+bool makeDeadEnd(const AppPaths& paths, const QString& gate)
+{
+    if (gate == QLatin1String("locked-replaced")) {
+        static TempDir other;
+        const QString encrypted = other.file(QStringLiteral("kladdora.sqlite"));
+        makeEncryptedDatabase(encrypted, QStringLiteral("vergessen"));
+        return QFile::remove(paths.databaseFile()) && QFile::copy(encrypted, paths.databaseFile());
+    }
+    QFile file(paths.databaseFile());
+    return file.open(QIODevice::ReadWrite) && file.seek(16) && file.write(QByteArray(4080, '\0')) == 4080;
+}
+
 // Puts the settings screen into the state and opens the dialog the options
 // ask for; false when that is not possible.
 bool arrangeSettings(QMainWindow& window, QWidget* page, AppState& state, const Options& options, QWidget*& dialog)
@@ -532,8 +567,40 @@ bool arrangeSettings(QMainWindow& window, QWidget* page, AppState& state, const 
         dialogs->answer(file);
         setFileDialogs(dialogs);
         clicked = click("importBackupButton");
+    } else if (which == QLatin1String("import-password") || which == QLatin1String("import-password-wrong")) {
+        // A backup of the data with a password, so that the import asks for it.
+        await(state.session().changePassword(QStringLiteral("geheim")));
+        static TempDir backups;
+        const QString file = backups.file(QStringLiteral("Kladdora-2026-12-01.kladdora"));
+        await(exportBackup(state.session().database(), state.paths(), file));
+        static const auto dialogs = std::make_shared<testing::FakeFileDialogs>();
+        dialogs->answer(file);
+        setFileDialogs(dialogs);
+        clicked = click("importBackupButton");
+        if (clicked && which == QLatin1String("import-password-wrong")) {
+            settle(300);
+            auto* ask = window.findChild<IncomingPasswordDialog*>();
+            if (!ask)
+                return false;
+            ask->findChild<QLineEdit*>(QStringLiteral("incomingPasswordInput"))->setText(QStringLiteral("falsch"));
+            ask->submit();
+            waitUntil([ask] { return ask->findChild<QLabel*>(QStringLiteral("incomingPasswordError"))->isVisible(); });
+        }
     } else if (which == QLatin1String("restore")) {
         clicked = click("restoreReplacedButton");
+    } else if (which == QLatin1String("delete-replaced")) {
+        clicked = click("deleteReplacedButton");
+    } else if (which == QLatin1String("password-leftovers")) {
+        clicked = click("setPasswordButton");
+        settle(100);
+        auto* passwordDialog = window.findChild<PasswordDialog*>();
+        if (!clicked || !passwordDialog)
+            return false;
+        passwordDialog->findChild<QLineEdit*>(QStringLiteral("newPasswordInput"))->setText(QStringLiteral("geheim"));
+        passwordDialog->findChild<QLineEdit*>(QStringLiteral("repeatPasswordInput"))->setText(QStringLiteral("geheim"));
+        passwordDialog->submit();
+        // The question comes once the data is encrypted and the sets are read.
+        waitUntil([&] { return window.findChild<ConfirmDialog*>() != nullptr; });
     }
     if (!clicked)
         return false;
@@ -848,6 +915,10 @@ int main(int argc, char** argv)
             options.scrollRight = true;
         } else if (arg == QLatin1String("--locked")) {
             options.locked = true;
+        } else if (arg == QLatin1String("--gate")) {
+            options.gate = next();
+            if (options.gate != QLatin1String("locked-replaced") && options.gate != QLatin1String("error-replaced"))
+                return usage("--gate takes locked-replaced or error-replaced");
         } else if (arg == QLatin1String("--size")) {
             const QStringList parts = next().split(QLatin1Char('x'));
             if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
@@ -870,8 +941,10 @@ int main(int argc, char** argv)
         settings.setValue(QStringLiteral("sidebar.collapsed"), true);
     }
 
-    if (options.settings == QLatin1String("replaced") && !addReplacedData(data.paths()))
+    if ((options.settings == QLatin1String("replaced") || !options.gate.isEmpty()) && !addReplacedData(data.paths()))
         return usage("--settings replaced could not copy the data");
+    if (!options.gate.isEmpty() && !makeDeadEnd(data.paths(), options.gate))
+        return usage("--gate could not change the data");
 
     QMainWindow window;
     auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), data.paths()));
@@ -882,7 +955,10 @@ int main(int argc, char** argv)
     window.show();
     QApplication::setActiveWindow(&window);
 
-    const auto expected = options.locked ? DatabaseGate::View::locked : DatabaseGate::View::page;
+    const auto expected = options.locked || options.gate == QLatin1String("locked-replaced")
+        ? DatabaseGate::View::locked
+        : options.gate == QLatin1String("error-replaced") ? DatabaseGate::View::error
+                                                          : DatabaseGate::View::page;
     if (!waitUntil([&] { return testing::gateView(root) == expected; })) {
         std::fprintf(stderr, "screenshot: the data did not open\n");
         return 1;

@@ -14,6 +14,10 @@ namespace kladdora::win32 {
 // console of its own. Without either, output goes nowhere as before.
 void attachConsole();
 
+// Lets another process (the program already running on the same data, which
+// this start asks to show its window) bring its window to the foreground.
+void allowForegroundHandOver();
+
 // The calling thread in a single-threaded COM apartment (file dialogs and
 // the update framework need it) for the guard's lifetime.
 class ComApartment {

@@ -2,6 +2,7 @@
 
 #include "app/root_widget.h"
 #include "app/shell/app_shell.h"
+#include "app/single_instance.h"
 #include "data/providers/app_state.h"
 #include "ui/widgets/async_view.h"
 
@@ -70,14 +71,29 @@ private:
 
 } // namespace
 
-void startApplication(QMainWindow* window, const QStringList& /*arguments*/)
+bool startApplication(QMainWindow* window, const QStringList& /*arguments*/)
 {
+    // The data directory is claimed before anything reads or writes in it.
+    std::unique_ptr<DataDirectoryLock> lock;
+    try {
+        std::unique_ptr<SingleInstance> instance = SingleInstance::claim(AppPaths::resolve().dataDirectory);
+        if (!instance)
+            return false;
+        lock = instance->takeLock();
+        instance->setWindow(window);
+        instance.release()->setParent(window);
+    } catch (const std::exception& e) {
+        // A directory that cannot be made: the session tries again and shows
+        // the error in the window.
+        qWarning("%s", e.what());
+    }
     // The preferences are loaded here, once; everything else reads them
     // through the application state. The arguments are not interpreted.
-    auto* root = new RootWidget(AppState::createDefault());
+    auto* root = new RootWidget(AppState::createDefault(std::move(lock)));
     installAppShell(*root);
     // The window, its title ("kladdora") and its geometry belong to the host.
     window->setCentralWidget(root);
+    return true;
 }
 
 void showWhenReady(QMainWindow* window, std::chrono::milliseconds patience)

@@ -10,11 +10,14 @@ class QMainWindow;
 
 namespace kladdora {
 
-// Builds the application inside the host's main window: loads the preferences,
-// creates the application state and sets the root widget as the window's
-// central widget. The window stays owned by the host, which also sets its
-// title and geometry.
-void startApplication(QMainWindow* window, const QStringList& arguments);
+// Builds the application inside the host's main window: claims the data
+// directory, loads the preferences, creates the application state and sets
+// the root widget as the window's central widget. The window stays owned by
+// the host, which also sets its title and geometry.
+// Returns false, having built nothing and touched no file, when another
+// running Kladdora works on the same data directory: that one has been asked
+// to bring its window to the front, and the host ends with exit code 0.
+[[nodiscard]] bool startApplication(QMainWindow* window, const QStringList& arguments);
 
 // How long the window waits for its first real state before it shows the
 // loading bar instead.

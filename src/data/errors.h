@@ -18,4 +18,11 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// Another running process (a second window of the program, a tool) works on
+// the data directory; nothing in it was touched.
+class DataDirectoryInUseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 } // namespace kladdora

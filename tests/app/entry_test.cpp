@@ -23,7 +23,7 @@ TEST(EntryTest, TheHostWindowKeepsItsTitleAndShowsTheProgramAtItsFirstFrame)
     QMainWindow window;
     window.setWindowTitle(QStringLiteral("kladdora"));
     window.setGeometry(10, 10, 1280, 720);
-    startApplication(&window, {});
+    ASSERT_TRUE(startApplication(&window, {}));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("kladdora"));
     auto* root = qobject_cast<RootWidget*>(window.centralWidget());
     ASSERT_NE(root, nullptr);

@@ -76,7 +76,7 @@ protected:
     {
         window.setWindowTitle(QStringLiteral("kladdora"));
         window.setGeometry(10, 10, 1280, 720);
-        startApplication(&window, {});
+        EXPECT_TRUE(startApplication(&window, {}));
         FirstFrameRecorder recorder(&window);
         // Patience far beyond any open, so the window waits for the data.
         showWhenReady(&window, std::chrono::hours(1));

@@ -4,10 +4,13 @@
 //
 //   crash_driver workload <data dir> <seed> [plain|encrypted] [max writes]
 //   crash_driver rekey <data dir> <plain|encrypted> <plain|encrypted>
+//   crash_driver replace <data dir> install <backup file>
+//   crash_driver replace <data dir> restore
 //
 // Passwords come from the environment and are never printed:
 // KLADDORA_CRASH_PASSWORD (workload), KLADDORA_CRASH_OLD_PASSWORD and
-// KLADDORA_CRASH_NEW_PASSWORD (rekey).
+// KLADDORA_CRASH_NEW_PASSWORD (rekey; replace: the password of the data now,
+// when it is encrypted, and of the data that comes in).
 //
 // Workload lines:
 //   issue <n> <key> <text>   write n is about to be issued; once it commits,
@@ -23,9 +26,15 @@
 // KLADDORA_CRASH_KILL_AT_WRITE=<k> the driver kills itself with SIGKILL just
 // before the k-th of them, for a crash at an exact point of the change.
 //
+// Replace lines: "open", "replace-start", "replace-done": the whole data
+// replaced as the settings screen does it, by a backup file (install) or by
+// the newest set of replaced data that holds a database (restore).
+//
 // Any failure prints "fail <message>" and exits with 1.
 
 #include "class_state.h"
+#include "data/backup/backup.h"
+#include "data/backup/replaced_data.h"
 #include "data/checkpoints/checkpoint_service.h"
 #include "data/providers/services.h"
 #include "data/session/database_session.h"
@@ -553,6 +562,39 @@ int runRekey(const QStringList& args)
     return 0;
 }
 
+std::optional<QString> optionalPassword(const char* variable)
+{
+    const QByteArray value = qgetenv(variable);
+    return value.isEmpty() ? std::nullopt : std::optional(QString::fromUtf8(value));
+}
+
+int runReplace(const QStringList& args)
+{
+    const QString dir = args.value(0);
+    const AppPaths paths {dir};
+    DatabaseSession session(paths);
+    openSession(session, optionalPassword("KLADDORA_CRASH_OLD_PASSWORD"));
+    DatabaseSession::ReplaceAction action;
+    if (args.value(1) == QStringLiteral("install")) {
+        const auto contents = std::make_shared<BackupContents>(await(readBackup(args.value(2)), 120000));
+        action = [contents](const AppPaths& target) { installBackup(*contents, target); };
+    } else {
+        std::optional<ReplacedDataSet> newest;
+        for (const ReplacedDataSet& set : listReplacedData(paths)) {
+            if (set.hasDatabase && !newest)
+                newest = set;
+        }
+        if (!newest)
+            throw std::runtime_error("no replaced data to restore");
+        action = [set = *newest](const AppPaths& target) { restoreReplacedData(set, target); };
+    }
+    say(QStringLiteral("open"));
+    say(QStringLiteral("replace-start"));
+    await(session.replaceData(action, optionalPassword("KLADDORA_CRASH_NEW_PASSWORD")), 300000);
+    say(QStringLiteral("replace-done"));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -565,8 +607,10 @@ int main(int argc, char** argv)
             return runWorkload(args);
         if (mode == QStringLiteral("rekey") && args.size() == 3)
             return runRekey(args);
+        if (mode == QStringLiteral("replace") && args.size() >= 2)
+            return runReplace(args);
         say(QStringLiteral("fail usage: crash_driver workload <dir> <seed> [plain|encrypted] [max writes] | "
-                           "rekey <dir> <plain|encrypted> <plain|encrypted>"));
+                           "rekey <dir> <plain|encrypted> <plain|encrypted> | replace <dir> install <file> | replace <dir> restore"));
     } catch (const std::exception& e) {
         say(QStringLiteral("fail ") + QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }

@@ -2,20 +2,26 @@
 // password change, through the real data layer and is killed with SIGKILL at
 // a random moment (or, for the password change, at an exact write); then the
 // file is opened again as the program opens it and checked. The random kills
-// print one summary line each ("crash-summary …", "rekey-summary …") that
-// scripts/crash_suite.sh collects.
+// print one summary line each ("crash-summary …", "rekey-summary …",
+// "replace-summary …") that scripts/crash_suite.sh collects.
 //
 // Environment: KLADDORA_CRASH_KILLS kills per workload mode (default 20),
 // KLADDORA_REKEY_KILLS kills per password change direction (default 8),
+// KLADDORA_REPLACE_KILLS kills per kind of data replacement (default 10),
 // KLADDORA_CRASH_SEED the seed of the run (default: a random one, printed),
 // KLADDORA_CRASH_KEEP a directory that receives a copy of every data directory
 // that failed a check, as it was before it was opened again.
 
 #include "class_state.h"
+#include "data/backup/backup.h"
+#include "data/backup/replaced_data.h"
 #include "data/checkpoints/class_snapshot.h"
+#include "data/checkpoints/picture_cleanup.h"
 #include "data/gradebook/gradebook.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
+#include "data/storage/data_switch.h"
+#include "data/storage/picture_store.h"
 #include "testkit/await.h"
 #include "testkit/class_fixture.h"
 #include "testkit/database_files.h"
@@ -24,10 +30,13 @@
 #include "testkit/temp_dir.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
+#include <QSet>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -587,5 +596,303 @@ TEST_P(KillDuringRekey, FileOpensInTheOldOrTheNewStateWithItsData)
 }
 
 INSTANTIATE_TEST_SUITE_P(Directions, KillDuringRekey, kDirections, directionName);
+
+// --- interrupted installations and restores ---------------------------------
+
+struct Replacement {
+    const char* name;
+    bool restore; // bring back a set of replaced data (else install a backup)
+    std::optional<QString> oldPassword; // of the data before
+    std::optional<QString> newPassword; // of the data that comes in
+};
+
+void PrintTo(const Replacement& r, std::ostream* os)
+{
+    *os << r.name;
+}
+
+std::string replacementName(const ::testing::TestParamInfo<Replacement>& info)
+{
+    return info.param.name;
+}
+
+// A data set of a class with a picture for every student, and the names of
+// the pictures.
+QStringList makeDataSet(const AppPaths& paths, const QString& name, const std::optional<QString>& password, quint32 seed)
+{
+    ClassFixtureSize size;
+    size.name = name;
+    size.checkpoints = 3;
+    size.seed = seed;
+    QStringList pictures;
+    const DatabaseFill fill = [&](Services& services) {
+        const ClassFixture fixture = ClassFixtureBuilder(services).build(size);
+        QRandomGenerator random(seed);
+        for (std::int64_t student : fixture.studentIds) {
+            QByteArray bytes(40'000, Qt::Uninitialized);
+            random.fillRange(reinterpret_cast<quint32*>(bytes.data()), bytes.size() / 4);
+            const QString picture = PictureStore::nameFor(bytes);
+            QDir().mkpath(paths.pictures());
+            QFile file(QDir(paths.pictures()).filePath(picture));
+            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+                throw std::runtime_error("cannot write a picture");
+            await(services.database->write([student, picture](SqlContext& ctx) {
+                ctx.prepare("UPDATE students SET picture = ?1 WHERE id = ?2").bind(1, picture).bind(2, student).run();
+            }));
+            pictures << picture;
+        }
+    };
+    if (password)
+        makeEncryptedDatabase(paths.databaseFile(), *password, fill);
+    else
+        makePlainDatabase(paths.databaseFile(), fill);
+    pictures.sort();
+    return pictures;
+}
+
+QStringList dumpOf(const QString& file, const std::optional<QString>& password)
+{
+    const auto db = await(openDatabaseFile(file, password), 120000);
+    QStringList dump = test_env::dumpTables(*db);
+    await(db->close());
+    return dump;
+}
+
+QByteArray bytesOf(const QString& file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void copyTree(const QString& from, const QString& to)
+{
+    QDirIterator it(from, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString target = QDir(to).filePath(QDir(from).relativeFilePath(path));
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        if (!QFile::copy(path, target))
+            throw std::runtime_error("cannot copy " + path.toStdString());
+    }
+}
+
+// The pictures a database refers to (its students' and its checkpoints')
+// that are missing from the pictures directory or whose bytes are not the
+// ones their name was made from.
+QStringList missingPictures(AppDatabase& db, const AppPaths& paths)
+{
+    const QSet<QString> referenced = await(db.run([](SqlContext& ctx) {
+        QSet<QString> names;
+        Statement students = ctx.prepare("SELECT picture FROM students WHERE picture IS NOT NULL");
+        while (students.step())
+            names.insert(students.text(0));
+        Statement checkpoints = ctx.prepare("SELECT payload FROM checkpoints");
+        while (checkpoints.step())
+            names.unite(picturesInCheckpoint(checkpoints.text(0)));
+        return names;
+    }),
+        120000);
+    QStringList missing;
+    for (const QString& name : referenced) {
+        if (PictureStore::nameFor(bytesOf(QDir(paths.pictures()).filePath(name))) != name)
+            missing << name;
+    }
+    return missing;
+}
+
+// The data directory every run starts from a copy of: the old data (and for
+// a restore, the set that comes back), the backup file of an installation,
+// and what each side holds.
+class ReplaceRuns {
+public:
+    explicit ReplaceRuns(const Replacement& replacement)
+        : replacement_(replacement)
+    {
+        const AppPaths paths {template_.path()};
+        if (replacement.restore) {
+            // The set that comes back is the data an installation replaced.
+            newPictures_ = makeDataSet(paths, QStringLiteral("Zurueck"), replacement.newPassword, 11);
+            const AppPaths source {sources_.file(QStringLiteral("current"))};
+            oldPictures_ = makeDataSet(source, QStringLiteral("Jetzt"), replacement.oldPassword, 12);
+            exportAndInstall(source, paths, replacement.oldPassword);
+            set_ = listReplacedData(paths).first().directory;
+            newDatabase_ = bytesOf(QDir(set_).filePath(QString::fromLatin1(kDatabaseFileName)));
+        } else {
+            oldPictures_ = makeDataSet(paths, QStringLiteral("Alt"), replacement.oldPassword, 21);
+            const AppPaths source {sources_.file(QStringLiteral("backup"))};
+            newPictures_ = makeDataSet(source, QStringLiteral("Neu"), replacement.newPassword, 22);
+            backup_ = sources_.file(QStringLiteral("backup.kladdora"));
+            const auto db = await(openDatabaseFile(source.databaseFile(), replacement.newPassword), 120000);
+            await(exportBackup(db, source, backup_), 120000);
+            await(db->close());
+            newDatabase_ = bytesOf(source.databaseFile());
+        }
+        oldDatabase_ = bytesOf(paths.databaseFile());
+        oldDump_ = dumpOf(paths.databaseFile(), replacement.oldPassword);
+        TempDir probe;
+        {
+            QFile out(probe.file(QStringLiteral("new.sqlite")));
+            out.open(QIODevice::WriteOnly);
+            out.write(newDatabase_);
+        }
+        newDump_ = dumpOf(probe.file(QStringLiteral("new.sqlite")), replacement.newPassword);
+    }
+
+    // Starts the driver on a copy of the template in `dir`; answers once the
+    // replacement has begun.
+    std::unique_ptr<QProcess> start(const TempDir& dir) const
+    {
+        copyTree(template_.path(), dir.path());
+        QStringList args {QStringLiteral("replace"), dir.path()};
+        if (replacement_.restore)
+            args << QStringLiteral("restore");
+        else
+            args << QStringLiteral("install") << backup_;
+        auto driver = startDriver(args,
+            {{QStringLiteral("KLADDORA_CRASH_OLD_PASSWORD"), replacement_.oldPassword.value_or(QString())},
+                {QStringLiteral("KLADDORA_CRASH_NEW_PASSWORD"), replacement_.newPassword.value_or(QString())}});
+        while (!driver->peek(4096).contains("replace-start")) {
+            if (!driver->waitForReadyRead(120000))
+                throw std::runtime_error(
+                    "the driver did not begin: " + QString::fromUtf8(driver->readAll()).toStdString());
+        }
+        return driver;
+    }
+
+    // Opens the data directory as the program does and checks it: "old" or
+    // "new" for the side it holds, whole, or "neither"; what is wrong goes
+    // to `problems`.
+    QString check(const QString& dir, bool newFirst, QStringList& problems) const
+    {
+        const AppPaths paths {dir};
+        auto session = startSession(dir);
+        if (session->state().hasError()) {
+            problems << QStringLiteral("open failed: ") + session->state().errorMessage();
+            return QStringLiteral("neither");
+        }
+        if (isLocked(*session)) {
+            std::vector<std::optional<QString>> tries {replacement_.oldPassword, replacement_.newPassword};
+            if (newFirst)
+                std::swap(tries[0], tries[1]);
+            for (const auto& password : tries) {
+                if (password && !session->database() && await(session->unlock(*password), 120000))
+                    break;
+            }
+        }
+        const auto db = session->database();
+        if (!db) {
+            problems << QStringLiteral("opens with neither password");
+            return QStringLiteral("neither");
+        }
+        problems << integrityProblems(*db);
+        const QStringList dump = test_env::dumpTables(*db);
+        const QString side = dump == oldDump_ ? QStringLiteral("old")
+            : dump == newDump_                ? QStringLiteral("new")
+                                              : QStringLiteral("neither");
+        if (side == QStringLiteral("neither"))
+            problems << QStringLiteral("the data is neither the old nor the new");
+        for (const QString& name : missingPictures(*db, paths))
+            problems << QStringLiteral("picture missing or damaged: ") + name;
+        for (const char* left : {kSwitchMarkerName, kIncomingDirName}) {
+            if (QFileInfo::exists(QDir(dir).filePath(QString::fromLatin1(left))))
+                problems << QStringLiteral("left behind: ") + QString::fromLatin1(left);
+        }
+        // The other side is kept, whole, among the replaced data.
+        const QByteArray& other = side == QStringLiteral("new") ? oldDatabase_ : newDatabase_;
+        const QStringList& otherPictures = side == QStringLiteral("new") ? oldPictures_ : newPictures_;
+        // (An installation that did not happen has nothing to keep.)
+        bool found = side == QStringLiteral("old") && !replacement_.restore;
+        for (const ReplacedDataSet& set : listReplacedData(paths)) {
+            const QDir setDir(set.directory);
+            if (bytesOf(setDir.filePath(QString::fromLatin1(kDatabaseFileName))) == other
+                && QDir(setDir.filePath(QStringLiteral("pictures"))).entryList(QDir::Files, QDir::Name) == otherPictures)
+                found = true;
+        }
+        if (!found && side != QStringLiteral("neither"))
+            problems << QStringLiteral("the replaced data is not kept whole");
+        await(session->close());
+        return side;
+    }
+
+private:
+    static void exportAndInstall(const AppPaths& source, const AppPaths& target, const std::optional<QString>& password)
+    {
+        TempDir out;
+        const auto db = await(openDatabaseFile(source.databaseFile(), password), 120000);
+        await(exportBackup(db, source, out.file(QStringLiteral("b.kladdora"))), 120000);
+        await(db->close());
+        installBackup(await(readBackup(out.file(QStringLiteral("b.kladdora")))), target);
+    }
+
+    Replacement replacement_;
+    TempDir template_;
+    TempDir sources_;
+    QString backup_;
+    QString set_;
+    QByteArray oldDatabase_;
+    QByteArray newDatabase_;
+    QStringList oldPictures_;
+    QStringList newPictures_;
+    QStringList oldDump_;
+    QStringList newDump_;
+};
+
+class KillDuringReplacement : public ::testing::TestWithParam<Replacement> { };
+
+TEST_P(KillDuringReplacement, TheNextStartOpensTheOldOrTheNewDataWhole)
+{
+    const Replacement replacement = GetParam();
+    const int kills = envCount("KLADDORA_REPLACE_KILLS", 10);
+    std::mt19937 random(runSeed() ^ std::hash<std::string> {}(replacement.name));
+    const ReplaceRuns runs(replacement);
+
+    // One run to its end: how long the replacement takes, and that it lands.
+    qint64 replaceMs = 0;
+    {
+        const TempDir dir;
+        auto driver = runs.start(dir);
+        QElapsedTimer timer;
+        timer.start();
+        const QStringList lines = killAfter(*driver, 300000);
+        replaceMs = timer.elapsed();
+        ASSERT_TRUE(lines.contains(QStringLiteral("replace-done"))) << lines.join('\n').toStdString();
+        QStringList problems;
+        EXPECT_EQ(runs.check(dir.path(), true, problems), QStringLiteral("new"));
+        EXPECT_EQ(problems, QStringList());
+    }
+
+    std::map<QString, int> outcomes;
+    int errors = 0;
+    QStringList problems;
+    for (int i = 0; i < kills; ++i) {
+        const TempDir dir;
+        auto driver = runs.start(dir);
+        const int delay = std::uniform_int_distribution<int>(0, static_cast<int>(replaceMs * 12 / 10) + 1)(random);
+        const QStringList lines = killAfter(*driver, delay);
+        const QString where = QStringLiteral("[%1, killed %2 ms into it] ").arg(replacement.name).arg(delay);
+        QStringList found;
+        const QString outcome = runs.check(dir.path(), i % 2 == 1, found);
+        ++outcomes[outcome];
+        if (lines.contains(QStringLiteral("replace-done")) && outcome != QStringLiteral("new"))
+            found << QStringLiteral("the replacement was reported done, yet the old data is there");
+        if (!found.isEmpty()) {
+            ++errors;
+            problems << where + found.join(QStringLiteral(" | "));
+        }
+    }
+    std::cout << "replace-summary mode=" << replacement.name << " replace_ms=" << replaceMs << " kills=" << kills
+              << " old=" << outcomes[QStringLiteral("old")] << " new=" << outcomes[QStringLiteral("new")]
+              << " neither=" << outcomes[QStringLiteral("neither")] << " errors=" << errors << " seed=" << runSeed()
+              << std::endl;
+    for (const QString& problem : problems)
+        ADD_FAILURE() << problem.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Replacements, KillDuringReplacement,
+    ::testing::Values(Replacement {"InstallPlain", false, std::nullopt, std::nullopt},
+        Replacement {"InstallEncrypted", false, kPassword, kOtherPassword},
+        Replacement {"RestorePlain", true, std::nullopt, std::nullopt},
+        Replacement {"RestoreEncrypted", true, kOtherPassword, kPassword}),
+    replacementName);
 
 } // namespace

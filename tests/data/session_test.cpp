@@ -207,7 +207,7 @@ TEST(DatabaseSession, NewDirectoryAndEmptyFileOpenWithoutPassword)
     ASSERT_TRUE(isOpen(*session));
     EXPECT_FALSE(isEncrypted(*session));
     EXPECT_TRUE(QFile::exists(dataDir + "/kladdora.sqlite"));
-    EXPECT_FALSE(session->checkPassword(""));
+    EXPECT_FALSE(await(session->checkPassword("")));
     await(session->close());
 
     // A 0-byte file counts as new.
@@ -241,8 +241,8 @@ TEST(DatabaseSession, PasswordLifecycleWithQuotes)
         addClass(*session, "7b");
         await(session->changePassword(first));
         EXPECT_TRUE(isEncrypted(*session));
-        EXPECT_TRUE(session->checkPassword(first));
-        EXPECT_FALSE(session->checkPassword("o'brien's \"schlüssel\""));
+        EXPECT_TRUE(await(session->checkPassword(first)));
+        EXPECT_FALSE(await(session->checkPassword("o'brien's \"schlüssel\"")));
         await(session->close());
     }
     EXPECT_NE(head(file), kPlainHeader);
@@ -261,8 +261,8 @@ TEST(DatabaseSession, PasswordLifecycleWithQuotes)
 
     // A change is checked against the new password, not the one used to unlock.
     await(session->changePassword(second));
-    EXPECT_TRUE(session->checkPassword(second));
-    EXPECT_FALSE(session->checkPassword(first));
+    EXPECT_TRUE(await(session->checkPassword(second)));
+    EXPECT_FALSE(await(session->checkPassword(first)));
     await(session->close());
     EXPECT_FALSE(appearsOnDisk(tmp.path(), second));
 
@@ -271,8 +271,8 @@ TEST(DatabaseSession, PasswordLifecycleWithQuotes)
     // Removing the password brings back the plain file.
     await(session->changePassword(std::nullopt));
     EXPECT_FALSE(isEncrypted(*session));
-    EXPECT_FALSE(session->checkPassword(second));
-    EXPECT_FALSE(session->checkPassword(""));
+    EXPECT_FALSE(await(session->checkPassword(second)));
+    EXPECT_FALSE(await(session->checkPassword("")));
     await(session->close());
     EXPECT_EQ(head(file), kPlainHeader);
 
@@ -294,8 +294,8 @@ TEST(DatabaseSession, AnEmptyNewPasswordIsRefused)
         await(session->changePassword(QString("alt")));
         EXPECT_THROW(await(session->changePassword(QString(""))), std::invalid_argument);
         EXPECT_TRUE(isEncrypted(*session));
-        EXPECT_TRUE(session->checkPassword("alt"));
-        EXPECT_FALSE(session->checkPassword(""));
+        EXPECT_TRUE(await(session->checkPassword("alt")));
+        EXPECT_FALSE(await(session->checkPassword("")));
         EXPECT_EQ(classCount(*session), 1);
         await(session->close());
     }
@@ -495,14 +495,14 @@ TEST(DatabaseSession, APasswordChangeOnAFullDiskFailsAndLeavesTheDataAsItWas)
             std::string failure;
             {
                 const kladdora::testing::FileSizeLimit full(limit);
-                failure = failureOf(session->changePassword(test.to));
+                failure = failureOf(session->changePassword(test.to, test.from));
             }
             ASSERT_FALSE(failure.empty());
             // Open again as it was, with the old password.
             ASSERT_TRUE(waitUntil([&] { return !session->state().isLoading(); }));
             ASSERT_TRUE(isOpen(*session));
             EXPECT_EQ(isEncrypted(*session), test.from.has_value());
-            EXPECT_EQ(session->checkPassword(test.from.value_or(QString())), test.from.has_value());
+            EXPECT_EQ(await(session->checkPassword(test.from.value_or(QString()))), test.from.has_value());
             EXPECT_EQ(classCount(*session), 300);
         }
         addClass(*session, "danach");

@@ -1,10 +1,13 @@
 #include "app/gate/database_gate.h"
 
 #include "app/gate/database_error_text.h"
+#include "app/gate/replaced_data_offer.h"
 #include "app/gate/unlock_screen.h"
 #include "data/session/database_session.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/toast.h"
 
+#include <QLabel>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -42,10 +45,10 @@ void DatabaseGate::follow()
         return;
     }
     if (state.hasError()) {
-        view_ = View::error;
-        area_->showErrorText(databaseErrorText(state.errorMessage()));
+        showContent(View::error, makeErrorScreen(databaseErrorText(state.errorMessage())));
         return;
     }
+    announceUndonePasswordChange();
     if (std::holds_alternative<DatabaseLocked>(state.value())) {
         // A fresh screen each time the data becomes locked, so its flags
         // start cleared; a repeated locked state keeps the screen.
@@ -73,10 +76,58 @@ void DatabaseGate::showContent(View view, QWidget* widget)
     area_->showData(widget);
 }
 
+void DatabaseGate::announceUndonePasswordChange()
+{
+    switch (session_.takeUndonePasswordChange()) {
+    case DatabaseSession::UndonePasswordChange::none:
+        return;
+    case DatabaseSession::UndonePasswordChange::set:
+        showToast(this,
+            QStringLiteral("Das Passwort wurde nicht festgelegt: Der Vorgang wurde unterbrochen. Die Daten sind "
+                           "weiterhin nicht verschlüsselt."),
+            true);
+        return;
+    case DatabaseSession::UndonePasswordChange::changeOrRemove:
+        showToast(this,
+            QStringLiteral("Die Änderung des Passworts wurde unterbrochen und nicht übernommen. Es gilt weiterhin das "
+                           "bisherige Passwort."),
+            true);
+        return;
+    }
+}
+
 QWidget* DatabaseGate::makeUnlockScreen()
 {
     DatabaseSession* session = &session_;
-    return new UnlockScreen([session](const QString& password) { return session->unlock(password); });
+    auto* screen = new UnlockScreen([session](const QString& password) { return session->unlock(password); });
+    screen->addBelowCard(new ReplacedDataOffer(session_));
+    return screen;
+}
+
+QWidget* DatabaseGate::makeErrorScreen(const QString& text)
+{
+    // The error as every screen shows one, and below it the way back.
+    auto* screen = new QWidget;
+    screen->setObjectName(QStringLiteral("gateErrorScreen"));
+    auto* label = new QLabel(text, screen);
+    label->setObjectName(QStringLiteral("errorText"));
+    label->setTextFormat(Qt::PlainText);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* column = new QWidget(screen);
+    column->setMaximumWidth(kErrorColumnWidth);
+    auto* columnLayout = new QVBoxLayout(column);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(24);
+    columnLayout->addWidget(label);
+    columnLayout->addWidget(new ReplacedDataOffer(session_, column));
+    auto* layout = new QVBoxLayout(screen);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->addStretch(1);
+    layout->addWidget(column, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return screen;
 }
 
 QWidget* DatabaseGate::makePage()

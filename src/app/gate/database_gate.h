@@ -14,8 +14,9 @@ class DatabaseSession;
 // Follows the state of the database session and shows exactly one view:
 // a progress bar while the data is being opened, the error when opening
 // failed, the unlock screen while the data is encrypted and locked, or the
-// page (made by the page factory) once the data is open. The loading and
-// error views are the ones every screen shows (AsyncView).
+// page (made by the page factory) once the data is open. The error and
+// unlock views offer the data an import or a restore put aside, so a
+// teacher is never stuck there (ReplacedDataOffer).
 class DatabaseGate : public QWidget {
     Q_OBJECT
 public:
@@ -37,7 +38,12 @@ public:
 private:
     void follow();
     void showContent(View view, QWidget* widget);
+    // Says once that a password change cut short was undone at the start.
+    void announceUndonePasswordChange();
     QWidget* makeUnlockScreen();
+    QWidget* makeErrorScreen(const QString& text);
+
+    static constexpr int kErrorColumnWidth = 480;
     QWidget* makePage();
 
     DatabaseSession& session_;

@@ -74,12 +74,24 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     cardLayout->addSpacing(8);
     cardLayout->addWidget(button_);
 
-    // The card keeps its natural height and sits in the middle.
+    // The card keeps its natural height and sits in the middle, with what
+    // goes below it in a column of the card's width.
+    column_ = new QWidget(this);
+    column_->setFixedWidth(kCardWidth);
+    auto* columnLayout = new QVBoxLayout(column_);
+    columnLayout->setContentsMargins(0, 0, 0, 0);
+    columnLayout->setSpacing(24);
+    columnLayout->addWidget(card);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    layout->addWidget(card, 0, Qt::AlignHCenter);
+    layout->addWidget(column_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
+}
+
+void UnlockScreen::addBelowCard(QWidget* widget)
+{
+    column_->layout()->addWidget(widget);
 }
 
 void UnlockScreen::showEvent(QShowEvent* event)

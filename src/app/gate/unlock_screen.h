@@ -29,6 +29,9 @@ public:
     void submit();
 
     bool isBusy() const { return busy_; }
+
+    // Puts `widget` below the card (the way back to earlier data).
+    void addBelowCard(QWidget* widget);
     bool isWrongPassword() const { return wrongPassword_; }
 
 protected:
@@ -40,6 +43,7 @@ private:
     void updateErrorLine();
 
     Unlock unlock_;
+    QWidget* column_ = nullptr;
     QLineEdit* field_ = nullptr;
     QPushButton* button_ = nullptr;
     QLabel* errorLine_ = nullptr;

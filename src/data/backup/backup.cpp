@@ -1,10 +1,10 @@
 #include "data/backup/backup.h"
 
-#include "data/backup/data_files.h"
-#include "data/backup/replaced_data.h"
+#include "data/storage/data_files.h"
 #include "data/errors.h"
 #include "data/session/database_file.h"
 #include "data/storage/atomic_file.h"
+#include "data/storage/data_switch.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,10 +39,12 @@ QByteArray readFile(const QString& path, const char* what)
 }
 
 // What the database worker hands over: the file's bytes as they were inside
-// the transaction, and whether they are encrypted.
+// the transaction, whether they are encrypted, and the pictures as they were
+// at the same moment.
 struct DatabaseCopy {
     QByteArray bytes;
     bool encrypted = false;
+    QList<BackupEntry> pictures;
 };
 
 // The regular files directly in the pictures directory, in name order, as
@@ -90,20 +92,24 @@ QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths
     // one consistent database. Whether they are encrypted is decided from
     // the same file at the same moment, so the manifest cannot disagree with
     // the archived bytes even if the password changes right afterwards.
+    // The pictures are read inside the same transaction: no student can get
+    // or lose a picture in between, so the archive's database and pictures
+    // belong together.
     return database
-        ->write([databaseFile](SqlContext& ctx) {
+        ->write([databaseFile, pictures = paths.pictures()](SqlContext& ctx) {
             ctx.prepare("SELECT count(*) FROM sqlite_master").run();
             DatabaseCopy copy;
             copy.encrypted = isEncryptedDatabase(databaseFile);
             copy.bytes = readFile(databaseFile, "the database file");
+            copy.pictures = readPictures(pictures);
             return copy;
         })
-        .then(QtFuture::Launch::Async, [pictures = paths.pictures(), file = std::move(file)](DatabaseCopy copy) {
+        .then(QtFuture::Launch::Async, [file = std::move(file)](DatabaseCopy copy) {
             BackupContents contents;
             contents.manifest.createdAt = QDateTime::currentDateTimeUtc();
             contents.manifest.encrypted = copy.encrypted;
             contents.entries.append({QString::fromLatin1(kDatabaseEntry), std::move(copy.bytes)});
-            contents.entries += readPictures(pictures);
+            contents.entries += std::move(copy.pictures);
             writeFileAtomically(file, buildBackupArchive(contents));
             syncDirectory(QFileInfo(file).absolutePath());
         });
@@ -144,25 +150,35 @@ void installBackup(const BackupContents& contents, const AppPaths& paths, const 
             throw InvalidBackupException::invalid("entry name " + text(entry.name) + " is not a picture file name");
     }
 
-    moveDataAside(paths, now);
-    const QDir pictures(paths.pictures());
-    if (!QDir().mkpath(paths.pictures()))
-        throw std::runtime_error("Cannot create " + text(paths.pictures()));
-    // The pictures directory is new and empty, so pictures go straight under
-    // their names and reach the disk together at the end: syncing each one
-    // on its own would cost more than all the rest of the installation.
-    QStringList written;
-    for (const BackupEntry& entry : contents.entries) {
-        if (entry.name == QLatin1String(kDatabaseEntry)) {
-            writeFileAtomically(paths.databaseFile(), entry.bytes);
-        } else if (entry.name.startsWith(QLatin1String(kPicturesPrefix))) {
-            written << pictures.filePath(pictureFileName(entry.name));
+    // The new data is built beside the current data, which stays untouched
+    // until the switch.
+    const QString incoming = prepareIncoming(paths);
+    try {
+        const QDir staged(incoming);
+        const QString pictures = staged.filePath(QFileInfo(paths.pictures()).fileName());
+        if (!QDir().mkpath(pictures))
+            throw std::runtime_error("Cannot create " + text(pictures));
+        // Everything goes straight under its name into new directories and
+        // reaches the disk together at the end: syncing each file on its own
+        // would cost more than all the rest of the installation.
+        QStringList written;
+        for (const BackupEntry& entry : contents.entries) {
+            if (entry.name == QLatin1String(kDatabaseEntry))
+                written << staged.filePath(QLatin1String(kDatabaseFileName));
+            else if (entry.name.startsWith(QLatin1String(kPicturesPrefix)))
+                written << QDir(pictures).filePath(pictureFileName(entry.name));
+            else
+                continue;
             data_files::writeNewFile(written.last(), entry.bytes);
         }
+        data_files::syncFiles(written);
+        syncDirectory(pictures);
+        syncDirectory(incoming);
+    } catch (...) {
+        discardIncoming(paths);
+        throw;
     }
-    data_files::syncFiles(written);
-    syncDirectory(paths.pictures());
-    syncDirectory(paths.dataDirectory);
+    switchToIncoming(paths, now);
 }
 
 } // namespace kladdora

@@ -18,7 +18,8 @@ namespace kladdora {
 
 // Writes a backup of the open database and the pictures of `paths` to
 // `file`. On the database worker, inside one transaction, the database file
-// is read whole (the transaction keeps every write out until it is read);
+// and the pictures are read whole (the transaction keeps every write out
+// until they are read);
 // the archive is then built and written on the thread pool, so neither the
 // UI thread nor the worker waits for it. The file is written through a
 // temporary file that replaces it only when complete: a failed export leaves
@@ -30,17 +31,16 @@ QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths
 // failure, an unreadable file included, is an InvalidBackupException.
 QFuture<BackupContents> readBackup(QString file);
 
-// Puts a backup in place of the current data: moves the current data aside
-// (moveDataAside, named by `now`), creates an empty pictures directory and
-// writes, in archive order, "database.sqlite" as the database file and each
-// "pictures/…" entry under its base name into the pictures directory; other
-// entries are ignored. The database file is synced to disk before it gets its
-// name; the pictures go straight into the new directory and are synced
-// together before the call returns.
+// Puts a backup in place of the current data: builds the new database and
+// pictures ("database.sqlite", and each "pictures/…" entry under its base
+// name; other entries are ignored) beside the current data, syncs them to
+// disk, then switches (data_switch.h): the current data moves into a
+// directory below "replaced/" named by `now`, from where it can be restored.
 // Contents without a database or with an unsafe picture name are refused with
-// InvalidBackupException before anything is moved. A later failure stops
-// there (what was moved aside stays) and is raised. Blocking; run it while no
-// connection is open, as a DatabaseSession::replaceData action.
+// InvalidBackupException before anything is written. A failure while the
+// new data is built leaves the current data as it was; a failed switch is
+// undone. Blocking; run it while no connection is open, as a
+// DatabaseSession::replaceData action.
 void installBackup(
     const BackupContents& contents, const AppPaths& paths, const QDateTime& now = QDateTime::currentDateTime());
 

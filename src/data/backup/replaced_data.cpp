@@ -1,11 +1,13 @@
 #include "data/backup/replaced_data.h"
 
-#include "data/backup/data_files.h"
+#include "data/storage/data_files.h"
 #include "data/session/database_file.h"
 #include "data/storage/atomic_file.h"
+#include "data/storage/data_switch.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -40,7 +42,7 @@ bool isRegularFile(const QString& path)
         == std::filesystem::file_type::regular;
 }
 
-// The time and the appended number of a name as moveDataAside makes them.
+// The time and the appended number of a name as a data switch makes them.
 struct SetName {
     QDateTime time;
     int number = 0;
@@ -70,29 +72,34 @@ qint64 totalSize(const QString& directory)
     return total;
 }
 
-} // namespace
-
-QString moveDataAside(const AppPaths& paths, const QDateTime& now)
+// A second name for the file (no copy of its bytes, no room needed), or a
+// durable copy where the file system has no such names.
+void linkOrCopy(const QString& from, const QString& to)
 {
-    const QDir data(paths.dataDirectory);
-    const QString aside = data_files::createUniqueDirectory(paths.replacedDir(now));
-    bool moved = false;
-    for (const QString& name : {QString::fromLatin1(kDatabaseFileName), journalName(), picturesName(paths)}) {
-        const QString from = data.filePath(name);
-        if (!data_files::exists(from))
-            continue;
-        data_files::move(from, QDir(aside).filePath(name));
-        moved = true;
-    }
-    if (!moved) {
-        QDir().rmdir(aside);
-        return {};
-    }
-    syncDirectory(aside);
-    syncDirectory(QFileInfo(aside).path());
-    syncDirectory(paths.dataDirectory);
-    return aside;
+    std::error_code error;
+    std::filesystem::create_hard_link(data_files::fsPath(from), data_files::fsPath(to), error);
+    if (!error)
+        return;
+    if (!QFile::copy(from, to))
+        throw std::runtime_error("Cannot copy " + from.toStdString() + " to " + to.toStdString());
+    data_files::syncFiles({to});
 }
+
+// The set's directory, resolved, so that neither "..", nor a symbolic link
+// can point elsewhere; throws unless it lies directly below "replaced/".
+QString checkedSetDirectory(const ReplacedDataSet& set, const AppPaths& paths, const char* action)
+{
+    const QString root = QFileInfo(replacedRoot(paths)).canonicalFilePath();
+    const QFileInfo info(set.directory);
+    const QString directory = info.canonicalFilePath();
+    if (root.isEmpty() || directory.isEmpty() || !info.isDir() || info.isSymLink()
+        || QFileInfo(directory).path() != root)
+        throw std::runtime_error(std::string("Cannot ") + action + " " + set.directory.toStdString()
+            + ": it is not a set of replaced data of this program");
+    return directory;
+}
+
+} // namespace
 
 QList<ReplacedDataSet> listReplacedData(const AppPaths& paths)
 {
@@ -134,29 +141,45 @@ QList<ReplacedDataSet> listReplacedData(const AppPaths& paths)
     return sets;
 }
 
+void deleteReplacedData(const ReplacedDataSet& set, const AppPaths& paths)
+{
+    const QString directory = checkedSetDirectory(set, paths, "delete");
+    std::error_code error;
+    std::filesystem::remove_all(data_files::fsPath(directory), error);
+    if (error)
+        throw std::runtime_error("Cannot delete " + directory.toStdString() + ": " + error.message());
+    syncDirectory(replacedRoot(paths));
+}
+
 void restoreReplacedData(const ReplacedDataSet& set, const AppPaths& paths, const QDateTime& now)
 {
-    // Resolved, so that neither "..", nor a symbolic link can point elsewhere.
-    const QString root = QFileInfo(replacedRoot(paths)).canonicalFilePath();
-    const QFileInfo info(set.directory);
-    const QString directory = info.canonicalFilePath();
-    if (root.isEmpty() || directory.isEmpty() || !info.isDir() || QFileInfo(directory).path() != root)
-        throw std::runtime_error(
-            "Cannot restore " + set.directory.toStdString() + ": it is not a set of replaced data of this program");
+    const QString directory = checkedSetDirectory(set, paths, "restore");
     const QDir from(directory);
     if (!isRegularFile(from.filePath(QLatin1String(kDatabaseFileName))))
         throw std::runtime_error("Cannot restore " + set.directory.toStdString() + ": it holds no database");
 
-    moveDataAside(paths, now);
-    const QDir data(paths.dataDirectory);
-    for (const QString& name : {QString::fromLatin1(kDatabaseFileName), journalName(), picturesName(paths)}) {
-        if (data_files::exists(from.filePath(name)))
-            data_files::move(from.filePath(name), data.filePath(name));
+    // The set is linked (or, where the file system cannot, copied) into the
+    // new data beside the current data; it goes only once the switch is done.
+    const QString incoming = prepareIncoming(paths);
+    try {
+        const QDir staged(incoming);
+        for (const QString& name : {QString::fromLatin1(kDatabaseFileName), journalName()}) {
+            if (isRegularFile(from.filePath(name)))
+                linkOrCopy(from.filePath(name), staged.filePath(name));
+        }
+        const QString pictures = staged.filePath(picturesName(paths));
+        if (!QDir().mkpath(pictures))
+            throw std::runtime_error("Cannot create " + pictures.toStdString());
+        const QDir setPictures(from.filePath(picturesName(paths)));
+        for (const QString& name : setPictures.entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks))
+            linkOrCopy(setPictures.filePath(name), QDir(pictures).filePath(name));
+        syncDirectory(pictures);
+        syncDirectory(incoming);
+    } catch (...) {
+        discardIncoming(paths);
+        throw;
     }
-    if (!QDir().mkpath(paths.pictures()))
-        throw std::runtime_error("Cannot create " + paths.pictures().toStdString());
-    QDir().rmdir(directory); // only once empty: anything else in it stays
-    syncDirectory(paths.dataDirectory);
+    switchToIncoming(paths, now, QFileInfo(directory).fileName());
 }
 
 } // namespace kladdora

@@ -1,9 +1,9 @@
 #pragma once
 
-// The data a backup installation (or a restore) replaced. Nothing is deleted:
-// the database file, its journal and the pictures directory are moved into a
-// directory of their own below "replaced/" in the data directory, named by
-// the local time, from where they can be restored.
+// The data a backup installation (or a restore) replaced. Nothing is deleted
+// by the program on its own: the database file, its journal and the pictures
+// directory are moved into a directory of their own below "replaced/" in the
+// data directory, named by the local time, from where they can be restored.
 
 #include "data/storage/app_paths.h"
 
@@ -26,28 +26,26 @@ struct ReplacedDataSet {
     bool operator==(const ReplacedDataSet&) const = default;
 };
 
-// Moves the database file, its journal and the pictures directory, each if
-// it is there, into a new directory named paths.replacedDir(now), or with
-// "-2", "-3", … appended when that name is taken (two replacements within one
-// second never share a directory). Answers the directory, or an empty string
-// when there was nothing to move (then no directory is left behind). A
-// failure stops there: what was moved stays where it went, and the error is
-// raised. Run only while no connection to the database is open.
-QString moveDataAside(const AppPaths& paths, const QDateTime& now);
-
 // Every directory directly below "replaced/", newest first (by the time in
 // the name, then by the number appended; those named otherwise last). Throws
 // when a database file found there cannot be read.
 QList<ReplacedDataSet> listReplacedData(const AppPaths& paths);
 
-// Brings a set back: moves the current data aside as moveDataAside does,
-// moves the set's database file, journal and pictures directory into the data
-// directory (an empty pictures directory when it had none) and removes the
-// set's directory once it is empty. Refuses with std::runtime_error, changing
-// nothing, when the directory is not directly below "replaced/" of these paths
-// or holds no database file. Run while no connection is open (a
-// DatabaseSession::replaceData action).
+// Brings a set back: its database file, journal and pictures are linked
+// into the new data beside the current data, which then switches over
+// (data_switch.h) and moves into a new directory below "replaced/" named by
+// `now`; the set's directory goes once the switch is done. Refuses with
+// std::runtime_error, changing nothing, when the directory is not directly
+// below "replaced/" of these paths or holds no database file. Run while no
+// connection is open (a DatabaseSession::replaceData action).
 void restoreReplacedData(
     const ReplacedDataSet& set, const AppPaths& paths, const QDateTime& now = QDateTime::currentDateTime());
+
+// Deletes a set for good, after the same checks as restoreReplacedData (a
+// directory directly below "replaced/" of these paths; a set without a
+// database may be deleted too). Throws std::runtime_error, deleting
+// nothing, when the directory is not such a set, or when deleting fails
+// part-way.
+void deleteReplacedData(const ReplacedDataSet& set, const AppPaths& paths);
 
 } // namespace kladdora

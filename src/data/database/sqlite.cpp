@@ -15,6 +15,27 @@ namespace {
     throw SqliteError(code, msg ? msg : "unknown SQLite error");
 }
 
+// Makes CipherSettings the connection's defaults, which every later key and
+// rekey statement uses ("default:" keeps them after each use).
+void configureCipher(sqlite3* db)
+{
+    const int cipher = sqlite3mc_cipher_index(CipherSettings::cipher);
+    bool ok = cipher > 0 && sqlite3mc_config(db, "default:cipher", cipher) == cipher;
+    const struct {
+        const char* name;
+        int value;
+    } params[] = {
+        {"default:kdf_iter", CipherSettings::kdfIterations},
+        {"default:legacy", CipherSettings::legacy},
+        {"default:legacy_page_size", CipherSettings::legacyPageSize},
+        {"default:plaintext_header_size", CipherSettings::plaintextHeaderSize},
+    };
+    for (const auto& param : params)
+        ok = ok && sqlite3mc_config_cipher(db, CipherSettings::cipher, param.name, param.value) == param.value;
+    if (!ok)
+        throw SqliteError(SQLITE_ERROR, "Cannot configure the cipher " + std::string(CipherSettings::cipher));
+}
+
 } // namespace
 
 SqliteError::SqliteError(int code, const std::string& message)
@@ -210,6 +231,13 @@ Connection::Connection(const QString& path)
         throw SqliteError(rc, msg);
     }
     sqlite3_extended_result_codes(db_, 1);
+    try {
+        configureCipher(db_);
+    } catch (...) {
+        sqlite3_close_v2(db_);
+        db_ = nullptr;
+        throw;
+    }
 }
 
 Connection::~Connection()

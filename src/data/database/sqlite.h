@@ -82,9 +82,24 @@ private:
     sqlite3_stmt* stmt_ = nullptr;
 };
 
+// The cipher encrypted files are written and read with. Every connection
+// sets it explicitly instead of relying on the engine's defaults, so that a
+// library upgrade that changes a default cannot lock anyone out of a file
+// written today: ChaCha20-Poly1305, the key derived from the password by
+// PBKDF2-HMAC-SHA256 in 64007 rounds, every page encrypted (the first one
+// too, not the sqleet layout) and no plain header.
+struct CipherSettings {
+    static constexpr const char* cipher = "chacha20";
+    static constexpr int kdfIterations = 64007;
+    static constexpr int legacy = 0;
+    static constexpr int legacyPageSize = 4096;
+    static constexpr int plaintextHeaderSize = 0;
+};
+
 class Connection {
 public:
-    // Opens (and creates when missing) the file. Throws SqliteError.
+    // Opens (and creates when missing) the file with the cipher settings
+    // above. Throws SqliteError.
     explicit Connection(const QString& path);
     ~Connection();
     Connection(const Connection&) = delete;

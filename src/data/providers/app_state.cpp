@@ -13,12 +13,13 @@
 
 namespace kladdora {
 
-AppState::AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QObject* parent)
+AppState::AppState(
+    std::shared_ptr<Preferences> preferences, AppPaths paths, std::unique_ptr<DataDirectoryLock> lock, QObject* parent)
     : QObject(parent)
     , preferences_(std::move(preferences))
     , paths_(std::move(paths))
     , averageDecimals_(std::make_unique<AverageDecimalsSetting>(preferences_))
-    , session_(std::make_unique<DatabaseSession>(paths_))
+    , session_(std::make_unique<DatabaseSession>(paths_, std::move(lock)))
 {
     session_->setAfterOpen(startPictureCleanup);
     data_ = std::make_unique<DataProviders>(session_.get());
@@ -50,9 +51,10 @@ AppState::~AppState()
     data_.reset();
 }
 
-std::unique_ptr<AppState> AppState::createDefault()
+std::unique_ptr<AppState> AppState::createDefault(std::unique_ptr<DataDirectoryLock> lock)
 {
-    return std::make_unique<AppState>(Preferences::loadDefault(), AppPaths::resolve());
+    AppPaths paths = lock ? AppPaths {lock->dataDirectory()} : AppPaths::resolve();
+    return std::make_unique<AppState>(Preferences::loadDefault(), std::move(paths), std::move(lock));
 }
 
 void AppState::start()

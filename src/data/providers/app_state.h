@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/storage/app_paths.h"
+#include "data/storage/data_directory_lock.h"
 
 #include <QObject>
 
@@ -22,12 +23,15 @@ class UpdateController;
 class AppState : public QObject {
     Q_OBJECT
 public:
-    // `preferences`: the already loaded store; `paths`: where the data lives.
-    AppState(std::shared_ptr<Preferences> preferences, AppPaths paths, QObject* parent = nullptr);
+    // `preferences`: the already loaded store; `paths`: where the data lives;
+    // `lock`: that directory's lock when the caller took it already (else
+    // the session takes it when it opens the data).
+    AppState(std::shared_ptr<Preferences> preferences, AppPaths paths,
+        std::unique_ptr<DataDirectoryLock> lock = nullptr, QObject* parent = nullptr);
     ~AppState() override;
 
     // The platform's preference store and data directory.
-    static std::unique_ptr<AppState> createDefault();
+    static std::unique_ptr<AppState> createDefault(std::unique_ptr<DataDirectoryLock> lock = nullptr);
 
     // Opens the data for the first time.
     void start();

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -99,14 +100,14 @@ bool dropPasswordChangeCopy(const QString& file)
     return true;
 }
 
-void restoreInterruptedPasswordChange(const QString& file)
+bool restoreInterruptedPasswordChange(const QString& file)
 {
     const QString copy = passwordChangeCopy(file);
     std::error_code error;
     if (!std::filesystem::exists(fsPath(copy), error)) {
         if (error)
             throw std::runtime_error("Cannot read " + copy.toStdString() + ": " + error.message());
-        return;
+        return false;
     }
     // The journal first: should this be cut short in turn, the copy is still
     // there and the next open starts again; a journal left beside the copy
@@ -119,6 +120,7 @@ void restoreInterruptedPasswordChange(const QString& file)
         throw std::runtime_error(
             "Cannot move " + copy.toStdString() + " to " + file.toStdString() + ": " + error.message());
     syncDirectory(QFileInfo(file).absolutePath());
+    return true;
 }
 
 namespace {
@@ -153,6 +155,22 @@ bool keyOpensFirstPage(const QString& file, const std::string& keyStatement)
 }
 
 } // namespace
+
+bool keyOpensFile(const QString& file, const QString& password)
+{
+    std::string keyStatement = "PRAGMA key = " + quoteKey(password).toStdString();
+    Connection connection(file);
+    connection.exec(keyStatement);
+    std::fill(keyStatement.begin(), keyStatement.end(), '\0');
+    try {
+        connection.prepare("SELECT count(*) FROM sqlite_master").run();
+        return true;
+    } catch (const SqliteError& e) {
+        if (e.isNotADatabase())
+            return false;
+        throw;
+    }
+}
 
 QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, const std::optional<QString>& password)
 {

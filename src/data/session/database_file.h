@@ -52,8 +52,15 @@ bool dropPasswordChangeCopy(const QString& file);
 // When a copy is there, a change was cut short: removes the file's rollback
 // journal (it belongs to the unfinished change), then moves the copy over
 // the file, which is then as before the change. Nothing to do without a
-// copy. Call only while no connection is open. Throws std::runtime_error.
-void restoreInterruptedPasswordChange(const QString& file);
+// copy. Call only while no connection is open. True when a copy was put
+// back. Throws std::runtime_error.
+bool restoreInterruptedPasswordChange(const QString& file);
+
+// Whether `password` opens the encrypted file: a connection of its own reads
+// the first page with it. Run it where no write of another connection can
+// come in between (on the database worker). Throws on errors other than a
+// key that does not fit.
+bool keyOpensFile(const QString& file, const QString& password);
 
 // Opens (or creates) the file on a new database worker. With a password the
 // key statement and a probe of the first page run before anything else on

@@ -2,12 +2,17 @@
 
 #include "data/errors.h"
 #include "data/session/database_file.h"
+#include "data/storage/data_switch.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QFutureWatcher>
+#include <QPointer>
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
+#include <utility>
 
 namespace kladdora {
 
@@ -41,15 +46,15 @@ QFuture<void> ready()
 
 } // namespace
 
-DatabaseSession::DatabaseSession(AppPaths paths, QObject* parent)
+DatabaseSession::DatabaseSession(AppPaths paths, std::unique_ptr<DataDirectoryLock> lock, QObject* parent)
     : QObject(parent)
     , paths_(std::move(paths))
+    , lock_(std::move(lock))
 {
 }
 
 DatabaseSession::~DatabaseSession()
 {
-    password_.reset();
     // Quitting must not lose a write that was already issued: wait until the
     // queue has drained and the connection is closed, even when something
     // else still holds the database object.
@@ -76,14 +81,37 @@ void DatabaseSession::start()
     });
 }
 
-QFuture<DatabaseState> DatabaseSession::openInitial()
+QFuture<DatabaseState> DatabaseSession::openInitial(const std::optional<QString>& password)
 {
     try {
-        if (!QDir().mkpath(paths_.dataDirectory))
-            throw std::runtime_error("Cannot create the data directory " + paths_.dataDirectory.toStdString());
-        restoreInterruptedPasswordChange(paths_.databaseFile());
-        if (isEncryptedDatabase(paths_.databaseFile()))
-            return ready<DatabaseState>(DatabaseLocked {});
+        // Nothing in the directory is touched before the lock is held.
+        if (!lock_) {
+            lock_ = DataDirectoryLock::tryAcquire(paths_.dataDirectory);
+            if (!lock_)
+                throw DataDirectoryInUseError(
+                    "The data directory " + paths_.dataDirectory.toStdString() + " is in use by another process");
+        }
+        // A replacement of the data cut short is finished first: the
+        // database it leaves is the one a cut-short password change belongs
+        // to (the two never run at once).
+        finishInterruptedSwitch(paths_);
+        const bool undone = restoreInterruptedPasswordChange(paths_.databaseFile());
+        const bool encrypted = isEncryptedDatabase(paths_.databaseFile());
+        if (undone)
+            undoneAtStart_ = encrypted ? UndonePasswordChange::changeOrRemove : UndonePasswordChange::set;
+        if (encrypted) {
+            if (!password)
+                return ready<DatabaseState>(DatabaseLocked {});
+            // Opened with the password the teacher gave for the new data;
+            // should it not fit, the data waits locked for another.
+            return open(password).then(this, [](QFuture<DatabaseState> outcome) -> DatabaseState {
+                try {
+                    return outcome.result();
+                } catch (const WrongPasswordException&) {
+                    return DatabaseLocked {};
+                }
+            });
+        }
     } catch (...) {
         return failed<DatabaseState>(std::current_exception());
     }
@@ -92,11 +120,18 @@ QFuture<DatabaseState> DatabaseSession::openInitial()
 
 QFuture<DatabaseState> DatabaseSession::open(const std::optional<QString>& password)
 {
+    // A missing or empty file becomes a new, empty database. Pictures found
+    // then belong to data that is not here (a replacement that went wrong,
+    // files moved by hand), so the clean-up leaves them alone.
+    bool fresh = true;
+    try {
+        fresh = !QFileInfo::exists(paths_.databaseFile()) || QFileInfo(paths_.databaseFile()).size() == 0;
+    } catch (...) {
+    }
     return openDatabaseFile(paths_.databaseFile(), password)
-        .then(this, [this, password](std::shared_ptr<AppDatabase> database) -> DatabaseState {
+        .then(this, [this, password, fresh](std::shared_ptr<AppDatabase> database) -> DatabaseState {
             database_ = database;
-            password_ = password;
-            if (afterOpen_) {
+            if (afterOpen_ && !fresh) {
                 try {
                     afterOpen_(paths_, database);
                 } catch (...) {
@@ -119,12 +154,18 @@ QFuture<bool> DatabaseSession::unlock(const QString& password)
     });
 }
 
-bool DatabaseSession::checkPassword(const QString& password) const
+QFuture<bool> DatabaseSession::checkPassword(const QString& password) const
 {
-    return password_.has_value() && *password_ == password;
+    const auto* open = state_.hasData() ? std::get_if<DatabaseOpen>(&state_.value()) : nullptr;
+    if (!database_ || !open || !open->encrypted)
+        return ready(false);
+    // The password is not kept: the file itself is asked, on the worker,
+    // between two transactions of the open connection.
+    return database_->run([file = database_->path(), password](SqlContext&) { return keyOpensFile(file, password); });
 }
 
-QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& password)
+QFuture<void> DatabaseSession::changePassword(
+    const std::optional<QString>& password, const std::optional<QString>& current)
 {
     if (!database_)
         return failed<void>(std::make_exception_ptr(StateError("Database is not open")));
@@ -154,19 +195,19 @@ QFuture<void> DatabaseSession::changePassword(const std::optional<QString>& pass
             return nullptr;
         })
         .then(this,
-            [this, database, password](std::exception_ptr failure) -> QFuture<void> {
+            [this, database, password, current](std::exception_ptr failure) -> QFuture<void> {
                 if (database_ != database) // the data was replaced meanwhile
                     return failure ? failed<void>(failure) : ready();
                 if (failure)
-                    return undoFailedPasswordChange(failure);
-                password_ = password;
+                    return undoFailedPasswordChange(failure, current);
                 setState(AsyncValue<DatabaseState>::data(DatabaseOpen {database, password.has_value()}));
                 return ready();
             })
         .unwrap();
 }
 
-QFuture<void> DatabaseSession::undoFailedPasswordChange(std::exception_ptr failure)
+QFuture<void> DatabaseSession::undoFailedPasswordChange(
+    std::exception_ptr failure, const std::optional<QString>& previous)
 {
     // Closed, the copy put back over the file, and opened again with the
     // password it had; the change's own error is raised after that.
@@ -174,16 +215,24 @@ QFuture<void> DatabaseSession::undoFailedPasswordChange(std::exception_ptr failu
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> result = promise->future();
     promise->start();
-    const std::optional<QString> previous = password_;
-    close()
+    closeDatabase()
         .then(QtFuture::Launch::Async, [file = paths_.databaseFile()] { restoreInterruptedPasswordChange(file); })
         .then(this, [this, promise, failure, previous](QFuture<void> restored) {
             try {
                 restored.waitForFinished();
             } catch (...) {
-                // Opened as it is; the copy stays for the next start.
+                // The copy could not be put back, so the file is left shut:
+                // anything written to it now would be lost when the next
+                // start puts the copy back.
+                setState(
+                    AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
+                promise->setException(failure);
+                promise->finish();
+                return;
             }
-            open(previous).then(this, [this, promise, failure](QFuture<DatabaseState> outcome) {
+            // With the password it had, when the caller gave it; without,
+            // an encrypted file waits locked for it.
+            openInitial(previous).then(this, [this, promise, failure](QFuture<DatabaseState> outcome) {
                 try {
                     setState(AsyncValue<DatabaseState>::data(outcome.result()));
                 } catch (...) {
@@ -197,32 +246,73 @@ QFuture<void> DatabaseSession::undoFailedPasswordChange(std::exception_ptr failu
     return result;
 }
 
+DatabaseSession::UndonePasswordChange DatabaseSession::takeUndonePasswordChange()
+{
+    return std::exchange(undoneAtStart_, UndonePasswordChange::none);
+}
+
+std::shared_ptr<void> DatabaseSession::beginLongOperation()
+{
+    if (longOperationRunning())
+        return nullptr;
+    QPointer<DatabaseSession> self(this);
+    std::shared_ptr<void> token(new char(0), [self](void* p) {
+        delete static_cast<char*>(p);
+        if (self)
+            emit self->longOperationChanged();
+    });
+    longOperation_ = token;
+    emit longOperationChanged();
+    return token;
+}
+
 QFuture<void> DatabaseSession::close()
+{
+    // Done with the data directory: another process may have it once the
+    // file is closed. The future finishes after that.
+    auto promise = std::make_shared<QPromise<void>>();
+    QFuture<void> result = promise->future();
+    promise->start();
+    auto* watcher = new QFutureWatcher<void>(this);
+    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise] {
+        watcher->deleteLater();
+        lock_.reset();
+        try {
+            watcher->future().waitForFinished();
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    watcher->setFuture(closeDatabase());
+    return result;
+}
+
+QFuture<void> DatabaseSession::closeDatabase()
 {
     auto database = std::move(database_);
     database_.reset();
-    password_.reset();
     if (!database)
         return ready();
     return database->close();
 }
 
-QFuture<void> DatabaseSession::replaceData(ReplaceAction action)
+QFuture<void> DatabaseSession::replaceData(ReplaceAction action, std::optional<QString> password)
 {
     setState(AsyncValue<DatabaseState>::loading());
     auto promise = std::make_shared<QPromise<void>>();
     QFuture<void> result = promise->future();
     promise->start();
-    close()
+    closeDatabase()
         .then(QtFuture::Launch::Async, [paths = paths_, action = std::move(action)] { action(paths); })
-        .then(this, [this, promise](QFuture<void> installed) {
+        .then(this, [this, promise, password = std::move(password)](QFuture<void> installed) {
             std::exception_ptr actionError;
             try {
                 installed.waitForFinished();
             } catch (...) {
                 actionError = std::current_exception();
             }
-            openInitial().then(this, [this, promise, actionError](QFuture<DatabaseState> outcome) {
+            openInitial(actionError ? std::nullopt : password).then(this, [this, promise, actionError](QFuture<DatabaseState> outcome) {
                 try {
                     setState(AsyncValue<DatabaseState>::data(outcome.result()));
                 } catch (...) {

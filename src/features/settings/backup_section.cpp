@@ -1,6 +1,7 @@
 #include "features/settings/backup_section.h"
 
 #include "data/backup/backup.h"
+#include "data/backup/incoming_data_check.h"
 #include "data/errors.h"
 #include "data/providers/app_state.h"
 #include "data/session/database_session.h"
@@ -12,6 +13,7 @@
 #include "ui/run_guarded.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/data_replacement.h"
 #include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -114,17 +116,26 @@ BackupSection::BackupSection(AppState& state, Router& router, QWidget* parent)
     connect(import_, &QPushButton::clicked, this, &BackupSection::importData);
     // Another database (after an import or a restore) means another list.
     connect(&state_.session(), &DatabaseSession::stateChanged, this, &BackupSection::refreshReplaced);
+    connect(&state_.session(), &DatabaseSession::longOperationChanged, this, &BackupSection::showAvailability);
     refreshReplaced();
 }
 
 void BackupSection::setBusy(bool busy)
 {
     busy_ = busy;
-    export_->setEnabled(!busy);
-    import_->setEnabled(!busy);
     busyBar_->setVisible(busy);
+    showAvailability();
+}
+
+void BackupSection::showAvailability()
+{
+    // Another long operation (started here earlier, or a password change)
+    // holds the data: nothing here may start one meanwhile.
+    const bool available = !busy_ && !state_.session().longOperationRunning();
+    export_->setEnabled(available);
+    import_->setEnabled(available);
     for (QPushButton* button : replacedList_->findChildren<QPushButton*>())
-        button->setEnabled(!busy);
+        button->setEnabled(available);
 }
 
 void BackupSection::exportData()
@@ -138,10 +149,17 @@ void BackupSection::exportData()
         [this](std::optional<QString> chosen) {
             if (!chosen || busy_)
                 return;
+            std::shared_ptr<void> turn = state_.session().beginLongOperation();
+            if (!turn) {
+                showToast(this, longOperationRunningText(), true);
+                return;
+            }
             const QString file = withExtension(*chosen);
             setBusy(true);
             QPointer<BackupSection> self(this);
-            whenDone(this,
+            // The turn is held until the file is written, also when the
+            // teacher leaves this screen meanwhile.
+            whenDone(window(),
                 runGuarded(
                     this,
                     [this, file] {
@@ -151,7 +169,7 @@ void BackupSection::exportData()
                         return exportBackup(std::move(database), state_.paths(), file);
                     },
                     QStringLiteral("Sicherung gespeichert")),
-                [self](bool) {
+                [self, turn](bool) {
                     if (self)
                         self->setBusy(false);
                 });
@@ -178,62 +196,97 @@ void BackupSection::importData()
                 try {
                     contents = std::make_shared<BackupContents>(watcher->future().result());
                 } catch (const InvalidBackupException& error) {
-                    showToast(this,
-                        error.reason() == "newerVersion"
-                            ? QStringLiteral("Die Sicherung stammt von einer neueren Programmversion.")
-                            : QStringLiteral("Die Datei ist keine gültige Kladdora-Sicherung."),
-                        true);
+                    showToast(this, error.reason() == "newerVersion" ? newerBackupText() : invalidBackupText(), true);
                     return;
                 } catch (...) {
                     return;
                 }
-                confirmImport(contents);
+                checkAndImport(contents);
             });
             watcher->setFuture(readBackup(*chosen));
         });
 }
 
-void BackupSection::confirmImport(const std::shared_ptr<BackupContents>& contents)
+QString BackupSection::invalidBackupText()
 {
-    QString description
+    return QStringLiteral("Die Datei ist keine gültige Kladdora-Sicherung.");
+}
+
+QString BackupSection::damagedBackupText()
+{
+    return QStringLiteral("Die Daten in der Sicherung sind beschädigt oder stammen nicht von Kladdora. Es wurde "
+                          "nichts geändert.");
+}
+
+QString BackupSection::newerBackupText()
+{
+    return QStringLiteral("Die Sicherung stammt von einer neueren Programmversion.");
+}
+
+void BackupSection::checkAndImport(const std::shared_ptr<BackupContents>& contents)
+{
+    IncomingData incoming;
+    incoming.encrypted = contents->manifest.encrypted;
+    incoming.check = [contents](const std::optional<QString>& password) {
+        const BackupEntry* database = contents->entry(QString::fromLatin1(kDatabaseEntry));
+        if (!database)
+            throw InvalidBackupException::invalid("no database.sqlite");
+        checkIncomingDatabase(database->bytes, contents->manifest.encrypted, password);
+    };
+    incoming.install = [contents](const AppPaths& paths) { installBackup(*contents, paths); };
+    incoming.passwordTitle = QStringLiteral("Passwort der Sicherung");
+    incoming.passwordDescription = QStringLiteral(
+        "Die Sicherung ist verschlüsselt. Bitte das Passwort eingeben, mit dem die Daten gesichert wurden.");
+    incoming.confirmTitle = QStringLiteral("Sicherung importieren?");
+    incoming.confirmDescription
         = AppLocalizations::of().importBackupDescription(formatDateTime(contents->manifest.createdAt.toLocalTime()));
-    if (contents->manifest.encrypted)
-        description
-            += QStringLiteral("\n\nDie Sicherung ist verschlüsselt. Nach dem Import wird ihr Passwort abgefragt.");
-    whenDone(this,
-        confirm(
-            this, QStringLiteral("Sicherung importieren?"), description, QStringLiteral("Sicherung importieren"), true),
-        [this, contents](bool yes) {
-            if (!yes)
-                return;
-            replaceData([contents](const AppPaths& paths) { installBackup(*contents, paths); });
-        });
+    incoming.confirmLabel = QStringLiteral("Sicherung importieren");
+    incoming.invalidText = damagedBackupText();
+    incoming.newerText = newerBackupText();
+    startReplacement(std::move(incoming));
 }
 
 void BackupSection::restore(const ReplacedDataSet& set)
 {
     if (busy_)
         return;
-    whenDone(this,
-        confirm(this, QStringLiteral("Daten wiederherstellen?"),
-            QStringLiteral("Die Daten vom %1 ersetzen die aktuellen Daten. Die aktuellen Daten werden ebenfalls "
-                           "aufbewahrt und erscheinen danach in dieser Liste.")
-                .arg(formatDateTime(set.time)),
-            QStringLiteral("Wiederherstellen"), true),
-        [this, set](bool yes) {
-            if (!yes)
-                return;
-            replaceData([set](const AppPaths& paths) { restoreReplacedData(set, paths); });
+    startReplacement(incomingFromReplacedSet(set));
+}
+
+void BackupSection::startReplacement(IncomingData incoming)
+{
+    QPointer<BackupSection> self(this);
+    Router* router = &router_;
+    replaceDataChecked(
+        this, state_.session(), std::move(incoming),
+        // The data closes and the shell with this page goes until it
+        // reopens.
+        [router] { router->go(Routes::start()); },
+        [self](bool busy) {
+            if (self)
+                self->setBusy(busy);
         });
 }
 
-void BackupSection::replaceData(DatabaseSession::ReplaceAction action)
+void BackupSection::deleteReplaced(const ReplacedDataSet& set)
 {
-    router_.go(Routes::start());
-    // The data closes and the shell with this page goes until it reopens;
-    // the window outlives both, so a failure is still reported.
-    DatabaseSession& session = state_.session();
-    runGuarded(window(), [&session, action = std::move(action)] { return session.replaceData(action); });
+    if (busy_)
+        return;
+    whenDone(this,
+        confirm(this, QStringLiteral("Ersetzte Daten löschen?"),
+            QStringLiteral("Die Daten vom %1 werden endgültig gelöscht. Das kann nicht rückgängig gemacht werden.")
+                .arg(set.time.isValid() ? formatDateTime(set.time) : QStringLiteral("(unbekannte Zeit)")),
+            AppLocalizations::of().deleteAction(), true),
+        [this, set](bool yes) {
+            if (!yes)
+                return;
+            const AppPaths paths = state_.paths();
+            whenDone(this,
+                runGuarded(
+                    this, [set, paths] { return QtConcurrent::run([set, paths] { deleteReplacedData(set, paths); }); },
+                    QStringLiteral("Ersetzte Daten gelöscht")),
+                [this](bool) { refreshReplaced(); });
+        });
 }
 
 void BackupSection::refreshReplaced()
@@ -278,12 +331,20 @@ void BackupSection::showReplaced(const QList<ReplacedDataSet>& sets)
                 QStringLiteral("Wiederherstellen"), theme::ButtonKind::ghost, icons::restore(theme::color::text));
             button->setParent(row);
             button->setObjectName(QStringLiteral("restoreReplacedButton"));
-            button->setEnabled(!busy_);
+            button->setAccessibleName(QStringLiteral("Daten vom %1 wiederherstellen").arg(parts.first()));
             connect(button, &QPushButton::clicked, this, [this, set] { restore(set); });
             layout->addWidget(button);
         }
+        auto* remove = makeButton(
+            AppLocalizations::of().deleteAction(), theme::ButtonKind::ghost, icons::trash(theme::color::destructive));
+        remove->setParent(row);
+        remove->setObjectName(QStringLiteral("deleteReplacedButton"));
+        remove->setAccessibleName(QStringLiteral("Daten vom %1 löschen").arg(parts.first()));
+        connect(remove, &QPushButton::clicked, this, [this, set] { deleteReplaced(set); });
+        layout->addWidget(remove);
         replacedRows_->addWidget(row);
     }
+    showAvailability();
 }
 
 } // namespace kladdora

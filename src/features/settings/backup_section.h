@@ -3,6 +3,7 @@
 #include "data/backup/replaced_data.h"
 #include "data/session/database_session.h"
 #include "features/settings/settings_section.h"
+#include "ui/data_replacement.h"
 
 #include <QList>
 
@@ -23,8 +24,11 @@ struct BackupContents;
 // buttons with its time, size and whether it is encrypted, and
 // "Wiederherstellen" brings it back, putting the current data aside in turn.
 //
-// Export, reading, installing and restoring run off the UI thread while a
-// busy bar shows; the buttons are disabled meanwhile.
+// Export, reading, checking, installing and restoring run off the UI thread
+// while a busy bar shows. They are long operations of the session: while any
+// of them (or a password change) runs, from this screen or another, the
+// buttons are disabled. A set can also be deleted, after a destructive
+// question.
 class BackupSection : public SettingsSection {
     Q_OBJECT
 public:
@@ -35,17 +39,24 @@ public:
     // The path with ".kladdora" appended unless it ends in exactly that.
     static QString withExtension(const QString& path);
 
+    // The notices for a backup this program cannot take.
+    static QString invalidBackupText();
+    static QString damagedBackupText();
+    static QString newerBackupText();
+
 private:
     void exportData();
     void importData();
-    void confirmImport(const std::shared_ptr<BackupContents>& contents);
+    void checkAndImport(const std::shared_ptr<BackupContents>& contents);
     void restore(const ReplacedDataSet& set);
-    // Goes to the start page and replaces the data files with `action`
-    // while the data is closed.
-    void replaceData(DatabaseSession::ReplaceAction action);
+    void deleteReplaced(const ReplacedDataSet& set);
+    // Checks, asks and replaces (replaceDataChecked), going to the start
+    // page before the data closes.
+    void startReplacement(IncomingData incoming);
     void refreshReplaced();
     void showReplaced(const QList<ReplacedDataSet>& sets);
     void setBusy(bool busy);
+    void showAvailability();
 
     AppState& state_;
     Router& router_;

@@ -2,6 +2,7 @@
 
 #include "data/session/database_session.h"
 #include "l10n/app_localizations.h"
+#include "ui/data_replacement.h"
 #include "ui/run_guarded.h"
 #include "ui/theme/theme.h"
 #include "ui/when_done.h"
@@ -136,12 +137,6 @@ void PasswordDialog::submit()
 {
     if (busy_)
         return;
-    if (current_ && !session_.checkPassword(current_->text())) {
-        showError(QStringLiteral("Falsches Passwort."));
-        current_->setFocus(Qt::OtherFocusReason);
-        current_->selectAll();
-        return;
-    }
     std::optional<QString> password;
     if (next_) {
         if (next_->text().isEmpty()) {
@@ -157,27 +152,59 @@ void PasswordDialog::submit()
         }
         password = next_->text();
     }
+    // One long operation on the data at a time (an export may be running).
+    turn_ = session_.beginLongOperation();
+    if (!turn_) {
+        showError(longOperationRunningText());
+        return;
+    }
     showError({});
     setBusy(true);
+    if (!current_)
+        return change(password, std::nullopt);
+    // The current password is asked of the file itself; the session keeps none.
+    const QString current = current_->text();
+    QPointer<PasswordDialog> self(this);
+    whenDone(this, runGuarded(this, [this, current] { return session_.checkPassword(current); }),
+        [self, password, current](std::optional<bool> fits) {
+            if (!self)
+                return;
+            if (fits && *fits)
+                return self->change(password, current);
+            self->setBusy(false);
+            self->turn_.reset();
+            if (!fits)
+                return;
+            self->showError(QStringLiteral("Falsches Passwort."));
+            self->current_->setFocus(Qt::OtherFocusReason);
+            self->current_->selectAll();
+        });
+}
+
+void PasswordDialog::change(const std::optional<QString>& password, const std::optional<QString>& current)
+{
     QPointer<PasswordDialog> self(this);
     whenDone(this,
         runGuarded(
-            this, [this, password] { return session_.changePassword(password); }, successOf(action_)),
+            this, [this, password, current] { return session_.changePassword(password, current); },
+            successOf(action_)),
         [self](bool done) {
             if (!self)
                 return;
             self->setBusy(false);
+            self->turn_.reset();
             if (done)
                 self->accept();
         });
 }
 
-void showPasswordDialog(QWidget* context, DatabaseSession& session, PasswordAction action)
+PasswordDialog* showPasswordDialog(QWidget* context, DatabaseSession& session, PasswordAction action)
 {
     auto* dialog = new PasswordDialog(session, action, context ? context->window() : nullptr);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::WindowModal);
     dialog->open();
+    return dialog;
 }
 
 } // namespace kladdora

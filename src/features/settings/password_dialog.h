@@ -4,6 +4,9 @@
 
 #include <QFuture>
 
+#include <memory>
+#include <optional>
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -21,7 +24,9 @@ enum class PasswordAction { set, change, remove };
 //   remove  current password
 //
 // Inputs are masked; the first one has the focus and Enter in any of them
-// submits. A wrong current password, an empty new one or a repetition that
+// submits. The current password is checked against the file itself. Another
+// long operation on the data (an export) refuses the change with its notice
+// in the dialog. A wrong current password, an empty new one or a repetition that
 // differs is shown in the dialog ("Falsches Passwort.", "Bitte ein Passwort
 // eingeben.", "Die Passwörter stimmen nicht überein.") and changes nothing;
 // the text stays until the next submit. Otherwise the data is re-keyed in
@@ -46,6 +51,7 @@ private:
     QLineEdit* addInput(const QString& placeholder, const QString& objectName);
     void setBusy(bool busy);
     void showError(const QString& text);
+    void change(const std::optional<QString>& password, const std::optional<QString>& current);
 
     DatabaseSession& session_;
     PasswordAction action_;
@@ -56,10 +62,12 @@ private:
     QProgressBar* busyBar_ = nullptr;
     QPushButton* confirm_ = nullptr;
     bool busy_ = false;
+    // The session's long-operation turn while the check and change run.
+    std::shared_ptr<void> turn_;
 };
 
 // Opens the dialog window-modal over `context`'s window; it deletes itself
 // when closed.
-void showPasswordDialog(QWidget* context, DatabaseSession& session, PasswordAction action);
+PasswordDialog* showPasswordDialog(QWidget* context, DatabaseSession& session, PasswordAction action);
 
 } // namespace kladdora

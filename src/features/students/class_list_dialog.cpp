@@ -22,6 +22,8 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
+#include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
@@ -36,6 +38,16 @@ constexpr int kWidth = 640;
 constexpr int kContentWidth = kWidth - 2 * 24;
 // A class list is a few kilobytes; anything this large is another file.
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
+// Far more than a class has, even a whole year's list.
+constexpr int kMaxLines = 2000;
+constexpr int kReadDelayMs = 150;
+
+QString tooLongText()
+{
+    return QStringLiteral("Die Liste hat mehr als %L1 Zeilen und wird nicht gelesen. Bitte nur die Namen einer Klasse "
+                          "einfügen.")
+        .arg(kMaxLines);
+}
 
 enum Column { lineColumn, lastNameColumn, firstNameColumn, noteColumn, columnCount };
 
@@ -153,7 +165,13 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     // Tab leaves the text, as everywhere in a form; pasted tabs stay.
     text_->setTabChangesFocus(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(text_, &QPlainTextEdit::textChanged, this, &ClassListDialog::readText);
+    // Read once the typing pauses, not at every keystroke: a long list
+    // takes a moment to read and to show.
+    debounce_ = new QTimer(this);
+    debounce_->setSingleShot(true);
+    debounce_->setInterval(kReadDelayMs);
+    connect(debounce_, &QTimer::timeout, this, &ClassListDialog::readText);
+    connect(text_, &QPlainTextEdit::textChanged, debounce_, qOverload<>(&QTimer::start));
 
     chooseFile_ = makeButton(QStringLiteral("Datei wählen …"), theme::ButtonKind::outlined);
     chooseFile_->setParent(this);
@@ -277,6 +295,9 @@ void ClassListDialog::dropEvent(QDropEvent* event)
 
 void ClassListDialog::submit()
 {
+    // What was typed last counts, also right after the last keystroke.
+    if (debounce_->isActive())
+        readText();
     if (!confirm_->isEnabled())
         return;
     confirmed_ = reading_.students();
@@ -310,7 +331,8 @@ void ClassListDialog::loadFile(const QString& path)
         chooseFile_->setEnabled(true);
         if (file.text) {
             setFileError({});
-            text_->setPlainText(*file.text); // reads it
+            text_->setPlainText(*file.text);
+            readText();
         } else {
             setFileError(file.error);
         }
@@ -320,7 +342,11 @@ void ClassListDialog::loadFile(const QString& path)
 
 void ClassListDialog::readText()
 {
-    reading_ = readClassList(text_->toPlainText());
+    debounce_->stop();
+    // A text far longer than any class list is not read at all: reading and
+    // showing it would hold the window for a long time.
+    tooLong_ = text_->document()->blockCount() > kMaxLines;
+    reading_ = tooLong_ ? ClassListReading {} : readClassList(text_->toPlainText());
     showPreview();
     updateConfirm();
 }
@@ -375,9 +401,9 @@ void ClassListDialog::showPreview()
             break;
         }
     }
-    summary_->setText(summaryOf(reading_.students().size(), refused));
-    theme::setTextStyle(summary_, refused > 0 ? theme::TextStyle::body : theme::TextStyle::muted);
-    theme::setDestructive(summary_, refused > 0);
+    summary_->setText(tooLong_ ? tooLongText() : summaryOf(reading_.students().size(), refused));
+    theme::setTextStyle(summary_, refused > 0 || tooLong_ ? theme::TextStyle::body : theme::TextStyle::muted);
+    theme::setDestructive(summary_, refused > 0 || tooLong_);
 }
 
 void ClassListDialog::setFileError(const QString& text)

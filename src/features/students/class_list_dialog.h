@@ -13,6 +13,7 @@ class QLabel;
 class QPlainTextEdit;
 class QPushButton;
 class QTableWidget;
+class QTimer;
 
 namespace kladdora {
 
@@ -23,7 +24,8 @@ namespace kladdora {
 // the class-list reader: last and first name, a header that is skipped, or
 // why a line cannot be read (the first such line is scrolled into view).
 // Names that the class has already, or that the list has twice, are pointed
-// out but taken.
+// out but taken. The text is read once typing pauses (confirming reads it at
+// once); a text of more lines than any class list has is not read at all.
 //
 // The dialog only reads; whoever opened it writes. It confirms ("Anlegen",
 // or Ctrl+Enter in the text) only while at least one student was read and
@@ -37,7 +39,7 @@ public:
 
     // The students read, once the dialog was confirmed.
     const std::optional<QList<ClassListLine>>& confirmedStudents() const { return confirmed_; }
-    // How the text now shown reads.
+    // How the text read last reads.
     const ClassListReading& reading() const { return reading_; }
 
     // Reads a .csv or .txt file into the text area, off the UI thread; a
@@ -63,7 +65,11 @@ private:
 
     QList<Student> existing_;
     ClassListReading reading_;
+    // More lines than any class list has: not read.
+    bool tooLong_ = false;
     bool loading_ = false;
+    // Reads the text once typing pauses.
+    QTimer* debounce_ = nullptr;
     std::optional<QList<ClassListLine>> confirmed_;
 
     QPlainTextEdit* text_ = nullptr;

@@ -10,6 +10,7 @@
 #include "ui/widgets/buttons.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -27,18 +28,42 @@ constexpr int kFieldWidth = AppDialog::kDefaultWidth - 2 * 24;
 
 const QString namesRequired = QStringLiteral("Bitte Vor- und Nachnamen eingeben.");
 const QString pictureUnreadable = QStringLiteral("Das Bild konnte nicht gelesen werden.");
+const QString pictureNoFile = QStringLiteral("Das ist keine Bilddatei.");
 
-// The bytes of the file, or none when it cannot be read. Runs off the UI
-// thread: the file may sit on a slow drive.
-std::optional<QByteArray> readFile(const QString& path)
+// Far above any photo a camera takes; more is not read at all.
+constexpr qint64 kMaxPictureBytes = 50 * 1000 * 1000;
+
+QString pictureTooLarge()
 {
+    return QStringLiteral("Das Bild ist zu groß (höchstens %L1 MB).").arg(kMaxPictureBytes / 1000 / 1000);
+}
+
+// The bytes of the picture file, or why there are none. Only a regular file
+// up to kMaxPictureBytes is read (a device or a pipe could deliver without
+// end). Runs off the UI thread: the file may sit on a slow drive.
+struct PictureFile {
+    std::optional<QByteArray> bytes;
+    QString error;
+};
+
+PictureFile readPictureFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isFile())
+        return {std::nullopt, info.exists() ? pictureNoFile : pictureUnreadable};
+    if (info.size() > kMaxPictureBytes)
+        return {std::nullopt, pictureTooLarge()};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
+        return {std::nullopt, pictureUnreadable};
+    // At most one byte more than allowed: a file that grew meanwhile is
+    // refused too.
+    QByteArray bytes = file.read(kMaxPictureBytes + 1);
     if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
+        return {std::nullopt, pictureUnreadable};
+    if (bytes.size() > kMaxPictureBytes)
+        return {std::nullopt, pictureTooLarge()};
+    return {std::move(bytes), {}};
 }
 
 QLineEdit* makeNameInput(const QString& text, const QString& objectName, const QString& accessibleName, QWidget* parent)
@@ -184,15 +209,16 @@ void StudentDialog::choosePicture()
 void StudentDialog::importPicture(const QString& path)
 {
     setBusy(true);
-    const auto read = QtConcurrent::run(readFile, path);
-    whenDone(this, read, [this](const std::optional<QByteArray>& bytes) {
-        if (!bytes) {
-            finishImport(std::nullopt);
+    const auto read = QtConcurrent::run(readPictureFile, path);
+    whenDone(this, read, [this](const PictureFile& file) {
+        if (!file.bytes) {
+            setBusy(false);
+            setError(file.error);
             return;
         }
         // Import fails for bytes that are no image; that is an answer too.
         const auto imported
-            = store_.import(*bytes).then([](const QString& name) { return std::optional<QString>(name); }).onFailed([] {
+            = store_.import(*file.bytes).then([](const QString& name) { return std::optional<QString>(name); }).onFailed([] {
                   return std::optional<QString>();
               });
         whenDone(this, imported, [this](const std::optional<QString>& name) { finishImport(name); });

@@ -1,6 +1,9 @@
 #include "app/gate/database_gate.h"
 #include "app/gate/unlock_screen.h"
 #include "app/root_widget.h"
+#include "data/backup/backup.h"
+#include "data/backup/replaced_data.h"
+#include "data/repositories/class_repository.h"
 #include "data/providers/app_state.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
@@ -9,8 +12,11 @@
 #include "testkit/await.h"
 #include "testkit/database_files.h"
 #include "testkit/find_child.h"
+#include "testkit/table_dump.h"
+#include "testkit/widget_helpers.h"
 #include "testkit/temp_dir.h"
 #include "ui/average_format.h"
+#include "ui/widgets/confirm_dialog.h"
 
 #include <QFile>
 #include <QLabel>
@@ -271,6 +277,52 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
     QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Enter);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 3);
+}
+
+// Data an import put aside is offered on the error and on the unlock screen,
+// so a teacher who imported a damaged backup, or one whose password she no
+// longer knows, gets her data back without leaving the program.
+TEST_F(GateTest, ErrorAndUnlockScreensOfferTheDataAnImportPutAside)
+{
+    const QByteArray zeros = QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\0');
+    const QString forgotten = dir.file(QStringLiteral("forgotten.sqlite"));
+    makeEncryptedDatabase(forgotten, QStringLiteral("vergessen"));
+    QFile source(forgotten);
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray encrypted = source.readAll();
+
+    for (const bool locked : {false, true}) {
+        SCOPED_TRACE(locked ? "unlock screen" : "error screen");
+        TempDir data;
+        const AppPaths dataPaths {data.path()};
+        makePlainDatabase(dataPaths.databaseFile(),
+            [](Services& services) { await(services.classRepository->create(QStringLiteral("7b"), 2025)); });
+        BackupContents imported;
+        imported.entries = {{QStringLiteral("database.sqlite"), locked ? encrypted : zeros}};
+        installBackup(imported, dataPaths);
+
+        auto app = makeApp(dataPaths);
+        const auto view = locked ? DatabaseGate::View::locked : DatabaseGate::View::error;
+        ASSERT_TRUE(waitUntil([&] { return shows(*app, view); }));
+        DatabaseGate* gate = testing::gateOf(app.get());
+        QPushButton* restore = nullptr;
+        ASSERT_TRUE(waitUntil([&] {
+            restore = gate->findChild<QPushButton*>(QStringLiteral("restoreOfferedButton"));
+            return restore && restore->isVisible();
+        }));
+        EXPECT_TRUE(restore->accessibleName().startsWith(QStringLiteral("Daten vom ")));
+        restore->click();
+        auto* question = testing::shownDialog<ConfirmDialog>(app.get());
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->title(), QStringLiteral("Daten wiederherstellen?"));
+        testing::child<QPushButton>(question, "confirmButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
+        const auto database = app->state().session().database();
+        ASSERT_NE(database, nullptr);
+        EXPECT_EQ(test_env::scalar(*database, "SELECT count(*) FROM school_classes WHERE name = '7b'"), 1);
+        // What was shown instead is kept in turn.
+        EXPECT_EQ(listReplacedData(dataPaths).size(), 1);
+    }
 }
 
 TEST_F(GateTest, NewPageFactoryRebuildsTheOpenPage)

@@ -167,7 +167,7 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
         run.button("passwordSection", "removePasswordButton")->click();
         submitPassword(root, second, {}, {});
         ASSERT_TRUE(waitUntil([&] { return !testing::passwordDialogShown(root); }));
-        EXPECT_FALSE(run.root->state().session().checkPassword(second));
+        EXPECT_FALSE(await(run.root->state().session().checkPassword(second)));
     }
     const QByteArray printed = output.stop();
     QLoggingCategory::setFilterRules(QString());

@@ -3,6 +3,7 @@
 
 #include "data/backup/backup.h"
 #include "data/backup/replaced_data.h"
+#include "data/database/sqlite.h"
 #include "data/providers/average_decimals_setting.h"
 #include "data/repositories/class_repository.h"
 #include "data/repositories/preset_repository.h"
@@ -20,12 +21,19 @@
 #include "testkit/find_child.h"
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
+#include "testkit/database_files.h"
+#include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
 #include "ui/preset_dialog.h"
 #include "ui/routes.h"
+#include "ui/data_replacement.h"
+#include "ui/incoming_password_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/toast.h"
 
 #include <QCheckBox>
+#include <QDirIterator>
+#include <QMap>
 #include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
@@ -179,7 +187,7 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     SettingsApp s;
     QWidget* root = s.app.root.get();
     const QString file = s.app.paths().databaseFile();
-    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt.");
+    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt. Die Bilder der Schüler werden nicht verschlüsselt.");
 
     s.button("passwordSection", "setPasswordButton")->click();
     auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
@@ -198,7 +206,9 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     EXPECT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
     EXPECT_TRUE(isEncryptedDatabase(file));
     EXPECT_EQ(
-        s.description("passwordSection"), "Die Daten sind verschlüsselt. Beim Start wird das Passwort abgefragt.");
+        s.description("passwordSection"),
+        "Die Daten sind verschlüsselt. Beim Start wird das Passwort abgefragt. Die Bilder der Schüler werden nicht "
+        "verschlüsselt.");
 
     s.button("passwordSection", "changePasswordButton")->click();
     submitPassword(root, QStringLiteral("falsch"), QStringLiteral("neu"), QStringLiteral("neu"));
@@ -207,7 +217,7 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     EXPECT_EQ(passwordError(root), "Bitte ein Passwort eingeben.");
     submitPassword(root, QStringLiteral("geheim"), QStringLiteral("  "), QStringLiteral("  "));
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort geändert"); }));
-    EXPECT_TRUE(s.app.state().session().checkPassword(QStringLiteral("  ")));
+    EXPECT_TRUE(await(s.app.state().session().checkPassword(QStringLiteral("  "))));
 
     ASSERT_TRUE(waitUntil([&] { return !dialogShown<PasswordDialog>(root); }));
     s.button("passwordSection", "removePasswordButton")->click();
@@ -216,7 +226,7 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     submitPassword(root, QStringLiteral("  "), {}, {});
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort entfernt"); }));
     EXPECT_FALSE(isEncryptedDatabase(file));
-    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt.");
+    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt. Die Bilder der Schüler werden nicht verschlüsselt.");
 }
 
 TEST(BackupSection, NamesTheFileAndAddsTheExactExtension)
@@ -257,7 +267,7 @@ TEST(SettingsScreen, APasswordThatCannotBeSetForAFullDiskLeavesTheDataAsItWas)
     EXPECT_TRUE(dialog && dialog->isVisible());
     EXPECT_TRUE(waitUntil([&] { return !s.app.state().session().state().isLoading(); }));
     EXPECT_FALSE(isEncryptedDatabase(s.app.paths().databaseFile()));
-    EXPECT_FALSE(s.app.state().session().checkPassword(QStringLiteral("geheim")));
+    EXPECT_FALSE(await(s.app.state().session().checkPassword(QStringLiteral("geheim"))));
     EXPECT_EQ(classCount(s), 100);
 }
 
@@ -346,6 +356,150 @@ TEST(SettingsScreen, RefusedBackupsShowTheirNoticeAndChangeNothing)
         waitUntil([&] { return s.toasts().contains("Die Sicherung stammt von einer neueren Programmversion."); }));
     EXPECT_EQ(s.app.router().location(), Routes::settings());
     EXPECT_TRUE(listReplacedData(s.app.paths()).isEmpty());
+}
+
+// Every file of the data directory with its bytes.
+QMap<QString, QByteArray> filesOf(const QString& root)
+{
+    QMap<QString, QByteArray> out;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        out.insert(QDir(root).relativeFilePath(path), file.readAll());
+    }
+    return out;
+}
+
+// A backup file holding `database` as its database.
+QString backupWith(const SettingsApp& s, const QString& name, const QByteArray& database, bool encrypted)
+{
+    BackupContents contents;
+    contents.manifest.createdAt = QDateTime::currentDateTime();
+    contents.manifest.encrypted = encrypted;
+    contents.entries = {{QStringLiteral("database.sqlite"), database}};
+    const QString path = s.app.dir.file(name);
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(buildBackupArchive(contents));
+    return path;
+}
+
+QByteArray databaseBytes(const TempDir& dir, const std::optional<QString>& password, const char* sql = nullptr)
+{
+    const QString file = dir.file(QStringLiteral("source.sqlite"));
+    QFile::remove(file);
+    const DatabaseFill fill = [](Services& services) {
+        for (const char* name : {"5a", "5b", "5c"})
+            await(services.classRepository->create(QString::fromLatin1(name), 2025));
+    };
+    if (password)
+        makeEncryptedDatabase(file, *password, fill);
+    else
+        makePlainDatabase(file, fill);
+    if (sql) {
+        Connection connection(file);
+        connection.exec(sql);
+    }
+    QFile f(file);
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
+{
+    testing::FileDialogsScope dialogs;
+    SettingsApp s;
+    QWidget* root = s.app.root.get();
+    await(s.app.services().classRepository->create(QStringLiteral("7a"), 2025));
+    TempDir sources;
+    const QString damaged = BackupSection::damagedBackupText();
+    const struct {
+        const char* what;
+        QByteArray database;
+        bool encrypted;
+        QString notice;
+    } refused[] = {
+        {"4 KiB of zeros behind a valid header", QByteArray("SQLite format 3\0", 16) + QByteArray(4096, '\0'), false,
+            damaged},
+        {"garbage bytes", QByteArray(8192, char(0x9c)), false, damaged},
+        {"a schema above this program's", databaseBytes(sources, std::nullopt, "PRAGMA user_version = 3"), false,
+            QStringLiteral("Die Sicherung stammt von einer neueren Programmversion.")},
+    };
+    const auto before = filesOf(s.app.paths().dataDirectory);
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        dialogs->answer(backupWith(s, QStringLiteral("refused.kladdora"), c.database, c.encrypted));
+        s.button("backupSection", "importBackupButton")->click();
+        ASSERT_TRUE(waitUntil([&] { return s.toasts().contains(c.notice); }));
+        EXPECT_FALSE(dialogShown<ConfirmDialog>(root));
+        EXPECT_EQ(filesOf(s.app.paths().dataDirectory), before);
+        // Gone before the next case, which may say the same.
+        for (Toast* toast : testing::toasts(root))
+            toast->dismiss();
+        ASSERT_TRUE(waitUntil([&] { return s.toasts().isEmpty(); }));
+    }
+
+    // An encrypted backup asks for its password before anything else; a
+    // wrong one is said in the dialog, and cancelling changes nothing.
+    const QByteArray encrypted = databaseBytes(sources, QStringLiteral("Sicherungs'pass"));
+    dialogs->answer(backupWith(s, QStringLiteral("encrypted.kladdora"), encrypted, true));
+    s.button("backupSection", "importBackupButton")->click();
+    auto* ask = testing::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
+    ASSERT_NE(ask, nullptr);
+    EXPECT_EQ(ask->title(), "Passwort der Sicherung");
+    auto* input = child<QLineEdit>(ask, "incomingPasswordInput");
+    EXPECT_EQ(input->echoMode(), QLineEdit::Password);
+    QTest::keyClicks(input, QStringLiteral("falsch"));
+    QTest::keyClick(input, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return child<QLabel>(ask, "incomingPasswordError")->isVisible(); }));
+    EXPECT_EQ(child<QLabel>(ask, "incomingPasswordError")->text(), "Falsches Passwort.");
+    EXPECT_TRUE(input->text().isEmpty());
+    child<QPushButton>(ask, "cancelButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return !dialogShown<IncomingPasswordDialog>(root); }));
+    EXPECT_FALSE(dialogShown<ConfirmDialog>(root));
+    EXPECT_EQ(filesOf(s.app.paths().dataDirectory), before);
+    EXPECT_EQ(classCount(s), 1);
+
+    // With its password the backup installs and opens with that password:
+    // no unlock screen in between.
+    dialogs->answer(backupWith(s, QStringLiteral("encrypted.kladdora"), encrypted, true));
+    s.button("backupSection", "importBackupButton")->click();
+    ask = testing::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
+    ASSERT_NE(ask, nullptr);
+    QTest::keyClicks(child<QLineEdit>(ask, "incomingPasswordInput"), QStringLiteral("Sicherungs'pass"));
+    QTest::keyClick(child<QLineEdit>(ask, "incomingPasswordInput"), Qt::Key_Return);
+    auto* question = testing::shownDialog<ConfirmDialog>(root);
+    ASSERT_NE(question, nullptr);
+    EXPECT_EQ(question->title(), "Sicherung importieren?");
+    child<QPushButton>(question, "confirmButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return classCount(s) == 3 && s.app.shell(); }));
+    const auto& open = std::get<DatabaseOpen>(s.app.state().session().state().value());
+    EXPECT_TRUE(open.encrypted);
+    EXPECT_TRUE(isEncryptedDatabase(s.app.paths().databaseFile()));
+    EXPECT_EQ(listReplacedData(s.app.paths()).size(), 1);
+}
+
+TEST(SettingsScreen, OneLongOperationAtATimeForTheWholeSession)
+{
+    testing::FileDialogsScope dialogs;
+    SettingsApp s;
+    DatabaseSession& session = s.app.state().session();
+    // Another screen's operation holds the turn: nothing here may start one.
+    std::shared_ptr<void> turn = session.beginLongOperation();
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(session.beginLongOperation(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !s.button("backupSection", "importBackupButton")->isEnabled(); }));
+    EXPECT_FALSE(s.button("backupSection", "exportBackupButton")->isEnabled());
+    s.button("passwordSection", "setPasswordButton")->click();
+    submitPassword(s.app.root.get(), {}, QStringLiteral("geheim"), QStringLiteral("geheim"));
+    EXPECT_TRUE(waitUntil([&] { return passwordError(s.app.root.get()) == longOperationRunningText(); }));
+    EXPECT_FALSE(isEncryptedDatabase(s.app.paths().databaseFile()));
+
+    turn.reset();
+    EXPECT_TRUE(waitUntil([&] { return s.button("backupSection", "importBackupButton")->isEnabled(); }));
+    EXPECT_NE(session.beginLongOperation(), nullptr);
 }
 
 class FakeBackend : public UpdateBackend {

@@ -1,13 +1,14 @@
 #pragma once
 
-// File-system steps the backup code shares: durable writes, renames that
-// never fall back to copying, and directories of unique names.
+// File-system steps the code that replaces data shares: durable writes,
+// renames that never fall back to copying, and directories of unique names.
 
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 
 namespace kladdora::data_files {
 
@@ -29,6 +30,13 @@ void syncFiles(const QStringList& paths);
 // Renames a file or directory; both places lie in one file system, so the
 // move is atomic. Throws std::runtime_error "Cannot move <from> to <to>: …".
 void move(const QString& from, const QString& to);
+
+// Called before every move with its two places; throwing from it makes the
+// move fail as the file system would (a file held open by another program).
+// For tests of the failures a switch of the data must survive; none by
+// default. Not thread-safe: set it while nothing moves.
+using MoveHook = std::function<void(const QString& from, const QString& to)>;
+void setMoveHook(MoveHook hook);
 
 // Creates `base`, or when that exists "<base>-2", "<base>-3", …, with its
 // parents, and answers the path it created. Creating is the test, so two

@@ -1,4 +1,4 @@
-#include "data/backup/data_files.h"
+#include "data/storage/data_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,8 +61,25 @@ void syncFiles(const QStringList& paths)
     }
 }
 
+namespace {
+
+MoveHook& moveHook()
+{
+    static MoveHook hook;
+    return hook;
+}
+
+} // namespace
+
+void setMoveHook(MoveHook hook)
+{
+    moveHook() = std::move(hook);
+}
+
 void move(const QString& from, const QString& to)
 {
+    if (moveHook())
+        moveHook()(from, to);
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(to), error);
     if (error)
