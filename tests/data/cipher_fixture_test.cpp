@@ -27,7 +27,7 @@ TEST(CipherFixture, AFileEncryptedByAnEarlierBuildOpensWithItsPassword)
     DatabaseSession session(paths);
     session.start();
     ASSERT_TRUE(waitUntil([&] { return !session.state().isLoading(); }));
-    ASSERT_TRUE(session.state().hasData()) << session.state().errorMessage();
+    ASSERT_TRUE(session.state().hasData()) << session.state().errorMessage().toStdString();
     ASSERT_TRUE(std::holds_alternative<DatabaseLocked>(session.state().value()));
     EXPECT_FALSE(await(session.unlock(QStringLiteral("Fixture 'Schlüssel' 2025"))));
     ASSERT_TRUE(await(session.unlock(QStringLiteral("Fixture 'Schlüssel' 2026"))));

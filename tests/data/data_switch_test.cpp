@@ -121,9 +121,10 @@ const QStringList kNew {"Neu", "neu.jpg"};
 TEST(DataSwitch, ACutShortSwitchIsFinishedAtTheNextOpenWhereverItStopped)
 {
     // The switch makes four moves: the database and the pictures out, the
-    // pictures and the database in. A cut before each of them (and the undo
-    // failing as well) leaves the marker; the next open finishes the switch.
-    for (int cut = 0; cut < 4; ++cut) {
+    // pictures and the database in. A cut before each of them after the
+    // first (with the undo failing as well) leaves the marker; the next open
+    // finishes the switch. (Cut before the first, there is nothing to undo.)
+    for (int cut = 1; cut < 4; ++cut) {
         SCOPED_TRACE(cut);
         Fixture f;
         {
@@ -135,11 +136,11 @@ TEST(DataSwitch, ACutShortSwitchIsFinishedAtTheNextOpenWhereverItStopped)
         DatabaseSession session(f.paths);
         session.start();
         ASSERT_TRUE(waitUntil([&] { return !session.state().isLoading(); }));
-        ASSERT_TRUE(session.state().hasData()) << session.state().errorMessage();
+        ASSERT_TRUE(session.state().hasData()) << session.state().errorMessage().toStdString();
         await(session.close());
         EXPECT_EQ(f.current(), kNew);
         EXPECT_EQ(f.aside(), QList<QStringList> {kOld});
-        EXPECT_EQ(namesIn(f.dir.path()), (QStringList {"kladdora.lock", "kladdora.sqlite", "pictures", "replaced"}));
+        EXPECT_EQ(namesIn(f.dir.path()), (QStringList {"kladdora.sqlite", "pictures", "replaced"}));
     }
 }
 

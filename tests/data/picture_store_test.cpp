@@ -2,6 +2,7 @@
 #include "data/session/database_session.h"
 #include "data/storage/picture_store.h"
 #include "testkit/class_data_env.h"
+#include "testkit/database_files.h"
 #include "testkit/file_size_limit.h"
 
 #include <QBuffer>
@@ -668,7 +669,10 @@ TEST_F(PictureStoreTest, CleanUpKeepsTheTemporaryFileOfAnImportAndProtectsOnlyIt
 
 TEST_F(PictureStoreTest, TheSessionCleansUpAfterOpening)
 {
+    // An existing database: after one the open creates, the pictures would
+    // belong to data that is not there, and stay.
     placeFiles({"orphan.jpg"});
+    makePlainDatabase(AppPaths {dir.path()}.databaseFile());
     DatabaseSession session(AppPaths {dir.path()});
     session.setAfterOpen(startPictureCleanup);
     session.start();

@@ -484,8 +484,9 @@ TEST(DatabaseSession, APasswordChangeOnAFullDiskFailsAndLeavesTheDataAsItWas)
         else
             makePlainDatabase(file, fill);
         auto session = started(tmp.path());
-        if (test.from)
+        if (test.from) {
             ASSERT_TRUE(await(session->unlock(*test.from)));
+        }
         const qint64 size = QFileInfo(file).size();
 
         // Room for the copy the change keeps but not for the change itself

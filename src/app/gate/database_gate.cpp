@@ -7,6 +7,7 @@
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/toast.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -115,17 +116,23 @@ QWidget* DatabaseGate::makeErrorScreen(const QString& text)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    // A column of fixed width between stretches, so that the wrapped texts
+    // take their height.
     auto* column = new QWidget(screen);
-    column->setMaximumWidth(kErrorColumnWidth);
+    column->setFixedWidth(kErrorColumnWidth);
     auto* columnLayout = new QVBoxLayout(column);
     columnLayout->setContentsMargins(0, 0, 0, 0);
     columnLayout->setSpacing(24);
     columnLayout->addWidget(label);
     columnLayout->addWidget(new ReplacedDataOffer(session_, column));
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column);
+    row->addStretch(1);
     auto* layout = new QVBoxLayout(screen);
     layout->setContentsMargins(16, 16, 16, 16);
     layout->addStretch(1);
-    layout->addWidget(column, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
     return screen;
 }

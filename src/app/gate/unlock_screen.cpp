@@ -7,6 +7,7 @@
 #include "ui/widgets/buttons.h"
 
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,24 +75,29 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     cardLayout->addSpacing(8);
     cardLayout->addWidget(button_);
 
-    // The card keeps its natural height and sits in the middle, with what
-    // goes below it in a column of the card's width.
-    column_ = new QWidget(this);
-    column_->setFixedWidth(kCardWidth);
-    auto* columnLayout = new QVBoxLayout(column_);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(24);
-    columnLayout->addWidget(card);
+    // The card keeps its natural height and sits in the middle; what goes
+    // below it takes the card's width. A column of fixed width between
+    // stretches (not an alignment) lets wrapped texts take their height.
+    auto* column = new QWidget(this);
+    column->setFixedWidth(kCardWidth);
+    column_ = new QVBoxLayout(column);
+    column_->setContentsMargins(0, 0, 0, 0);
+    column_->setSpacing(24);
+    column_->addWidget(card);
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    row->addWidget(column);
+    row->addStretch(1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->addStretch(1);
-    layout->addWidget(column_, 0, Qt::AlignHCenter);
+    layout->addLayout(row);
     layout->addStretch(1);
 }
 
 void UnlockScreen::addBelowCard(QWidget* widget)
 {
-    column_->layout()->addWidget(widget);
+    column_->addWidget(widget);
 }
 
 void UnlockScreen::showEvent(QShowEvent* event)

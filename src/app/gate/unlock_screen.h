@@ -9,6 +9,7 @@
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QVBoxLayout;
 
 namespace kladdora {
 
@@ -43,7 +44,7 @@ private:
     void updateErrorLine();
 
     Unlock unlock_;
-    QWidget* column_ = nullptr;
+    QVBoxLayout* column_ = nullptr;
     QLineEdit* field_ = nullptr;
     QPushButton* button_ = nullptr;
     QLabel* errorLine_ = nullptr;

@@ -256,10 +256,13 @@ std::shared_ptr<void> DatabaseSession::beginLongOperation()
     if (longOperationRunning())
         return nullptr;
     QPointer<DatabaseSession> self(this);
+    // The end is announced from the event loop: the last copy of the token
+    // may go while its holder (a screen) is being destroyed.
     std::shared_ptr<void> token(new char(0), [self](void* p) {
         delete static_cast<char*>(p);
         if (self)
-            emit self->longOperationChanged();
+            QMetaObject::invokeMethod(
+                self, [self] { emit self->longOperationChanged(); }, Qt::QueuedConnection);
     });
     longOperation_ = token;
     emit longOperationChanged();

@@ -194,6 +194,7 @@ QString switchToIncoming(const AppPaths& paths, const QDateTime& now, const QStr
             syncDirectory(paths.dataDirectory);
             removeMarker(paths);
             QDir().rmdir(asideDir);
+            discardIncoming(paths);
         } catch (...) {
         }
         throw;

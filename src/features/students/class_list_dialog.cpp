@@ -168,6 +168,7 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     // Read once the typing pauses, not at every keystroke: a long list
     // takes a moment to read and to show.
     debounce_ = new QTimer(this);
+    debounce_->setObjectName(QStringLiteral("classListReadDelay"));
     debounce_->setSingleShot(true);
     debounce_->setInterval(kReadDelayMs);
     connect(debounce_, &QTimer::timeout, this, &ClassListDialog::readText);

@@ -325,6 +325,29 @@ TEST_F(GateTest, ErrorAndUnlockScreensOfferTheDataAnImportPutAside)
     }
 }
 
+TEST_F(GateTest, APasswordChangeCutShortIsUndoneAndSaidSo)
+{
+    // A password was being set when the power went: the copy of the plain
+    // file lies beside a file already (partly) encrypted.
+    makeDataDirectory();
+    makePlainDatabase(databaseFile(),
+        [](Services& services) { await(services.classRepository->create(QStringLiteral("7b"), 2025)); });
+    ASSERT_TRUE(QFile::copy(databaseFile(), databaseFile() + QStringLiteral(".password-change")));
+    const QString encrypted = dir.file(QStringLiteral("encrypted.sqlite"));
+    makeEncryptedDatabase(encrypted, QStringLiteral("neu"));
+    QFile::remove(databaseFile());
+    ASSERT_TRUE(QFile::copy(encrypted, databaseFile()));
+
+    auto app = makeApp();
+    ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
+    EXPECT_TRUE(waitUntil([&] {
+        return testing::toastTexts(app.get())
+            .contains(QStringLiteral("Das Passwort wurde nicht festgelegt: Der Vorgang wurde unterbrochen. Die Daten "
+                                     "sind weiterhin nicht verschlüsselt."));
+    }));
+    EXPECT_EQ(test_env::scalar(*app->state().session().database(), "SELECT count(*) FROM school_classes"), 1);
+}
+
 TEST_F(GateTest, NewPageFactoryRebuildsTheOpenPage)
 {
     auto app = makeApp();

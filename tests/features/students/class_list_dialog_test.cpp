@@ -18,6 +18,7 @@
 #include <QStringEncoder>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -59,6 +60,13 @@ protected:
     static QPlainTextEdit* text(ClassListDialog* dialog) { return child<QPlainTextEdit>(dialog, "classListText"); }
     static QPushButton* confirmButton(ClassListDialog* dialog) { return child<QPushButton>(dialog, "confirmButton"); }
     static QString summary(ClassListDialog* dialog) { return child<QLabel>(dialog, "classListSummary")->text(); }
+    // Puts the text in as a paste does and waits until the dialog has read
+    // it (it reads once typing pauses).
+    static void paste(ClassListDialog* dialog, const QString& list)
+    {
+        text(dialog)->setPlainText(list);
+        ASSERT_TRUE(waitUntil([&] { return !child<QTimer>(dialog, "classListReadDelay")->isActive(); }));
+    }
 
     // The preview, one entry per row: "line | last name | first name | note".
     static QStringList preview(ClassListDialog* dialog)
@@ -108,7 +116,7 @@ TEST_F(ClassListDialogTest, APastedListIsPreviewedAndCreatedInOneGo)
                     ->text()
                     .contains(QStringLiteral("„Jan van der Berg“ → Jan | van der Berg")));
 
-    text(dialog)->setPlainText(QStringLiteral("Müller, Anna-Lena\n\nJan van der Berg\nLeon\n"));
+    paste(dialog, QStringLiteral("Müller, Anna-Lena\n\nJan van der Berg\nLeon\n"));
     EXPECT_EQ(preview(dialog),
         (QStringList {
             QStringLiteral("1 | Müller | Anna-Lena | "),
@@ -121,8 +129,7 @@ TEST_F(ClassListDialogTest, APastedListIsPreviewedAndCreatedInOneGo)
     QTest::keyClick(text(dialog), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_TRUE(dialog->isVisible());
 
-    text(dialog)->setPlainText(
-        QStringLiteral("Müller, Anna-Lena\n\nJan van der Berg\nLeon Schmidt\nArndt, Anna\nLeon Schmidt"));
+    paste(dialog, QStringLiteral("Müller, Anna-Lena\n\nJan van der Berg\nLeon Schmidt\nArndt, Anna\nLeon Schmidt"));
     EXPECT_EQ(preview(dialog),
         (QStringList {
             QStringLiteral("1 | Müller | Anna-Lena | "),
@@ -220,7 +227,7 @@ TEST_F(ClassListDialogTest, AFileThatCannotBeReadSaysWhy)
     ASSERT_NE(list, nullptr);
     ClassListDialog* dialog = openDialog();
     ASSERT_NE(dialog, nullptr);
-    text(dialog)->setPlainText(QStringLiteral("Jan van der Berg"));
+    paste(dialog, QStringLiteral("Jan van der Berg"));
     auto* error = child<QLabel>(dialog, "classListFileError");
     EXPECT_FALSE(error->isVisible());
 
@@ -250,6 +257,26 @@ TEST_F(ClassListDialogTest, AFileThatCannotBeReadSaysWhy)
     error->clear();
     child<QPushButton>(dialog, "chooseFileButton")->click();
     EXPECT_EQ(error->text(), fileDialogsUnavailableText());
+}
+
+TEST_F(ClassListDialogTest, ATextFarLongerThanAClassListIsNotRead)
+{
+    ASSERT_NE(list, nullptr);
+    ClassListDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    QStringList lines;
+    for (int i = 0; i <= 2000; ++i)
+        lines << QStringLiteral("Name%1 Nachname%1").arg(i);
+    paste(dialog, lines.join(QLatin1Char('\n')));
+    EXPECT_EQ(summary(dialog),
+        QStringLiteral("Die Liste hat mehr als 2.000 Zeilen und wird nicht gelesen. Bitte nur die Namen einer Klasse "
+                       "einfügen."));
+    EXPECT_TRUE(preview(dialog).isEmpty());
+    EXPECT_FALSE(confirmButton(dialog)->isEnabled());
+    // Shortened to a class list, it is read again.
+    paste(dialog, lines.mid(0, 3).join(QLatin1Char('\n')));
+    EXPECT_EQ(summary(dialog), QStringLiteral("3 Schüler werden angelegt."));
+    EXPECT_TRUE(confirmButton(dialog)->isEnabled());
 }
 
 } // namespace

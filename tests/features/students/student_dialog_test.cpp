@@ -262,15 +262,30 @@ TEST_F(StudentDialogTest, AnUnreadablePictureChangesNothing)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("Das ist kein Bild.");
     text.close();
-    const QString unreadable[] = {
-        text.fileName(), dir.file(QStringLiteral("missing.png")),
-        dir.path(), // a directory
+    // Far too large to be a photo: refused by its size, never read (the
+    // file is sparse, it takes no room).
+    QFile huge(dir.file(QStringLiteral("huge.jpg")));
+    ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(huge.resize(60 * 1000 * 1000));
+    huge.close();
+    const QString noFile = QStringLiteral("Das ist keine Bilddatei.");
+    const struct {
+        QString path;
+        QString message;
+    } unreadable[] = {
+        {text.fileName(), pictureUnreadable},
+        {dir.file(QStringLiteral("missing.png")), pictureUnreadable},
+        {dir.path(), noFile}, // a directory
+#ifdef Q_OS_UNIX
+        {QStringLiteral("/dev/zero"), noFile}, // delivers without end
+#endif
+        {huge.fileName(), QStringLiteral("Das Bild ist zu groß (höchstens 50 MB).")},
     };
-    for (const QString& path : unreadable) {
+    for (const auto& [path, message] : unreadable) {
         SCOPED_TRACE(path.toStdString());
         choose(dialog, path);
         EXPECT_TRUE(error(dialog)->isVisible());
-        EXPECT_EQ(error(dialog)->text(), pictureUnreadable);
+        EXPECT_EQ(error(dialog)->text(), message);
         EXPECT_EQ(storedPictures(), QStringList {first});
         EXPECT_TRUE(preview(dialog)->showsPicture());
         EXPECT_TRUE(button(dialog, "confirmButton")->isEnabled());
