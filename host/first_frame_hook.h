@@ -3,8 +3,11 @@
 // A measurement hook for the start-up benchmark (bench/startup.cpp), off by
 // default: with KLADDORA_EXIT_AFTER_FIRST_FRAME set in the environment, the
 // program prints "first frame" on standard output right after the first
-// paint of its window and then quits as usual. Header-only, so the bare Qt
-// program the benchmark compares with uses the very same code.
+// paint of its window and then quits as usual. With KLADDORA_PRINT_FIRST_FRAME
+// it prints the line and goes on running, so that a test of several
+// processes knows when the program has opened its data and settled.
+// Header-only, so the bare Qt program the benchmark compares with uses the
+// very same code.
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -18,13 +21,18 @@ namespace kladdora {
 
 class FirstFrameHook : public QObject {
 public:
-    using QObject::QObject;
-
     // Watches `window` when the environment asks for it.
     static void installIfAsked(QWidget* window)
     {
-        if (qEnvironmentVariableIsSet("KLADDORA_EXIT_AFTER_FIRST_FRAME"))
-            window->installEventFilter(new FirstFrameHook(window));
+        const bool exit = qEnvironmentVariableIsSet("KLADDORA_EXIT_AFTER_FIRST_FRAME");
+        if (exit || qEnvironmentVariableIsSet("KLADDORA_PRINT_FIRST_FRAME"))
+            window->installEventFilter(new FirstFrameHook(exit, window));
+    }
+
+    FirstFrameHook(bool exit, QObject* parent)
+        : QObject(parent)
+        , exit_(exit)
+    {
     }
 
 protected:
@@ -36,10 +44,11 @@ protected:
             // the event loop takes the next queued call.
             QMetaObject::invokeMethod(
                 this,
-                [] {
+                [exit = exit_] {
                     std::fputs("first frame\n", stdout);
                     std::fflush(stdout);
-                    QCoreApplication::exit(0);
+                    if (exit)
+                        QCoreApplication::exit(0);
                 },
                 Qt::QueuedConnection);
         }
@@ -47,6 +56,7 @@ protected:
     }
 
 private:
+    bool exit_ = true;
     bool seen_ = false;
 };
 

@@ -867,7 +867,11 @@ TEST_P(KillDuringReplacement, TheNextStartOpensTheOldOrTheNewDataWhole)
     for (int i = 0; i < kills; ++i) {
         const TempDir dir;
         auto driver = runs.start(dir);
-        const int delay = std::uniform_int_distribution<int>(0, static_cast<int>(replaceMs * 12 / 10) + 1)(random);
+        // Half of the kills in the first third, where the new data is built
+        // and the switch made; the reopen (a key derivation for encrypted
+        // data) takes the rest.
+        const int spread = static_cast<int>(i % 2 == 0 ? replaceMs / 3 : replaceMs * 12 / 10) + 1;
+        const int delay = std::uniform_int_distribution<int>(0, spread)(random);
         const QStringList lines = killAfter(*driver, delay);
         const QString where = QStringLiteral("[%1, killed %2 ms into it] ").arg(replacement.name).arg(delay);
         QStringList found;

@@ -44,8 +44,9 @@ class InstanceTest : public ::testing::Test {
 protected:
     QString dataDir() const { return root.file(QStringLiteral("data/net.vostrel/Kladdora")); }
 
-    // The program as a teacher starts it, offscreen, on this test's data;
-    // `exitAfterFirstFrame` ends it once it has shown its window.
+    // The program as a teacher starts it, offscreen, on this test's data. It
+    // prints "first frame" once it has shown its window (its data open);
+    // `exitAfterFirstFrame` ends it then.
     std::unique_ptr<QProcess> startProgram(bool exitAfterFirstFrame) const
     {
         auto process = std::make_unique<QProcess>();
@@ -53,8 +54,9 @@ protected:
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("XDG_DATA_HOME"), root.file(QStringLiteral("data")));
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), root.file(QStringLiteral("config")));
-        if (exitAfterFirstFrame)
-            environment.insert(QStringLiteral("KLADDORA_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+        environment.insert(exitAfterFirstFrame ? QStringLiteral("KLADDORA_EXIT_AFTER_FIRST_FRAME")
+                                               : QStringLiteral("KLADDORA_PRINT_FIRST_FRAME"),
+            QStringLiteral("1"));
         process->setProcessEnvironment(environment);
         process->start(QStringLiteral(KLADDORA_PROGRAM), {});
         EXPECT_TRUE(process->waitForStarted(30000));
@@ -81,13 +83,8 @@ protected:
 TEST_F(InstanceTest, ASecondStartHandsOverAndAKilledFirstNeverBlocks)
 {
     auto first = startProgram(false);
-    // Running once its lock and its database are there.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            return QFile::exists(QDir(dataDir()).filePath(QStringLiteral("kladdora.lock")))
-                && QFile::exists(AppPaths {dataDir()}.databaseFile());
-        },
-        60000));
+    while (!first->peek(4096).contains("first frame"))
+        ASSERT_TRUE(first->waitForReadyRead(60000)) << "the first start showed no window";
     expectHandOver();
 
     first->kill(); // SIGKILL: the lock file stays behind

@@ -44,11 +44,15 @@ inline bool passwordDialogShown(QWidget* root)
     return std::any_of(dialogs.begin(), dialogs.end(), [](PasswordDialog* dialog) { return dialog->isVisible(); });
 }
 
-// The error line of the shown password dialog, or "(closed)".
+// The error line of the shown password dialog once it has answered the last
+// submit (the current password is checked against the file, off the UI
+// thread), or "(closed)".
 inline QString passwordError(QWidget* root)
 {
     auto* dialog = shownDialog<PasswordDialog>(root, "passwordDialog");
-    return dialog ? child<QLabel>(dialog, "passwordError")->text() : QStringLiteral("(closed)");
+    if (!dialog || !waitUntil([&] { return !dialog->isBusy(); }))
+        return QStringLiteral("(closed)");
+    return child<QLabel>(dialog, "passwordError")->text();
 }
 
 } // namespace kladdora::testing

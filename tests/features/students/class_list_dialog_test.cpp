@@ -217,8 +217,10 @@ TEST_F(ClassListDialogTest, ADroppedFileIsRead)
         EXPECT_TRUE(enter.isAccepted());
         QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &drop);
-        ASSERT_TRUE(waitUntil([&] { return dialog->reading().students().size() == 2; }));
+        // The file's text replaces the text, and is read at once.
+        ASSERT_TRUE(waitUntil([&] { return !text(dialog)->toPlainText().isEmpty(); }));
         EXPECT_EQ(text(dialog)->toPlainText(), QStringLiteral("Müller\tAnna\nSchmidt\tLeon\n"));
+        EXPECT_EQ(dialog->reading().students().size(), 2);
     }
 }
 
@@ -266,7 +268,7 @@ TEST_F(ClassListDialogTest, ATextFarLongerThanAClassListIsNotRead)
     ASSERT_NE(dialog, nullptr);
     QStringList lines;
     for (int i = 0; i <= 2000; ++i)
-        lines << QStringLiteral("Name%1 Nachname%1").arg(i);
+        lines << QStringLiteral("Lea Adler");
     paste(dialog, lines.join(QLatin1Char('\n')));
     EXPECT_EQ(summary(dialog),
         QStringLiteral("Die Liste hat mehr als 2.000 Zeilen und wird nicht gelesen. Bitte nur die Namen einer Klasse "
