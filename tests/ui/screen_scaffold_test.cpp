@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace kladdora {
 namespace {
 
@@ -29,7 +31,9 @@ protected:
         return button;
     }
 
-    void settle() { QCoreApplication::processEvents(); }
+    // Where `widget` begins and ends in the page, top to bottom.
+    int top(const QWidget* widget) const { return widget->mapTo(page, QPoint()).y(); }
+    int bottom(const QWidget* widget) const { return widget->mapTo(page, QPoint(0, widget->height())).y(); }
 
     std::unique_ptr<QWidget> window = makeWindow();
     ScreenScaffold* page = nullptr;
@@ -44,8 +48,10 @@ TEST_F(ScreenScaffoldTest, TitleAndOptionalSubtitle)
     page->setSubtitle(QStringLiteral("Schuljahr 2025/26"));
     EXPECT_TRUE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
     EXPECT_EQ(testing::child<QLabel>(page, "pageSubtitle")->property("textStyle").toString(), QStringLiteral("muted"));
-    settle();
-    EXPECT_GT(testing::child<QLabel>(page, "pageSubtitle")->y(), testing::child<QLabel>(page, "pageTitle")->y());
+    // Below the title, once the layout has placed it.
+    EXPECT_TRUE(waitUntil([&] {
+        return testing::child<QLabel>(page, "pageSubtitle")->y() > testing::child<QLabel>(page, "pageTitle")->y();
+    }));
 
     page->setSubtitle(QString());
     EXPECT_FALSE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
@@ -58,23 +64,24 @@ TEST_F(ScreenScaffoldTest, ActionsSitRightAndWrapWhenNarrow)
         buttons << addButton(QString::fromUtf8(text));
     auto* body = new QLabel(QStringLiteral("Inhalt"));
     page->setBody(body);
-    settle();
-
-    // One row, the last action at the right edge of the page's content.
+    // One row, the last action at the right edge of the page's content, the
+    // body below, once the layout has placed them.
+    const auto right = [&] { return buttons.back()->mapTo(page, QPoint(buttons.back()->width(), 0)).x(); };
+    const int contentRight = page->width() - page->layout()->contentsMargins().right();
+    ASSERT_TRUE(waitUntil([&] { return std::abs(right() - contentRight) <= 1 && top(body) > bottom(buttons.front()); }))
+        << right();
     for (QPushButton* button : buttons)
         EXPECT_EQ(button->mapTo(page, QPoint()).y(), buttons.front()->mapTo(page, QPoint()).y());
-    const int right = buttons.back()->mapTo(page, QPoint(buttons.back()->width(), 0)).x();
-    EXPECT_NEAR(right, page->width() - page->layout()->contentsMargins().right(), 1);
     EXPECT_GT(buttons.front()->mapTo(page, QPoint()).x(),
         testing::child<QLabel>(page, "pageTitle")->mapTo(page, QPoint()).x());
 
     // The body fills the rest below the header.
-    EXPECT_GT(body->mapTo(page, QPoint()).y(), buttons.front()->mapTo(page, QPoint(0, buttons.front()->height())).y());
     EXPECT_GT(body->height(), page->height() / 2);
 
-    // Too narrow for one row: the actions wrap onto further rows and stay inside.
+    // Too narrow for one row: the actions wrap onto further rows and stay
+    // inside, once the layout has placed them.
     page->resize(420, 600);
-    settle();
+    ASSERT_TRUE(waitUntil([&] { return top(buttons.back()) > top(buttons.front()); }));
     int rows = 0;
     int lastY = -1;
     for (QPushButton* button : buttons) {
@@ -87,7 +94,7 @@ TEST_F(ScreenScaffoldTest, ActionsSitRightAndWrapWhenNarrow)
         }
     }
     EXPECT_GT(rows, 1);
-    EXPECT_GT(body->mapTo(page, QPoint()).y(), buttons.back()->mapTo(page, QPoint(0, buttons.back()->height())).y());
+    EXPECT_TRUE(waitUntil([&] { return top(body) > bottom(buttons.back()); }));
 }
 
 TEST_F(ScreenScaffoldTest, ReplacingActionsAndBodyDeletesTheOldOnes)

@@ -116,6 +116,5 @@ TEST(StudentAvatar, InTheBackgroundTheFaceFollowsTheEmptyCircle)
     EXPECT_EQ(first, studentAvatarCircle(QImage(), {}, 36, 1.0, false).convertToFormat(first.format()));
     // The render was asked for by that paint; once it is cached, the face shows.
     EXPECT_TRUE(waitUntil([&] { return !avatars::cachedStudentAvatarImage(seed, 36).isNull(); }));
-    settle(20);
-    EXPECT_EQ(rendered(listed), face);
+    EXPECT_TRUE(waitUntil([&] { return rendered(listed) == face; }));
 }

@@ -199,11 +199,12 @@ TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
         QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + app->state().session().state().errorMessage());
     EXPECT_TRUE(text->text().contains(blocked.dataDirectory));
 
-    // Every line is visible: the label is as tall as its wrapped text.
-    QCoreApplication::processEvents();
+    // Every line is visible: the label is as tall as its wrapped text, once
+    // the layout has placed it.
     const int oneLine = text->fontMetrics().height();
+    EXPECT_TRUE(waitUntil([&] { return text->height() >= text->heightForWidth(text->width()); }))
+        << text->height() << " < " << text->heightForWidth(text->width());
     EXPECT_GT(text->heightForWidth(text->width()), 2 * oneLine);
-    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
 }
 
 TEST_F(GateTest, EncryptedFileShowsTheUnlockScreenUntilTheRightPassword)

@@ -82,10 +82,11 @@ protected:
     }
     Router& router() const { return shell()->router(); }
     SidebarLayoutNotifier& layout() const { return shell()->sidebarLayout(); }
-    int panelWidth() const
+    int panelWidth() const { return testing::child<QWidget>(shell(), "sidebarPanel")->width(); }
+    // Waits until the layout has given the sidebar panel `width`.
+    bool showsPanelWidth(int width) const
     {
-        QCoreApplication::processEvents();
-        return testing::child<QWidget>(shell(), "sidebarPanel")->width();
+        return waitUntil([&] { return panelWidth() == width; });
     }
 
     std::int64_t createClass(const QString& name, int startYear)
@@ -153,7 +154,7 @@ TEST_F(ShellTest, FirstStartShowsTheExpandedSidebarAndTheStartScreen)
     start();
     EXPECT_EQ(router().location(), QStringLiteral("/"));
     EXPECT_FALSE(layout().layout().collapsed);
-    EXPECT_EQ(panelWidth(), 260);
+    EXPECT_TRUE(showsPanelWidth(260)) << panelWidth();
     EXPECT_TRUE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
     EXPECT_TRUE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
     EXPECT_TRUE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
@@ -190,7 +191,7 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
     EXPECT_EQ(router().location(), QStringLiteral("/"));
     EXPECT_NE(qobject_cast<StartScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage()), nullptr);
     EXPECT_TRUE(showsClasses(1));
-    EXPECT_EQ(panelWidth(), 260);
+    EXPECT_TRUE(showsPanelWidth(260)) << panelWidth();
 }
 
 TEST_F(ShellTest, StoredWidthIsShownClampedAndStaysStoredUntilTheNextSave)
@@ -231,30 +232,31 @@ TEST_F(ShellTest, DraggingStopsAtTheLimitsAndStoresTheWidthOnceAtTheEnd)
     // The width follows every movement; the store is written once, at the end.
     drag(-40);
     EXPECT_EQ(widths, (QList<double> {250, 240, 230, 220}));
-    EXPECT_EQ(panelWidth(), 220);
+    EXPECT_TRUE(showsPanelWidth(220)) << panelWidth();
     EXPECT_EQ(widthSaves(), 1);
     EXPECT_EQ(storedWidth(), 220);
 
     // Far to the left: stops at 200.
     drag(-500);
-    EXPECT_EQ(panelWidth(), 200);
+    EXPECT_TRUE(showsPanelWidth(200)) << panelWidth();
     EXPECT_EQ(layout().layout().width, 200);
     EXPECT_EQ(widthSaves(), 2);
     EXPECT_EQ(storedWidth(), 200);
 
     // Far to the right: stops at 420.
     drag(+900);
-    EXPECT_EQ(panelWidth(), 420);
+    EXPECT_TRUE(showsPanelWidth(420)) << panelWidth();
     EXPECT_EQ(widthSaves(), 3);
     EXPECT_EQ(storedWidth(), 420);
 
     // In between: the exact distance; the strip moves with the edge.
     drag(-95);
-    EXPECT_EQ(panelWidth(), 325);
+    EXPECT_TRUE(showsPanelWidth(325)) << panelWidth();
     EXPECT_EQ(storedWidth(), 325);
     EXPECT_EQ(widthSaves(), 4);
-    const QRect strip = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->geometry();
-    EXPECT_EQ(strip.right() + 1, 325);
+    const auto* handle = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle");
+    EXPECT_TRUE(waitUntil([&] { return handle->geometry().right() + 1 == 325; })) << handle->geometry().right();
+    const QRect strip = handle->geometry();
     EXPECT_EQ(strip.width(), 6);
     EXPECT_EQ(strip.height(), shell()->height());
 
@@ -274,7 +276,7 @@ TEST_F(ShellTest, DoubleClickResetsTheWidthAndStoresIt)
 {
     storePreference(QStringLiteral("sidebar.width"), 380.0);
     start();
-    EXPECT_EQ(panelWidth(), 380);
+    EXPECT_TRUE(showsPanelWidth(380)) << panelWidth();
 
     const int x = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
     mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
@@ -282,7 +284,7 @@ TEST_F(ShellTest, DoubleClickResetsTheWidthAndStoresIt)
     mouse(QEvent::MouseButtonDblClick, x, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
 
-    EXPECT_EQ(panelWidth(), 260);
+    EXPECT_TRUE(showsPanelWidth(260)) << panelWidth();
     EXPECT_EQ(storedWidth(), 260);
     EXPECT_EQ(widthSaves(), 1);
 }
@@ -300,7 +302,7 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
     testing::child<IconAction>(sidebar(), "collapseSidebar")->click();
     EXPECT_TRUE(layout().layout().collapsed);
     EXPECT_EQ(app->state().preferences()->getBool(QStringLiteral("sidebar.collapsed"), false), true);
-    EXPECT_EQ(panelWidth(), 60);
+    EXPECT_TRUE(showsPanelWidth(60)) << panelWidth();
     EXPECT_FALSE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
     EXPECT_FALSE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
     EXPECT_FALSE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
@@ -339,7 +341,7 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
 
     // Expanding brings back the previous width, the heading and the strip.
     testing::child<IconAction>(sidebar(), "expandSidebar")->click();
-    EXPECT_EQ(panelWidth(), 300);
+    EXPECT_TRUE(showsPanelWidth(300)) << panelWidth();
     EXPECT_TRUE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
     EXPECT_TRUE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
     EXPECT_TRUE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
@@ -353,7 +355,7 @@ TEST_F(ShellTest, CollapsedFormIsReadFromThePreferences)
 {
     storePreference(QStringLiteral("sidebar.collapsed"), true);
     start();
-    EXPECT_EQ(panelWidth(), 60);
+    EXPECT_TRUE(showsPanelWidth(60)) << panelWidth();
     EXPECT_FALSE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
 }
 
@@ -425,10 +427,15 @@ TEST_F(ShellTest, ClassListFollowsTheProvidersOrder)
     createClass(QStringLiteral("A"), 2024);
     createClass(QStringLiteral("5a"), 2025);
     ASSERT_TRUE(showsClasses(3));
-    QStringList labels;
-    for (NavItem* item : classItems())
-        labels.append(item->label() + QLatin1Char(' ') + item->detail());
-    EXPECT_EQ(labels, (QStringList {QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25")}));
+    const auto labels = [&] {
+        QStringList shown;
+        for (NavItem* item : classItems())
+            shown.append(item->label() + QLatin1Char(' ') + item->detail());
+        return shown;
+    };
+    // In this order once the layout has placed the entries.
+    const QStringList expected {QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25")};
+    EXPECT_TRUE(waitUntil([&] { return labels() == expected; })) << labels().join(" | ").toStdString();
 }
 
 TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)

@@ -218,8 +218,11 @@ TEST_F(CheckpointScreensTest, ListsTheClassNewestFirstUnderTheNote)
     const QList<CheckpointInfo> stored = checkpointsOf(id);
     setCreatedAt(stored[0].id, at(2025, 2, 4, 9, 30));
     setCreatedAt(stored[1].id, at(2025, 2, 3, 14, 5));
-    EXPECT_TRUE(waitUntil([&] { return titleOf(tiles(screen)[1]) == QStringLiteral("03.02.2025, 14:05"); }));
-    EXPECT_EQ(titleOf(tiles(screen)[0]), QStringLiteral("04.02.2025, 09:30"));
+    // The tiles change places; their order shows once the layout has placed them.
+    EXPECT_TRUE(waitUntil([&] {
+        return titleOf(tiles(screen)[0]) == QStringLiteral("04.02.2025, 09:30")
+            && titleOf(tiles(screen)[1]) == QStringLiteral("03.02.2025, 14:05");
+    }));
     EXPECT_EQ(kindLines(screen),
         (QStringList {QStringLiteral("Manuell · Vor den Zeugnissen"), QStringLiteral("Sitzungsbeginn")}));
     EXPECT_FALSE(testing::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
@@ -265,7 +268,8 @@ TEST_F(CheckpointScreensTest, CreateDialogTakesAnyTextWithEnter)
         EXPECT_FALSE(dialog->isVisible()) << qPrintable(c.typed);
 
         ASSERT_TRUE(showsTiles(screen, ++count)) << qPrintable(c.typed);
-        EXPECT_EQ(kindOf(tiles(screen).front()), c.shown) << qPrintable(c.typed);
+        // The new tile is on top once the layout has placed it.
+        EXPECT_TRUE(waitUntil([&] { return kindOf(tiles(screen).front()) == c.shown; })) << qPrintable(c.typed);
     }
     EXPECT_TRUE(showsToast(QStringLiteral("Sicherungspunkt erstellt")));
 
@@ -387,10 +391,10 @@ TEST_F(CheckpointScreensTest, NewCheckpointsKeepTilesFocusAndScrollPosition)
     auto* screen = open<CheckpointScreen>(Routes::checkpoints(id));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(showsTiles(screen, 14));
-    QCoreApplication::processEvents();
 
+    // The list is longer than the page, once the layout has placed the tiles.
     QScrollBar* bar = testing::child<QScrollArea>(screen, "checkpointScroll")->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 100); // the list is longer than the page
+    ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 100; })) << bar->maximum();
     bar->setValue(100);
     QList<QPointer<CheckpointTile>> before;
     for (CheckpointTile* tile : tiles(screen))
@@ -401,9 +405,12 @@ TEST_F(CheckpointScreensTest, NewCheckpointsKeepTilesFocusAndScrollPosition)
 
     createManual(id, QStringLiteral("neu"));
     ASSERT_TRUE(showsTiles(screen, 15));
+    // The same tiles below the new one, once the layout has placed it.
+    QList<CheckpointTile*> kept;
+    for (const QPointer<CheckpointTile>& tile : before)
+        kept.append(tile.data());
+    EXPECT_TRUE(waitUntil([&] { return tiles(screen).mid(1) == kept; }));
     EXPECT_EQ(kindOf(tiles(screen).front()), QStringLiteral("Manuell · neu"));
-    for (qsizetype i = 0; i < before.size(); ++i)
-        EXPECT_EQ(tiles(screen)[i + 1], before[i].data()) << i;
     EXPECT_EQ(app()->focusWidget(), focused);
     EXPECT_EQ(bar->value(), 100);
 

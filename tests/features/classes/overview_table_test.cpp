@@ -54,12 +54,17 @@ protected:
         layout->addWidget(table, 1);
         layout->addWidget(after);
         table->setGradebook(gradebook());
-        QCoreApplication::processEvents();
 
         grid = child<QTableView>(table, "overviewGrid");
         names = child<QTableView>(table, "overviewNames");
         model = qobject_cast<OverviewModel*>(grid->model());
         ASSERT_NE(model, nullptr);
+        // Laid out: the window has placed the table, and the table is too
+        // small for its cells both ways.
+        ASSERT_TRUE(waitUntil([&] {
+            return grid->horizontalScrollBar()->maximum() > 0 && grid->verticalScrollBar()->maximum() > 0
+                && QApplication::activeWindow() == window.get();
+        }));
     }
 
     GradebookPtr gradebook() { return Gradebook::build(env.capture(fixture.classId)); }

@@ -84,13 +84,14 @@ template <typename Dialog> bool dialogShown(QWidget* root)
 TEST(SettingsScreen, SectionsComeInOrderInOneColumn)
 {
     SettingsApp s;
-    const QStringList titles = [&] {
+    const auto titles = [&] {
         QStringList result;
         for (QWidget* section : testing::shownTopToBottom<QWidget>(s.screen, "sectionTitle"))
             result.append(static_cast<QLabel*>(section)->text());
         return result;
-    }();
-    EXPECT_EQ(titles, (QStringList {"Anzeige", "Notenschlüssel-Vorlagen", "Passwort", "Datensicherung", "Updates"}));
+    };
+    const QStringList expected {"Anzeige", "Notenschlüssel-Vorlagen", "Passwort", "Datensicherung", "Updates"};
+    EXPECT_TRUE(waitUntil([&] { return titles() == expected; })) << titles().join(" | ").toStdString();
     EXPECT_LE(child<QWidget>(s.screen, "settingsColumn")->width(), SettingsScreen::kColumnWidth);
 }
 
@@ -126,11 +127,11 @@ TEST(SettingsScreen, PresetRowsShowDefaultBoundsAndFollowChangesInPlace)
     auto& presets = *s.app.services().presetRepository;
     ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
     const auto id = await(presets.create(QStringLiteral("Oberstufe"), {0.875, 0.75, 0.6, 0.45, 0.2}));
-    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 2; }));
-    // The presets come by name.
-    EXPECT_EQ(presetRows(section),
-        (QStringList {"Oberstufe||Als Standard|1: 87,5 %   2: 75 %   3: 60 %   4: 45 %   5: 20 %",
-            "Standard|Standard||1: 92 %   2: 81 %   3: 67 %   4: 50 %   5: 30 %"}));
+    // The presets come by name, once the layout has placed the new row.
+    const QStringList byName {"Oberstufe||Als Standard|1: 87,5 %   2: 75 %   3: 60 %   4: 45 %   5: 20 %",
+        "Standard|Standard||1: 92 %   2: 81 %   3: 67 %   4: 50 %   5: 30 %"};
+    ASSERT_TRUE(waitUntil([&] { return presetRows(section) == byName; }))
+        << presetRows(section).join(" / ").toStdString();
 
     PresetRow* row = testing::shownTopToBottom<PresetRow>(section, "presetRow").at(0);
     child<QPushButton>(row, "makeDefaultPresetButton")->click();
@@ -151,8 +152,11 @@ TEST(SettingsScreen, NewPresetComesFromThePresetDialog)
     child<QLineEdit>(dialog, "presetName")->setText(QStringLiteral("Streng"));
     child<QLineEdit>(dialog, "presetPercent1")->setText(QStringLiteral("95"));
     child<QPushButton>(dialog, "confirmButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 2; }));
-    EXPECT_TRUE(presetRows(section).at(1).startsWith("Streng||Als Standard|1: 95 %"));
+    // Second by name, once the layout has placed the new row.
+    EXPECT_TRUE(waitUntil([&] {
+        const QStringList rows = presetRows(section);
+        return rows.size() == 2 && rows.at(1).startsWith("Streng||Als Standard|1: 95 %");
+    })) << presetRows(section).join(" / ").toStdString();
 }
 
 TEST(SettingsScreen, DeletingAPresetAsksAndTheLastOneStays)
@@ -171,7 +175,11 @@ TEST(SettingsScreen, DeletingAPresetAsksAndTheLastOneStays)
     EXPECT_FALSE(dialogShown<ConfirmDialog>(s.app.root.get()));
 
     await(s.app.services().presetRepository->create(QStringLiteral("Zweite"), {0.9, 0.8, 0.7, 0.5, 0.3}));
-    ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 2; }));
+    // The new row is second by name, once the layout has placed it.
+    ASSERT_TRUE(waitUntil([&] {
+        const QStringList rows = presetRows(section);
+        return rows.size() == 2 && rows.at(1).startsWith("Zweite|");
+    }));
     rowButton(1, "deletePresetButton")->click();
     auto* question = testing::shownDialog<ConfirmDialog>(s.app.root.get());
     ASSERT_NE(question, nullptr);

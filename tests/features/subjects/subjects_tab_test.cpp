@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace kladdora {
@@ -215,7 +216,17 @@ TEST_F(SubjectsTabTest, SharesFollowTheWeightsOfTheSubjectsTracks)
         EXPECT_TRUE(waitUntil([&] { return trackTexts(card) == step.shown; }))
             << trackTexts(card).join(" | ").toStdString();
     }
-    // Names that fit are shown whole, with the share right after them.
+    // Names that fit are shown whole, with the share right after them, once
+    // the layout has placed the new rows.
+    const auto fitsWhole = [](QWidget* row) {
+        auto* name = testing::child<ElidedLabel>(row, "trackName");
+        return !name->isElided()
+            && name->geometry().right() < testing::child<QLabel>(row, "trackShare")->geometry().left();
+    };
+    EXPECT_TRUE(waitUntil([&] {
+        const QList<QWidget*> rows = trackRows(card);
+        return std::all_of(rows.begin(), rows.end(), fitsWhole);
+    }));
     for (QWidget* row : trackRows(card)) {
         auto* name = testing::child<ElidedLabel>(row, "trackName");
         EXPECT_FALSE(name->isElided()) << name->fullText().toStdString();
@@ -429,9 +440,12 @@ TEST_F(SubjectsTabTest, WritesElsewhereKeepFocusAndScrollPosition)
     QFrame* tenth = shownCards(tab)[9];
     QPushButton* rename = button(tenth, "renameSubjectButton");
     rename->setFocus();
-    scroll->ensureWidgetVisible(rename);
+    // Scrolled down to the button, once the layout has placed it below the page.
+    ASSERT_TRUE(waitUntil([&] {
+        scroll->ensureWidgetVisible(rename);
+        return scroll->verticalScrollBar()->value() > 0;
+    }));
     const int position = scroll->verticalScrollBar()->value();
-    ASSERT_GT(position, 0);
 
     await(subjects().renameSubject(ids[0], QStringLiteral("Biologie")));
     addTrack(ids[9], QStringLiteral("Schriftlich"), 1);
@@ -439,7 +453,9 @@ TEST_F(SubjectsTabTest, WritesElsewhereKeepFocusAndScrollPosition)
         [&] { return cardNames(tab).front() == QStringLiteral("Biologie") && trackRows(tenth).size() == 1; }));
     EXPECT_EQ(shownCards(tab)[9], tenth);
     EXPECT_TRUE(rename->hasFocus());
-    EXPECT_EQ(scroll->verticalScrollBar()->value(), position);
+    // The view stays where it was, also after the layout has placed the new row.
+    EXPECT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->value() == position; }))
+        << scroll->verticalScrollBar()->value();
 }
 
 TEST_F(SubjectsTabTest, RenameOpenAndDeleteOfASubject)
