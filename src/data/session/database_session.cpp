@@ -123,11 +123,8 @@ QFuture<DatabaseState> DatabaseSession::open(const std::optional<QString>& passw
     // A missing or empty file becomes a new, empty database. Pictures found
     // then belong to data that is not here (a replacement that went wrong,
     // files moved by hand), so the clean-up leaves them alone.
-    bool fresh = true;
-    try {
-        fresh = !QFileInfo::exists(paths_.databaseFile()) || QFileInfo(paths_.databaseFile()).size() == 0;
-    } catch (...) {
-    }
+    const QFileInfo file(paths_.databaseFile());
+    const bool fresh = !file.exists() || file.size() == 0;
     return openDatabaseFile(paths_.databaseFile(), password)
         .then(this, [this, password, fresh](std::shared_ptr<AppDatabase> database) -> DatabaseState {
             database_ = database;
