@@ -5,6 +5,7 @@
 
 #include <QFutureWatcher>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProgressBar>
@@ -81,6 +82,15 @@ void IncomingPasswordDialog::setBusy(bool busy)
     confirm_->setEnabled(!busy);
     input_->setEnabled(!busy);
     busyBar_->setVisible(busy);
+    fitContent();
+}
+
+void IncomingPasswordDialog::fitContent()
+{
+    // Lines that come and go (the busy bar, the error) change the height;
+    // the wrapped description keeps its lines.
+    layout()->activate();
+    resize(width(), layout()->totalHeightForWidth(width()));
 }
 
 void IncomingPasswordDialog::submit()
@@ -105,6 +115,7 @@ void IncomingPasswordDialog::submit()
         }
         if (!opened) {
             error_->show();
+            fitContent();
             input_->clear();
             input_->setFocus(Qt::OtherFocusReason);
             return;

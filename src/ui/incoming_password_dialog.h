@@ -47,6 +47,7 @@ protected:
 
 private:
     void setBusy(bool busy);
+    void fitContent();
 
     Check check_;
     QLineEdit* input_ = nullptr;
