@@ -558,18 +558,12 @@ bool arrangeSettings(QMainWindow& window, QWidget* page, AppState& state, const 
                 clicked = true;
             }
         }
-    } else if (which == QLatin1String("import")) {
-        // A backup of the data as it is, chosen through stand-in file dialogs.
-        static TempDir backups;
-        const QString file = backups.file(QStringLiteral("Kladdora-2026-12-01.kladdora"));
-        await(exportBackup(state.session().database(), state.paths(), file));
-        static const auto dialogs = std::make_shared<testing::FakeFileDialogs>();
-        dialogs->answer(file);
-        setFileDialogs(dialogs);
-        clicked = click("importBackupButton");
-    } else if (which == QLatin1String("import-password") || which == QLatin1String("import-password-wrong")) {
-        // A backup of the data with a password, so that the import asks for it.
-        await(state.session().changePassword(QStringLiteral("geheim")));
+    } else if (which == QLatin1String("import") || which == QLatin1String("import-password")
+        || which == QLatin1String("import-password-wrong")) {
+        // A backup of the data as it is, chosen through stand-in file dialogs;
+        // with a password first, so that the import asks for it.
+        if (which != QLatin1String("import"))
+            await(state.session().changePassword(QStringLiteral("geheim")));
         static TempDir backups;
         const QString file = backups.file(QStringLiteral("Kladdora-2026-12-01.kladdora"));
         await(exportBackup(state.session().database(), state.paths(), file));

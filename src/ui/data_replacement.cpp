@@ -27,8 +27,7 @@ struct CheckResult {
     std::exception_ptr error;
 };
 
-QFuture<CheckResult> runCheck(
-    std::function<void(const std::optional<QString>&)> check, std::optional<QString> password)
+QFuture<CheckResult> runCheck(std::function<void(const std::optional<QString>&)> check, std::optional<QString> password)
 {
     return QtConcurrent::run([check = std::move(check), password = std::move(password)]() mutable {
         CheckResult result;
@@ -79,7 +78,8 @@ public:
 private:
     void askPassword()
     {
-        auto* dialog = new IncomingPasswordDialog(incoming_.passwordTitle, incoming_.passwordDescription,
+        auto* dialog = new IncomingPasswordDialog(
+            incoming_.passwordTitle, incoming_.passwordDescription,
             [this](const QString& password) { return checkPassword(password); }, context_->window());
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         dialog->setWindowModality(Qt::WindowModal);
@@ -211,7 +211,8 @@ IncomingData incomingFromReplacedSet(const ReplacedDataSet& set)
     incoming.install = [set](const AppPaths& paths) { restoreReplacedData(set, paths); };
     incoming.passwordTitle = QStringLiteral("Passwort der Daten");
     incoming.passwordDescription
-        = QStringLiteral("Die Daten vom %1 sind verschlüsselt. Bitte das Passwort eingeben, das damals galt.").arg(when);
+        = QStringLiteral("Die Daten vom %1 sind verschlüsselt. Bitte das Passwort eingeben, das damals galt.")
+              .arg(when);
     incoming.confirmTitle = QStringLiteral("Daten wiederherstellen?");
     incoming.confirmDescription = QStringLiteral("Die Daten vom %1 ersetzen die aktuellen Daten. Die aktuellen Daten "
                                                  "werden ebenfalls aufbewahrt und erscheinen danach in dieser Liste.")

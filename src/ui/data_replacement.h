@@ -24,13 +24,13 @@ struct IncomingData {
     // Puts it in place while the data is closed.
     DatabaseSession::ReplaceAction install;
 
-    QString passwordTitle;       // of the password dialog
+    QString passwordTitle; // of the password dialog
     QString passwordDescription; // below it
-    QString confirmTitle;        // of the question before the replacement
+    QString confirmTitle; // of the question before the replacement
     QString confirmDescription;
     QString confirmLabel;
     QString invalidText; // the notice for damaged or foreign data
-    QString newerText;   // the notice for data of a newer program
+    QString newerText; // the notice for data of a newer program
 };
 
 // The one way a screen replaces the whole data (importing a backup, bringing

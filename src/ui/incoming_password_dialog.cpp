@@ -52,7 +52,8 @@ IncomingPasswordDialog::IncomingPasswordDialog(
 
     addButton(AppLocalizations::of().cancel(), theme::ButtonKind::outlined, &QDialog::reject)
         ->setObjectName(QStringLiteral("cancelButton"));
-    confirm_ = addButton(QStringLiteral("Weiter"), theme::ButtonKind::primary, [this] { submit(); }, true);
+    confirm_ = addButton(
+        QStringLiteral("Weiter"), theme::ButtonKind::primary, [this] { submit(); }, true);
     confirm_->setObjectName(QStringLiteral("confirmIncomingPasswordButton"));
 }
 

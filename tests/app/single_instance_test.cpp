@@ -1,5 +1,4 @@
 #include "app/single_instance.h"
-
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
 

@@ -609,8 +609,9 @@ int main(int argc, char** argv)
             return runRekey(args);
         if (mode == QStringLiteral("replace") && args.size() >= 2)
             return runReplace(args);
-        say(QStringLiteral("fail usage: crash_driver workload <dir> <seed> [plain|encrypted] [max writes] | "
-                           "rekey <dir> <plain|encrypted> <plain|encrypted> | replace <dir> install <file> | replace <dir> restore"));
+        say(QStringLiteral(
+            "fail usage: crash_driver workload <dir> <seed> [plain|encrypted] [max writes] | "
+            "rekey <dir> <plain|encrypted> <plain|encrypted> | replace <dir> install <file> | replace <dir> restore"));
     } catch (const std::exception& e) {
         say(QStringLiteral("fail ") + QString::fromUtf8(e.what()).replace(QLatin1Char('\n'), QLatin1Char(' ')));
     }

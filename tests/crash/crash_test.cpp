@@ -129,6 +129,16 @@ std::unique_ptr<QProcess> startDriver(const QStringList& args, const std::map<QS
     return process;
 }
 
+// Waits until the driver has printed `line` (it has begun the work to kill).
+void waitForLine(QProcess& driver, const char* line)
+{
+    while (!driver.canReadLine() || !driver.peek(4096).contains(line)) {
+        if (!driver.waitForReadyRead(120000))
+            throw std::runtime_error(std::string("the driver did not say ") + line + ": "
+                + QString::fromUtf8(driver.readAll()).toStdString());
+    }
+}
+
 // Lets the driver run for `ms` (reading its output meanwhile), then kills it
 // with SIGKILL unless it has ended by itself. Answers everything it printed.
 QStringList killAfter(QProcess& process, int ms)
@@ -427,11 +437,7 @@ public:
             env[QStringLiteral("KLADDORA_CRASH_KILL_AT_WRITE")] = QString::number(*killAtWrite);
         auto driver = startDriver(
             {QStringLiteral("rekey"), dir.path(), stateName(direction_.from), stateName(direction_.to)}, env);
-        while (!driver->canReadLine() || !driver->peek(4096).contains("rekey-start")) {
-            if (!driver->waitForReadyRead(120000))
-                throw std::runtime_error(
-                    "the driver did not begin the change: " + QString::fromUtf8(driver->readAll()).toStdString());
-        }
+        waitForLine(*driver, "rekey-start");
         return driver;
     }
 
@@ -618,7 +624,8 @@ std::string replacementName(const ::testing::TestParamInfo<Replacement>& info)
 
 // A data set of a class with a picture for every student, and the names of
 // the pictures.
-QStringList makeDataSet(const AppPaths& paths, const QString& name, const std::optional<QString>& password, quint32 seed)
+QStringList makeDataSet(
+    const AppPaths& paths, const QString& name, const std::optional<QString>& password, quint32 seed)
 {
     ClassFixtureSize size;
     size.name = name;
@@ -751,11 +758,7 @@ public:
         auto driver = startDriver(args,
             {{QStringLiteral("KLADDORA_CRASH_OLD_PASSWORD"), replacement_.oldPassword.value_or(QString())},
                 {QStringLiteral("KLADDORA_CRASH_NEW_PASSWORD"), replacement_.newPassword.value_or(QString())}});
-        while (!driver->peek(4096).contains("replace-start")) {
-            if (!driver->waitForReadyRead(120000))
-                throw std::runtime_error(
-                    "the driver did not begin: " + QString::fromUtf8(driver->readAll()).toStdString());
-        }
+        waitForLine(*driver, "replace-start");
         return driver;
     }
 
@@ -805,7 +808,8 @@ public:
         for (const ReplacedDataSet& set : listReplacedData(paths)) {
             const QDir setDir(set.directory);
             if (bytesOf(setDir.filePath(QString::fromLatin1(kDatabaseFileName))) == other
-                && QDir(setDir.filePath(QStringLiteral("pictures"))).entryList(QDir::Files, QDir::Name) == otherPictures)
+                && QDir(setDir.filePath(QStringLiteral("pictures"))).entryList(QDir::Files, QDir::Name)
+                    == otherPictures)
                 found = true;
         }
         if (!found && side != QStringLiteral("neither"))

@@ -35,7 +35,8 @@ QMap<QString, QByteArray> files(const QString& root)
         const QString path = it.next();
         QFile file(path);
         file.open(QIODevice::ReadOnly);
-        out.insert(QDir(root).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
+        out.insert(
+            QDir(root).relativeFilePath(path), QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256));
     }
     return out;
 }

@@ -95,10 +95,7 @@ struct Fixture {
 
     // What the data directory holds now: the classes of its database and
     // its pictures; the sets put aside, each the same way.
-    QStringList current() const
-    {
-        return classNames(paths.databaseFile()) + namesIn(paths.pictures());
-    }
+    QStringList current() const { return classNames(paths.databaseFile()) + namesIn(paths.pictures()); }
     QList<QStringList> aside() const
     {
         QList<QStringList> sets;

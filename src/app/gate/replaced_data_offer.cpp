@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace kladdora {
 
@@ -48,15 +47,7 @@ ReplacedDataOffer::ReplacedDataOffer(DatabaseSession& session, QWidget* parent)
     layout->addWidget(busyBar_);
     hide();
 
-    const AppPaths paths = session_.paths();
-    whenDone(this, QtConcurrent::run([paths] {
-        try {
-            return listReplacedData(paths);
-        } catch (...) {
-            return QList<ReplacedDataSet>();
-        }
-    }),
-        [this](const QList<ReplacedDataSet>& sets) { show(sets); });
+    whenDone(this, readReplacedData(session_.paths()), [this](const QList<ReplacedDataSet>& sets) { show(sets); });
 }
 
 void ReplacedDataOffer::show(const QList<ReplacedDataSet>& sets)

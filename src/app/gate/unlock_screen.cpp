@@ -7,8 +7,8 @@
 #include "ui/widgets/buttons.h"
 
 #include <QFrame>
-#include <QHBoxLayout>
 #include <QFutureWatcher>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>

@@ -1,9 +1,9 @@
 #include "data/backup/backup.h"
 
-#include "data/storage/data_files.h"
 #include "data/errors.h"
 #include "data/session/database_file.h"
 #include "data/storage/atomic_file.h"
+#include "data/storage/data_files.h"
 #include "data/storage/data_switch.h"
 
 #include <QDir>

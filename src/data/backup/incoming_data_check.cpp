@@ -39,7 +39,8 @@ void checkCopy(const QString& copy, bool encrypted, const std::optional<QString>
         throw InvalidBackupException::invalid(e.what());
     }
     if (looksEncrypted != encrypted)
-        throw InvalidBackupException::invalid(encrypted ? "the database is not encrypted" : "the database is encrypted");
+        throw InvalidBackupException::invalid(
+            encrypted ? "the database is not encrypted" : "the database is encrypted");
     if (QFile(copy).size() == 0)
         throw InvalidBackupException::invalid("the database is empty");
     if (encrypted && !password)

@@ -1,8 +1,8 @@
 #include "data/backup/replaced_data.h"
 
-#include "data/storage/data_files.h"
 #include "data/session/database_file.h"
 #include "data/storage/atomic_file.h"
+#include "data/storage/data_files.h"
 #include "data/storage/data_switch.h"
 
 #include <QDir>
@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <stdexcept>
@@ -139,6 +140,17 @@ QList<ReplacedDataSet> listReplacedData(const AppPaths& paths)
     for (const Found& f : found)
         sets.append(f.set);
     return sets;
+}
+
+QFuture<QList<ReplacedDataSet>> readReplacedData(const AppPaths& paths)
+{
+    return QtConcurrent::run([paths] {
+        try {
+            return listReplacedData(paths);
+        } catch (...) {
+            return QList<ReplacedDataSet>();
+        }
+    });
 }
 
 void deleteReplacedData(const ReplacedDataSet& set, const AppPaths& paths)

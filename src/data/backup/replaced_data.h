@@ -8,6 +8,7 @@
 #include "data/storage/app_paths.h"
 
 #include <QDateTime>
+#include <QFuture>
 #include <QList>
 #include <QString>
 
@@ -30,6 +31,10 @@ struct ReplacedDataSet {
 // the name, then by the number appended; those named otherwise last). Throws
 // when a database file found there cannot be read.
 QList<ReplacedDataSet> listReplacedData(const AppPaths& paths);
+
+// listReplacedData on the thread pool, for screens; a failure to read the
+// sets gives an empty list (the list is an offer, nothing depends on it).
+QFuture<QList<ReplacedDataSet>> readReplacedData(const AppPaths& paths);
 
 // Brings a set back: its database file, journal and pictures are linked
 // into the new data beside the current data, which then switches over

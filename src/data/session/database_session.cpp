@@ -312,17 +312,18 @@ QFuture<void> DatabaseSession::replaceData(ReplaceAction action, std::optional<Q
             } catch (...) {
                 actionError = std::current_exception();
             }
-            openInitial(actionError ? std::nullopt : password).then(this, [this, promise, actionError](QFuture<DatabaseState> outcome) {
-                try {
-                    setState(AsyncValue<DatabaseState>::data(outcome.result()));
-                } catch (...) {
-                    setState(AsyncValue<DatabaseState>::error(
-                        std::current_exception(), errorMessage(std::current_exception())));
-                }
-                if (actionError)
-                    promise->setException(actionError);
-                promise->finish();
-            });
+            openInitial(actionError ? std::nullopt : password)
+                .then(this, [this, promise, actionError](QFuture<DatabaseState> outcome) {
+                    try {
+                        setState(AsyncValue<DatabaseState>::data(outcome.result()));
+                    } catch (...) {
+                        setState(AsyncValue<DatabaseState>::error(
+                            std::current_exception(), errorMessage(std::current_exception())));
+                    }
+                    if (actionError)
+                        promise->setException(actionError);
+                    promise->finish();
+                });
         });
     return result;
 }

@@ -30,7 +30,8 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::tryAcquire(const QString& 
     case QLockFile::LockFailedError:
         return nullptr;
     case QLockFile::PermissionError:
-        throw std::runtime_error("Cannot write the lock file in " + dataDirectory.toStdString() + ": permission denied");
+        throw std::runtime_error(
+            "Cannot write the lock file in " + dataDirectory.toStdString() + ": permission denied");
     default:
         throw std::runtime_error("Cannot take the lock of " + dataDirectory.toStdString());
     }

@@ -1,7 +1,7 @@
 #include "data/storage/data_switch.h"
 
-#include "data/storage/data_files.h"
 #include "data/storage/atomic_file.h"
+#include "data/storage/data_files.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +19,7 @@ namespace kladdora {
 namespace {
 
 struct Marker {
-    QString aside;       // below "replaced/"
+    QString aside; // below "replaced/"
     QString consumedSet; // below "replaced/", or empty
 };
 

@@ -7,13 +7,13 @@
 #include "data/session/database_session.h"
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"
+#include "ui/data_replacement.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/router.h"
 #include "ui/routes.h"
 #include "ui/run_guarded.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "ui/data_replacement.h"
 #include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -291,15 +291,8 @@ void BackupSection::deleteReplaced(const ReplacedDataSet& set)
 
 void BackupSection::refreshReplaced()
 {
-    const AppPaths paths = state_.paths();
-    whenDone(this, QtConcurrent::run([paths] {
-        try {
-            return listReplacedData(paths);
-        } catch (...) {
-            return QList<ReplacedDataSet>();
-        }
-    }),
-        [this](const QList<ReplacedDataSet>& sets) { showReplaced(sets); });
+    whenDone(
+        this, readReplacedData(state_.paths()), [this](const QList<ReplacedDataSet>& sets) { showReplaced(sets); });
 }
 
 void BackupSection::showReplaced(const QList<ReplacedDataSet>& sets)

@@ -186,8 +186,7 @@ void PasswordDialog::change(const std::optional<QString>& password, const std::o
     QPointer<PasswordDialog> self(this);
     whenDone(this,
         runGuarded(
-            this, [this, password, current] { return session_.changePassword(password, current); },
-            successOf(action_)),
+            this, [this, password, current] { return session_.changePassword(password, current); }, successOf(action_)),
         [self](bool done) {
             if (!self)
                 return;

@@ -1,13 +1,13 @@
 #include "features/settings/password_section.h"
 
-#include "data/session/database_session.h"
 #include "data/backup/replaced_data.h"
+#include "data/session/database_session.h"
 #include "features/settings/password_dialog.h"
 #include "ui/run_guarded.h"
-#include "ui/when_done.h"
-#include "ui/widgets/confirm_dialog.h"
 #include "ui/theme/icons.h"
+#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/flow_layout.h"
 
 #include <QPushButton>
@@ -54,41 +54,34 @@ void PasswordSection::open(PasswordAction action)
 void PasswordSection::offerToDeleteReplaced()
 {
     const AppPaths paths = session_.paths();
-    whenDone(this, QtConcurrent::run([paths] {
-        try {
-            return listReplacedData(paths);
-        } catch (...) {
-            return QList<ReplacedDataSet>();
-        }
-    }),
-        [this, paths](const QList<ReplacedDataSet>& sets) {
-            if (sets.isEmpty())
-                return;
-            whenDone(this,
-                confirm(this, QStringLiteral("Ältere Daten löschen?"),
-                    sets.size() == 1
-                        ? QStringLiteral("Bei einem Import oder einer Wiederherstellung wurde ein älterer Datenstand "
-                                         "aufbewahrt. Das neue Passwort schützt ihn nicht: Er ist unverschlüsselt oder "
-                                         "mit einem früheren Passwort verschlüsselt. Soll er gelöscht werden?")
-                        : QStringLiteral("Bei Importen und Wiederherstellungen wurden %1 ältere Datenstände "
-                                         "aufbewahrt. Das neue Passwort schützt sie nicht: Sie sind unverschlüsselt "
-                                         "oder mit einem früheren Passwort verschlüsselt. Sollen sie gelöscht werden?")
-                              .arg(sets.size()),
-                    QStringLiteral("Ältere Daten löschen"), true),
-                [this, sets, paths](bool yes) {
-                    if (!yes)
-                        return;
-                    runGuarded(
-                        this,
-                        [sets, paths] {
-                            return QtConcurrent::run([sets, paths] {
-                                for (const ReplacedDataSet& set : sets)
-                                    deleteReplacedData(set, paths);
-                            });
-                        },
-                        QStringLiteral("Ältere Daten gelöscht"));
-                });
-        });
+    whenDone(this, readReplacedData(paths), [this, paths](const QList<ReplacedDataSet>& sets) {
+        if (sets.isEmpty())
+            return;
+        whenDone(this,
+            confirm(this, QStringLiteral("Ältere Daten löschen?"),
+                sets.size() == 1
+                    ? QStringLiteral("Bei einem Import oder einer Wiederherstellung wurde ein älterer Datenstand "
+                                     "aufbewahrt. Das neue Passwort schützt ihn nicht: Er ist unverschlüsselt oder "
+                                     "mit einem früheren Passwort verschlüsselt. Soll er gelöscht werden?")
+                    : QStringLiteral("Bei Importen und Wiederherstellungen wurden %1 ältere Datenstände "
+                                     "aufbewahrt. Das neue Passwort schützt sie nicht: Sie sind unverschlüsselt "
+                                     "oder mit einem früheren Passwort verschlüsselt. Sollen sie gelöscht werden?")
+                          .arg(sets.size()),
+                QStringLiteral("Ältere Daten löschen"), true),
+            [this, sets, paths](bool yes) {
+                if (!yes)
+                    return;
+                runGuarded(
+                    this,
+                    [sets, paths] {
+                        return QtConcurrent::run([sets, paths] {
+                            for (const ReplacedDataSet& set : sets)
+                                deleteReplacedData(set, paths);
+                        });
+                    },
+                    QStringLiteral("Ältere Daten gelöscht"));
+            });
+    });
 }
 
 void PasswordSection::showState()
@@ -99,9 +92,8 @@ void PasswordSection::showState()
     // The pictures lie beside the database as they are; nobody should think
     // them protected.
     const QString pictures = QStringLiteral(" Die Bilder der Schüler werden nicht verschlüsselt.");
-    setDescription(
-        (encrypted ? QStringLiteral("Die Daten sind verschlüsselt. Beim Start wird das Passwort abgefragt.")
-                   : QStringLiteral("Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt."))
+    setDescription((encrypted ? QStringLiteral("Die Daten sind verschlüsselt. Beim Start wird das Passwort abgefragt.")
+                              : QStringLiteral("Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt."))
         + pictures);
     set_->setVisible(!encrypted);
     change_->setVisible(encrypted);

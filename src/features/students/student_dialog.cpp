@@ -217,10 +217,9 @@ void StudentDialog::importPicture(const QString& path)
             return;
         }
         // Import fails for bytes that are no image; that is an answer too.
-        const auto imported
-            = store_.import(*file.bytes).then([](const QString& name) { return std::optional<QString>(name); }).onFailed([] {
-                  return std::optional<QString>();
-              });
+        const auto imported = store_.import(*file.bytes)
+                                  .then([](const QString& name) { return std::optional<QString>(name); })
+                                  .onFailed([] { return std::optional<QString>(); });
         whenDone(this, imported, [this](const std::optional<QString>& name) { finishImport(name); });
     });
 }

@@ -3,8 +3,8 @@
 #include "app/root_widget.h"
 #include "data/backup/backup.h"
 #include "data/backup/replaced_data.h"
-#include "data/repositories/class_repository.h"
 #include "data/providers/app_state.h"
+#include "data/repositories/class_repository.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
@@ -13,8 +13,8 @@
 #include "testkit/database_files.h"
 #include "testkit/find_child.h"
 #include "testkit/table_dump.h"
-#include "testkit/widget_helpers.h"
 #include "testkit/temp_dir.h"
+#include "testkit/widget_helpers.h"
 #include "ui/average_format.h"
 #include "ui/widgets/confirm_dialog.h"
 
@@ -342,9 +342,9 @@ TEST_F(GateTest, APasswordChangeCutShortIsUndoneAndSaidSo)
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_TRUE(waitUntil([&] {
-        return testing::toastTexts(app.get())
-            .contains(QStringLiteral("Das Passwort wurde nicht festgelegt: Der Vorgang wurde unterbrochen. Die Daten "
-                                     "sind weiterhin nicht verschlüsselt."));
+        return testing::toastTexts(app.get()).contains(
+            QStringLiteral("Das Passwort wurde nicht festgelegt: Der Vorgang wurde unterbrochen. Die Daten "
+                           "sind weiterhin nicht verschlüsselt."));
     }));
     EXPECT_EQ(test_env::scalar(*app->state().session().database(), "SELECT count(*) FROM school_classes"), 1);
 }

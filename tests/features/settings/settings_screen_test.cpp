@@ -16,29 +16,29 @@
 #include "features/settings/preset_row.h"
 #include "features/settings/settings_screen.h"
 #include "password_dialog_driver.h"
+#include "testkit/database_files.h"
 #include "testkit/fake_file_dialogs.h"
 #include "testkit/file_size_limit.h"
 #include "testkit/find_child.h"
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
-#include "testkit/database_files.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
-#include "ui/preset_dialog.h"
-#include "ui/routes.h"
 #include "ui/data_replacement.h"
 #include "ui/incoming_password_dialog.h"
+#include "ui/preset_dialog.h"
+#include "ui/routes.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toast.h"
 
 #include <QCheckBox>
-#include <QDirIterator>
-#include <QMap>
 #include <QComboBox>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMap>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -195,7 +195,9 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     SettingsApp s;
     QWidget* root = s.app.root.get();
     const QString file = s.app.paths().databaseFile();
-    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt. Die Bilder der Schüler werden nicht verschlüsselt.");
+    EXPECT_EQ(s.description("passwordSection"),
+        "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt. Die Bilder der Schüler werden nicht "
+        "verschlüsselt.");
 
     s.button("passwordSection", "setPasswordButton")->click();
     auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
@@ -213,8 +215,7 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort festgelegt"); }));
     EXPECT_TRUE(waitUntil([&] { return !closing || !closing->isVisible(); }));
     EXPECT_TRUE(isEncryptedDatabase(file));
-    EXPECT_EQ(
-        s.description("passwordSection"),
+    EXPECT_EQ(s.description("passwordSection"),
         "Die Daten sind verschlüsselt. Beim Start wird das Passwort abgefragt. Die Bilder der Schüler werden nicht "
         "verschlüsselt.");
 
@@ -234,7 +235,9 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
     submitPassword(root, QStringLiteral("  "), {}, {});
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Passwort entfernt"); }));
     EXPECT_FALSE(isEncryptedDatabase(file));
-    EXPECT_EQ(s.description("passwordSection"), "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt. Die Bilder der Schüler werden nicht verschlüsselt.");
+    EXPECT_EQ(s.description("passwordSection"),
+        "Kein Passwort gesetzt. Die Daten sind nicht verschlüsselt. Die Bilder der Schüler werden nicht "
+        "verschlüsselt.");
 }
 
 TEST(BackupSection, NamesTheFileAndAddsTheExactExtension)
