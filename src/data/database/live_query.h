@@ -3,6 +3,7 @@
 #include "data/async_value.h"
 #include "data/database/app_database.h"
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QSet>
 
@@ -49,7 +50,16 @@ public:
         }
         loading_ = true;
         dirty_ = false;
-        database_->run(read_).then(guard_.get(), [this](QFuture<T> done) {
+        // A watcher owned by the guard rather than QFuture::then(guard, …):
+        // Qt 6.4 runs that continuation on the worker, which reads the guard
+        // there and may post to it just as the UI thread deletes it (a page
+        // that goes while its load runs), leaving an event for a deleted
+        // object. The watcher's deletion stops its future's notifications
+        // under the future's lock, and drops those already posted.
+        auto* watcher = new QFutureWatcher<T>(guard_.get());
+        QObject::connect(watcher, &QFutureWatcherBase::finished, guard_.get(), [this, watcher] {
+            watcher->deleteLater();
+            const QFuture<T> done = watcher->future();
             loading_ = false;
             try {
                 value_ = AsyncValue<T>::data(done.result());
@@ -61,6 +71,7 @@ public:
             if (deliver_)
                 deliver_(value_);
         });
+        watcher->setFuture(database_->run(read_));
     }
 
 private:
@@ -71,8 +82,8 @@ private:
     AsyncValue<T> value_ = AsyncValue<T>::loading();
     bool loading_ = false;
     bool dirty_ = false;
-    // Owns the connections and continuations; destroyed first, so nothing
-    // reaches this object after it is gone.
+    // Owns the connections and the watchers of the loads; destroyed first,
+    // so nothing reaches this object after it is gone.
     std::unique_ptr<QObject> guard_;
 };
 
