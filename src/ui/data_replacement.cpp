@@ -156,10 +156,10 @@ private:
     {
         if (beforeReplace_)
             beforeReplace_();
-        busy(true);
-        // The screen that started this may go while the data is closed; the
-        // window outlives it, so the failure is reported there, and the turn
-        // is held until the data is open again.
+        // The screen that started this may go while the data is closed (the
+        // gate shows its loading bar meanwhile); the window outlives it, so
+        // the failure is reported there, and the turn is held until the data
+        // is open again.
         QWidget* window = context_ ? context_->window() : nullptr;
         DatabaseSession* session = &session_;
         auto turn = std::move(turn_);
@@ -172,7 +172,6 @@ private:
                     return replaced;
                 }),
             [turn](bool) {});
-        busy(false);
         end();
     }
 
