@@ -5,9 +5,9 @@
 #include "app/gate/unlock_screen.h"
 #include "data/session/database_session.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/centred_column.h"
 #include "ui/widgets/toast.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
@@ -116,24 +116,9 @@ QWidget* DatabaseGate::makeErrorScreen(const QString& text)
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    // A column of fixed width between stretches, so that the wrapped texts
-    // take their height.
-    auto* column = new QWidget(screen);
-    column->setFixedWidth(kErrorColumnWidth);
-    auto* columnLayout = new QVBoxLayout(column);
-    columnLayout->setContentsMargins(0, 0, 0, 0);
-    columnLayout->setSpacing(24);
-    columnLayout->addWidget(label);
-    columnLayout->addWidget(new ReplacedDataOffer(session_, column));
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(column);
-    row->addStretch(1);
-    auto* layout = new QVBoxLayout(screen);
-    layout->setContentsMargins(16, 16, 16, 16);
-    layout->addStretch(1);
-    layout->addLayout(row);
-    layout->addStretch(1);
+    QVBoxLayout* column = addCentredColumn(screen, kErrorColumnWidth, 16);
+    column->addWidget(label);
+    column->addWidget(new ReplacedDataOffer(session_));
     return screen;
 }
 

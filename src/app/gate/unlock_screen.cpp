@@ -5,10 +5,10 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/centred_column.h"
 
 #include <QFrame>
 #include <QFutureWatcher>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPromise>
@@ -76,23 +76,9 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     cardLayout->addWidget(button_);
 
     // The card keeps its natural height and sits in the middle; what goes
-    // below it takes the card's width. A column of fixed width between
-    // stretches (not an alignment) lets wrapped texts take their height.
-    auto* column = new QWidget(this);
-    column->setFixedWidth(kCardWidth);
-    column_ = new QVBoxLayout(column);
-    column_->setContentsMargins(0, 0, 0, 0);
-    column_->setSpacing(24);
+    // below it takes the card's width.
+    column_ = addCentredColumn(this, kCardWidth, 24);
     column_->addWidget(card);
-    auto* row = new QHBoxLayout;
-    row->addStretch(1);
-    row->addWidget(column);
-    row->addStretch(1);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->addStretch(1);
-    layout->addLayout(row);
-    layout->addStretch(1);
 }
 
 void UnlockScreen::addBelowCard(QWidget* widget)
