@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QPointer>
+#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,52 @@ TEST_F(ToastTest, ANoticeFadesAndGoesAway)
     EXPECT_TRUE(waitUntil([&] { return toast.isNull(); }));
     EXPECT_TRUE(host->toasts().isEmpty());
     EXPECT_FALSE(host->isVisible());
+}
+
+TEST_F(ToastTest, AnErrorStaysUntilClosed)
+{
+    ToastHost* host = ToastHost::forWidget(window.get());
+    host->setLifetime(1);
+    QPointer<Toast> success = host->showToast(QStringLiteral("Gespeichert"), false);
+    QPointer<Toast> error = host->showToast(QStringLiteral("Die Festplatte ist voll."), true);
+    EXPECT_TRUE(waitUntil([&] { return success.isNull(); }));
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->isDismissing());
+
+    auto* close = child<QPushButton>(error.data(), "toastClose");
+    EXPECT_EQ(close->accessibleName(), QStringLiteral("Meldung schließen"));
+    close->click();
+    EXPECT_TRUE(waitUntil([&] { return error.isNull(); }));
+}
+
+TEST_F(ToastTest, AnActionRunsOnceAndItsCaptureGoesWithTheNotice)
+{
+    int runs = 0;
+    auto captured = std::make_shared<int>(7);
+    std::weak_ptr<int> watch = captured;
+    QPointer<Toast> toast = showToastWithAction(
+        window.get(), QStringLiteral("Gelöscht"), QStringLiteral("Rückgängig"), [&runs, captured] { ++runs; });
+    captured.reset();
+    ASSERT_TRUE(toast);
+    auto* action = child<QPushButton>(toast.data(), "toastAction");
+    EXPECT_EQ(action->text(), QStringLiteral("Rückgängig"));
+    action->click();
+    action->click();
+    toast->triggerAction();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_TRUE(waitUntil([&] { return toast.isNull(); }));
+
+    // Not pressed: the capture is released when the notice times out.
+    auto second = std::make_shared<int>(8);
+    std::weak_ptr<int> secondWatch = second;
+    QPointer<Toast> timed = showToastWithAction(
+        window.get(), QStringLiteral("Gelöscht"), QStringLiteral("Rückgängig"), [second] {}, 20);
+    second.reset();
+    EXPECT_FALSE(secondWatch.expired());
+    EXPECT_TRUE(waitUntil([&] { return timed.isNull(); }));
+    EXPECT_TRUE(secondWatch.expired());
+    EXPECT_EQ(runs, 1);
 }
 
 TEST_F(ToastTest, AClickDismisses)

@@ -7,9 +7,11 @@
 #include <QEvent>
 #include <QGraphicsDropShadowEffect>
 #include <QGraphicsOpacityEffect>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPropertyAnimation>
+#include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,11 +31,21 @@ const char* const kHostName = "kladdoraToastHost";
 
 } // namespace
 
-void showToast(QWidget* context, const QString& text, bool error)
+Toast* showToast(QWidget* context, const QString& text, bool error)
 {
     if (!context)
-        return;
-    ToastHost::forWidget(context)->showToast(text, error);
+        return nullptr;
+    return ToastHost::forWidget(context)->showToast(text, error);
+}
+
+Toast* showToastWithAction(
+    QWidget* context, const QString& text, const QString& actionText, std::function<void()> action, int lifetimeMs)
+{
+    if (!context)
+        return nullptr;
+    Toast* toast = ToastHost::forWidget(context)->showToast(text, false, lifetimeMs);
+    toast->setAction(actionText, std::move(action));
+    return toast;
 }
 
 // --- Toast ---------------------------------------------------------------
@@ -61,9 +73,19 @@ Toast::Toast(const QString& text, bool error, int lifetimeMs, QWidget* parent)
     label_->setTextFormat(Qt::PlainText);
     label_->setWordWrap(true);
 
-    auto* bubbleLayout = new QVBoxLayout(bubble);
-    bubbleLayout->setContentsMargins(16, 12, 16, 12);
-    bubbleLayout->addWidget(label_);
+    auto* close = new QPushButton(QStringLiteral("×"), bubble);
+    close->setObjectName(QStringLiteral("toastClose"));
+    close->setAccessibleName(QStringLiteral("Meldung schließen"));
+    close->setToolTip(QStringLiteral("Meldung schließen"));
+    close->setCursor(Qt::PointingHandCursor);
+    close->setFocusPolicy(Qt::TabFocus);
+    connect(close, &QPushButton::clicked, this, &Toast::dismiss);
+
+    auto* bubbleLayout = new QHBoxLayout(bubble);
+    bubbleLayout->setContentsMargins(16, 12, 8, 12);
+    bubbleLayout->setSpacing(8);
+    bubbleLayout->addWidget(label_, 1);
+    bubbleLayout->addWidget(close, 0, Qt::AlignTop);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(kShadowRoom, kShadowRoom / 2, kShadowRoom, kShadowRoom);
@@ -83,7 +105,37 @@ Toast::Toast(const QString& text, bool error, int lifetimeMs, QWidget* parent)
     lifetime_->setSingleShot(true);
     lifetime_->setInterval(std::max(0, lifetimeMs));
     connect(lifetime_, &QTimer::timeout, this, &Toast::dismiss);
-    lifetime_->start();
+    timed_ = lifetimeMs >= 0;
+    if (timed_)
+        lifetime_->start();
+}
+
+void Toast::setAction(const QString& actionText, std::function<void()> action)
+{
+    action_ = std::move(action);
+    if (!actionButton_) {
+        actionButton_ = new QPushButton(findChild<QFrame*>(QStringLiteral("toastBubble")));
+        actionButton_->setObjectName(QStringLiteral("toastAction"));
+        actionButton_->setCursor(Qt::PointingHandCursor);
+        auto* bubbleLayout = static_cast<QHBoxLayout*>(actionButton_->parentWidget()->layout());
+        bubbleLayout->insertWidget(1, actionButton_, 0, Qt::AlignVCenter);
+        connect(actionButton_, &QPushButton::clicked, this, &Toast::triggerAction);
+    }
+    actionButton_->setText(actionText);
+    actionButton_->setAccessibleName(actionText);
+    actionButton_->show();
+}
+
+void Toast::triggerAction()
+{
+    if (!action_ || dismissing_)
+        return;
+    // Runs once: the notice goes away with the action.
+    std::function<void()> action = std::move(action_);
+    action_ = nullptr;
+    emit actionTriggered();
+    dismiss();
+    action();
 }
 
 QString Toast::text() const
@@ -96,6 +148,10 @@ void Toast::dismiss()
     if (dismissing_)
         return;
     dismissing_ = true;
+    // Whatever an action captured (an undo's rows) is not kept past the notice.
+    action_ = nullptr;
+    if (actionButton_)
+        actionButton_->setEnabled(false);
     lifetime_->stop();
     if (fade_)
         fade_->stop();
@@ -122,7 +178,7 @@ void Toast::enterEvent(QEnterEvent* event)
 void Toast::leaveEvent(QEvent* event)
 {
     QWidget::leaveEvent(event);
-    if (!dismissing_)
+    if (!dismissing_ && timed_)
         lifetime_->start();
 }
 
@@ -174,9 +230,10 @@ ToastHost::ToastHost(QWidget* window)
     hide();
 }
 
-Toast* ToastHost::showToast(const QString& text, bool error)
+Toast* ToastHost::showToast(const QString& text, bool error, int lifetimeMs)
 {
-    auto* toast = new Toast(text, error, lifetimeMs_, this);
+    // Errors stay until the teacher has seen and closed them.
+    auto* toast = new Toast(text, error, error ? -1 : (lifetimeMs < 0 ? lifetimeMs_ : lifetimeMs), this);
     connect(toast, &Toast::dismissed, this, [this](Toast* gone) {
         layout()->removeWidget(gone);
         gone->hide();

@@ -5,27 +5,19 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 class QGraphicsOpacityEffect;
+class QPushButton;
 class QLabel;
 class QPropertyAnimation;
 class QTimer;
 
 namespace kladdora {
 
-// Shows a short notice in the lower right corner of the window that holds
-// `context`; it fades out by itself after a few seconds. `error` gives it the
-// destructive (red) look, else it has the primary (dark) look.
-//
-//   showToast(this, QStringLiteral("Klasse gespeichert"));
-//   showToast(this, AppLocalizations::of().errorMessage(message), true);
-//
-// Works from any widget, also from inside a dialog: notices always appear
-// on the program's main window (the outermost window above `context`), so
-// they outlive the dialog. Does nothing when `context` is null.
-void showToast(QWidget* context, const QString& text, bool error = false);
-
-// One notice. It fades in, stays for the host's lifetime (longer while the
-// pointer rests on it), fades out and deletes itself. A click dismisses it.
+// One notice. It fades in, stays for its lifetime (longer while the pointer
+// rests on it; for ever when the lifetime is negative), fades out and deletes
+// itself. A click on it or on its close button dismisses it.
 class Toast : public QWidget {
     Q_OBJECT
 public:
@@ -33,6 +25,11 @@ public:
 
     QString text() const;
     bool isError() const { return error_; }
+    // Gives the notice a button that runs `action` once and dismisses it.
+    void setAction(const QString& actionText, std::function<void()> action);
+    bool hasAction() const { return static_cast<bool>(action_); }
+    // Presses the action button (no-op without an action or once dismissing).
+    void triggerAction();
     // Whether the notice is fading out (it goes away afterwards).
     bool isDismissing() const { return dismissing_; }
 
@@ -41,6 +38,8 @@ public slots:
     void dismiss();
 
 signals:
+    // The action button was pressed (before the action runs).
+    void actionTriggered();
     // Emitted just before the notice deletes itself.
     void dismissed(kladdora::Toast* toast);
 
@@ -52,7 +51,10 @@ protected:
 private:
     bool error_;
     bool dismissing_ = false;
+    bool timed_ = true;
     QLabel* label_ = nullptr;
+    QPushButton* actionButton_ = nullptr;
+    std::function<void()> action_;
     QTimer* lifetime_ = nullptr;
     QGraphicsOpacityEffect* opacity_ = nullptr;
     QPointer<QPropertyAnimation> fade_;
@@ -64,6 +66,8 @@ class ToastHost : public QWidget {
     Q_OBJECT
 public:
     static constexpr int kDefaultLifetimeMs = 4000;
+    // How long a notice with an action (an undo) stays.
+    static constexpr int kActionLifetimeMs = 8000;
     static constexpr int kMaxToasts = 4;
 
     // The host of the main window above `context`, created when missing.
@@ -73,11 +77,13 @@ public:
     // The outermost window above `context` (past dialogs to their parents).
     static QWidget* hostWindow(QWidget* context);
 
-    Toast* showToast(const QString& text, bool error);
+    // An error notice stays until dismissed; a success notice lives for
+    // `lifetimeMs`, the host's lifetime when negative.
+    Toast* showToast(const QString& text, bool error, int lifetimeMs = -1);
     // The notices still shown (also those fading out), oldest first.
     QList<Toast*> toasts() const;
 
-    // How long a notice stays before it fades out.
+    // How long a success notice stays before it fades out.
     void setLifetime(int milliseconds) { lifetimeMs_ = milliseconds; }
     int lifetime() const { return lifetimeMs_; }
 
@@ -91,5 +97,26 @@ private:
     QWidget* window_;
     int lifetimeMs_ = kDefaultLifetimeMs;
 };
+
+// Shows a short notice in the lower right corner of the window that holds
+// `context`. A success notice fades out by itself after a few seconds; an
+// error notice (`error`: the destructive, red look) stays until the teacher
+// closes it, so a failure cannot pass unseen.
+//
+//   showToast(this, QStringLiteral("Klasse gespeichert"));
+//   showToast(this, AppLocalizations::of().errorMessage(message), true);
+//
+// Works from any widget, also from inside a dialog: notices always appear
+// on the program's main window (the outermost window above `context`), so
+// they outlive the dialog. Does nothing (and returns null) when `context` is
+// null.
+Toast* showToast(QWidget* context, const QString& text, bool error = false);
+
+// A success notice with one button (say "Rückgängig") that stays for
+// `lifetimeMs` (longer while the pointer rests on it). Pressing the button
+// runs `action` once and closes the notice. `action` and everything it
+// captured are released when the notice goes away, pressed or not.
+Toast* showToastWithAction(QWidget* context, const QString& text, const QString& actionText,
+    std::function<void()> action, int lifetimeMs = ToastHost::kActionLifetimeMs);
 
 } // namespace kladdora
