@@ -46,10 +46,12 @@ QString extensionOf(const QString& pattern)
 
 } // namespace
 
-QFuture<std::optional<QString>> QtFileDialogs::openFile(
-    QWidget* parent, const QString& title, const QString& filterName, const QStringList& patterns)
+QFuture<std::optional<QString>> QtFileDialogs::openFile(QWidget* parent, const QString& title,
+    const QString& filterName, const QStringList& patterns, const QString& folder)
 {
     QFileDialog* dialog = makeDialog(parent, title, filterName, patterns);
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFile);
     return answer(dialog);
@@ -63,6 +65,9 @@ QFuture<std::optional<QString>> QtFileDialogs::saveFile(QWidget* parent, const Q
     dialog->setFileMode(QFileDialog::AnyFile);
     if (!patterns.isEmpty())
         dialog->setDefaultSuffix(extensionOf(patterns.first()));
+    const QFileInfo proposed(proposedName);
+    if (!proposed.isRelative())
+        dialog->setDirectory(proposed.absolutePath());
     dialog->selectFile(proposedName);
     return answer(dialog);
 }

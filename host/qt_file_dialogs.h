@@ -10,8 +10,8 @@ namespace kladdora {
 // open(), so the event loop keeps running and nothing waits for the answer.
 class QtFileDialogs : public FileDialogs {
 public:
-    QFuture<std::optional<QString>> openFile(
-        QWidget* parent, const QString& title, const QString& filterName, const QStringList& patterns) override;
+    QFuture<std::optional<QString>> openFile(QWidget* parent, const QString& title, const QString& filterName,
+        const QStringList& patterns, const QString& folder) override;
     QFuture<std::optional<QString>> saveFile(QWidget* parent, const QString& title, const QString& proposedName,
         const QString& filterName, const QStringList& patterns) override;
 };

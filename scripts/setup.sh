@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   build-essential cmake ninja-build pkg-config git ca-certificates npm
-  qt6-base-dev qt6-base-dev-tools libgl-dev
+  qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
   nlohmann-json3-dev libzip-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core poppler-utils xvfb xauth

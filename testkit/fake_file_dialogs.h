@@ -28,6 +28,7 @@ public:
         QPointer<QWidget> parent;
         QString title;
         QString proposedName; // of a save dialog
+        QString folder; // of an open dialog
         QString filterName;
         QStringList patterns;
     };
@@ -37,16 +38,16 @@ public:
     void answer(const std::optional<QString>& path) { answers_.append(path); }
     const QList<Request>& requests() const { return requests_; }
 
-    QFuture<std::optional<QString>> openFile(
-        QWidget* parent, const QString& title, const QString& filterName, const QStringList& patterns) override
+    QFuture<std::optional<QString>> openFile(QWidget* parent, const QString& title, const QString& filterName,
+        const QStringList& patterns, const QString& folder) override
     {
-        requests_.append({false, parent, title, {}, filterName, patterns});
+        requests_.append({false, parent, title, {}, folder, filterName, patterns});
         return next();
     }
     QFuture<std::optional<QString>> saveFile(QWidget* parent, const QString& title, const QString& proposedName,
         const QString& filterName, const QStringList& patterns) override
     {
-        requests_.append({true, parent, title, proposedName, filterName, patterns});
+        requests_.append({true, parent, title, proposedName, {}, filterName, patterns});
         return next();
     }
 

@@ -1,14 +1,13 @@
 #include "app/root_widget.h"
 
+#include "app/german_language.h"
 #include "data/providers/app_state.h"
 #include "ui/average_format.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>
 #include <QLabel>
-#include <QLibraryInfo>
 #include <QLocale>
-#include <QTranslator>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -75,16 +74,8 @@ void RootWidget::setPageFactory(DatabaseGate::PageFactory factory)
 
 void RootWidget::installLanguage()
 {
-    // German only: numbers, dates and the toolkit's own texts (context menus
-    // of text fields, standard dialog buttons).
-    const QLocale german(QLocale::German, QLocale::Germany);
-    QLocale::setDefault(german);
-    setLocale(german);
-
-    qtTranslator_ = new QTranslator(this);
-    if (qtTranslator_->load(
-            german, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
-        QCoreApplication::installTranslator(qtTranslator_);
+    installGermanLanguage(this);
+    setLocale(QLocale());
 }
 
 } // namespace kladdora

@@ -6,8 +6,6 @@
 
 #include <memory>
 
-class QTranslator;
-
 namespace kladdora {
 
 class AppState;
@@ -38,7 +36,6 @@ private:
     void installLanguage();
 
     std::unique_ptr<AppState> state_;
-    QTranslator* qtTranslator_ = nullptr;
     AverageFormatScope* scope_ = nullptr;
     DatabaseGate* gate_ = nullptr;
 };

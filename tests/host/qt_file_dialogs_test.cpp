@@ -1,3 +1,4 @@
+#include "app/german_language.h"
 #include "host/qt_file_dialogs.h"
 #include "testkit/await.h"
 #include "testkit/qstring_printer.h"
@@ -5,9 +6,13 @@
 #include "testkit/widget_helpers.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLabel>
+#include <QPushButton>
+#include <QTranslator>
 
 #include <gtest/gtest.h>
 
@@ -41,17 +46,17 @@ protected:
 TEST_F(QtFileDialogsTest, OpensOneExistingFile)
 {
     const QString photo = touch(QStringLiteral("anna.png"));
-    const auto chosen = dialogs.openFile(
-        window.get(), QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png", "*.jpg", "*.jpeg"});
+    const auto chosen = dialogs.openFile(window.get(), QStringLiteral("Bild wählen"), QStringLiteral("Bilder"),
+        {"*.png", "*.jpg", "*.jpeg"}, dir.path());
     QFileDialog* dialog = shown();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Bild wählen"));
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
     EXPECT_EQ(dialog->nameFilters(), QStringList {QStringLiteral("Bilder (*.png *.jpg *.jpeg)")});
     EXPECT_EQ(dialog->fileMode(), QFileDialog::ExistingFile);
     EXPECT_EQ(dialog->windowModality(), Qt::WindowModal);
     EXPECT_FALSE(chosen.isFinished()); // nothing waits for the answer
 
-    dialog->setDirectory(dir.path());
     dialog->selectFile(photo);
     static_cast<QDialog*>(dialog)->accept(); // public there
     EXPECT_EQ(await(chosen), std::optional(photo));
@@ -60,7 +65,7 @@ TEST_F(QtFileDialogsTest, OpensOneExistingFile)
 TEST_F(QtFileDialogsTest, CancelledOrGoneIsNoAnswer)
 {
     const auto cancelled
-        = dialogs.openFile(window.get(), QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png"});
+        = dialogs.openFile(window.get(), QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png"}, {});
     QFileDialog* dialog = shown();
     ASSERT_NE(dialog, nullptr);
     dialog->reject();
@@ -68,7 +73,7 @@ TEST_F(QtFileDialogsTest, CancelledOrGoneIsNoAnswer)
 
     // The window goes away with the dialog open.
     const auto orphaned
-        = dialogs.openFile(window.get(), QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png"});
+        = dialogs.openFile(window.get(), QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png"}, {});
     ASSERT_NE(shown(), nullptr);
     window.reset();
     EXPECT_EQ(await(orphaned), std::nullopt);
@@ -81,9 +86,34 @@ TEST_F(QtFileDialogsTest, SavesUnderTheProposedNameWithItsExtension)
     QFileDialog* dialog = shown();
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(dialog->directory().absolutePath(), QDir(dir.path()).absolutePath());
     EXPECT_EQ(dialog->defaultSuffix(), QStringLiteral("pdf"));
     static_cast<QDialog*>(dialog)->accept(); // public there
     EXPECT_EQ(await(chosen), std::optional(QFileInfo(dir.file(QStringLiteral("Bericht 7b.pdf"))).absoluteFilePath()));
+}
+
+// The toolkit's own texts come with the program, whatever the machine has
+// installed.
+TEST_F(QtFileDialogsTest, SpeaksGerman)
+{
+    QTranslator* german = installGermanLanguage(window.get());
+    ASSERT_NE(german, nullptr);
+    EXPECT_EQ(german->filePath(), QStringLiteral(":/translations/qtbase_de.qm"));
+
+    const auto chosen = dialogs.openFile(window.get(), QStringLiteral("Sicherung importieren"),
+        QStringLiteral("Kladdora-Sicherung"), {"*.kladdora"}, {});
+    QFileDialog* dialog = shown();
+    ASSERT_NE(dialog, nullptr);
+    QStringList texts; // without the mnemonic markers
+    for (const QLabel* label : dialog->findChildren<QLabel*>())
+        texts << label->text().remove(QLatin1Char('&'));
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>())
+        texts << button->text().remove(QLatin1Char('&'));
+    for (const char* german : {"Suchen in:", "Dateiname:", "Öffnen", "Abbrechen"})
+        EXPECT_TRUE(texts.contains(QString::fromUtf8(german)))
+            << german << ": " << texts.join(QLatin1Char('|')).toStdString();
+    dialog->reject();
+    EXPECT_EQ(await(chosen), std::nullopt);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "data/providers/average_decimals_setting.h"
 #include "data/providers/data_providers.h"
 #include "data/storage/atomic_file.h"
+#include "data/storage/preferences.h"
 #include "features/reports/report_builder.h"
 #include "features/reports/report_document.h"
 #include "features/reports/report_file_name.h"
@@ -203,13 +204,16 @@ void ReportDialog::save()
     }
     setPhase(Phase::asking);
     const auto chosen = runGuarded(this, [&] {
-        return dialogs->saveFile(
-            this, QStringLiteral("Bericht speichern"), fileName_, QStringLiteral("PDF-Dokument"), {"*.pdf"});
+        return dialogs->saveFile(this, QStringLiteral("Bericht speichern"),
+            QDir(startFolder(state_.preferences().get(), FileKind::report)).filePath(fileName_),
+            QStringLiteral("PDF-Dokument"), {"*.pdf"});
     });
     whenDone(this, chosen, [this](const std::optional<std::optional<QString>>& path) {
         setPhase(Phase::idle);
-        if (path && *path)
+        if (path && *path) {
+            rememberFolder(state_.preferences().get(), FileKind::report, **path);
             write(withPdfExtension(**path));
+        }
     });
 }
 

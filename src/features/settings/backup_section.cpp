@@ -5,6 +5,7 @@
 #include "data/errors.h"
 #include "data/providers/app_state.h"
 #include "data/session/database_session.h"
+#include "data/storage/preferences.h"
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"
 #include "ui/data_replacement.h"
@@ -20,6 +21,7 @@
 #include "ui/widgets/flow_layout.h"
 #include "ui/widgets/toast.h"
 
+#include <QDir>
 #include <QFutureWatcher>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -144,11 +146,14 @@ void BackupSection::exportData()
     if (!dialogs)
         return;
     whenDone(this,
-        dialogs->saveFile(this, QStringLiteral("Sicherung exportieren"), proposedFileName(QDate::currentDate()),
+        dialogs->saveFile(this, QStringLiteral("Sicherung exportieren"),
+            QDir(startFolder(state_.preferences().get(), FileKind::backup))
+                .filePath(proposedFileName(QDate::currentDate())),
             kFileType, kPatterns),
         [this](std::optional<QString> chosen) {
             if (!chosen || busy_)
                 return;
+            rememberFolder(state_.preferences().get(), FileKind::backup, *chosen);
             std::shared_ptr<void> turn = state_.session().beginLongOperation();
             if (!turn) {
                 showToast(this, longOperationRunningText(), true);
@@ -181,10 +186,13 @@ void BackupSection::importData()
     const std::shared_ptr<FileDialogs> dialogs = busy_ ? nullptr : availableDialogs(this);
     if (!dialogs)
         return;
-    whenDone(this, dialogs->openFile(this, QStringLiteral("Sicherung importieren"), kFileType, kPatterns),
+    whenDone(this,
+        dialogs->openFile(this, QStringLiteral("Sicherung importieren"), kFileType, kPatterns,
+            startFolder(state_.preferences().get(), FileKind::backup)),
         [this](std::optional<QString> chosen) {
             if (!chosen || busy_)
                 return;
+            rememberFolder(state_.preferences().get(), FileKind::backup, *chosen);
             setBusy(true);
             // Reading fails only with InvalidBackupException; its reason
             // picks the notice. The watcher goes with this section.

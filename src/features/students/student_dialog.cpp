@@ -199,7 +199,7 @@ void StudentDialog::choosePicture()
         return;
     }
     const auto chosen = dialogs->openFile(
-        this, QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png", "*.jpg", "*.jpeg"});
+        this, QStringLiteral("Bild wählen"), QStringLiteral("Bilder"), {"*.png", "*.jpg", "*.jpeg"}, documentsFolder());
     whenDone(this, chosen, [this](const std::optional<QString>& path) {
         if (path && !busy_)
             importPicture(*path);

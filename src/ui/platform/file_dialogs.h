@@ -18,6 +18,8 @@ class QWidget;
 
 namespace kladdora {
 
+class Preferences;
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -26,13 +28,14 @@ public:
     // offered, named `filterName` ("Bilder", {"*.png", "*.jpg", "*.jpeg"}).
     // The dialog is modal over the window of `parent` and does not block:
     // the future finishes with the chosen file's absolute path, or with none
-    // when the user cancelled or the dialog went away with its window.
-    virtual QFuture<std::optional<QString>> openFile(
-        QWidget* parent, const QString& title, const QString& filterName, const QStringList& patterns)
+    // when the user cancelled or the dialog went away with its window. The
+    // dialog shows `folder` first (see `startFolder`).
+    virtual QFuture<std::optional<QString>> openFile(QWidget* parent, const QString& title, const QString& filterName,
+        const QStringList& patterns, const QString& folder)
         = 0;
 
     // Asks where to save a file, proposing `proposedName` (a file name,
-    // possibly with a directory). The filter works as for `openFile`; when the
+    // possibly with a directory, which the dialog then shows first). The filter works as for `openFile`; when the
     // user types a name without an extension, the first pattern's extension
     // is added. Answers the chosen absolute path (replacing an existing file
     // has been confirmed), or none when cancelled.
@@ -50,6 +53,25 @@ std::shared_ptr<FileDialogs> fileDialogs();
 
 // The notice for a caller that finds no dialogs registered.
 QString fileDialogsUnavailableText();
+
+// What a file dialog is for; the kinds with a memory of their own start in
+// the folder the teacher chose last time.
+enum class FileKind {
+    backup,
+    report,
+    other,
+};
+
+// The teacher's documents folder (her home folder when there is none).
+QString documentsFolder();
+
+// Where a file dialog for `kind` starts: the folder of the file last chosen
+// for that kind (kept in `preferences`, which may be null) while it still
+// exists, else the documents folder.
+QString startFolder(const Preferences* preferences, FileKind kind);
+
+// Remembers the folder of `chosenFile` for the next dialog of `kind`.
+void rememberFolder(Preferences* preferences, FileKind kind, const QString& chosenFile);
 
 // The filter as the platform dialogs write it: "Bilder (*.png *.jpg *.jpeg)".
 QString fileDialogFilter(const QString& filterName, const QStringList& patterns);

@@ -230,6 +230,8 @@ TEST_F(ReportDialogTest, SavesThePdfOfTheChosenTermAndCloses)
         {"bericht", "bericht.pdf", "Halbjahresnote"}, // ".pdf" appended
         {"x.PDF", "x.PDF", "Jahresnote"}, // already a PDF name
     };
+    // The first report proposes the documents folder, later ones the folder chosen last.
+    QString folder = documentsFolder();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.chosen);
         const qsizetype notices = toasts().size();
@@ -246,7 +248,8 @@ TEST_F(ReportDialogTest, SavesThePdfOfTheChosenTermAndCloses)
         const auto& request = dialogs->requests().last();
         EXPECT_TRUE(request.save);
         EXPECT_EQ(request.title, QStringLiteral("Bericht speichern"));
-        EXPECT_EQ(request.proposedName, QStringLiteral("Übersicht_7b.pdf"));
+        EXPECT_EQ(request.proposedName, QDir(folder).filePath(QStringLiteral("Übersicht_7b.pdf")));
+        folder = QFileInfo(dir.file(QString::fromUtf8(c.chosen))).absolutePath();
         EXPECT_EQ(request.filterName, QStringLiteral("PDF-Dokument"));
         EXPECT_EQ(request.patterns, QStringList {QStringLiteral("*.pdf")});
 

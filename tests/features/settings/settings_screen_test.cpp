@@ -33,6 +33,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -295,7 +296,8 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
     dialogs->answer(target);
     s.button("backupSection", "exportBackupButton")->click();
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Sicherung gespeichert"); }));
-    EXPECT_EQ(dialogs->requests().last().proposedName, BackupSection::proposedFileName(QDate::currentDate()));
+    EXPECT_EQ(dialogs->requests().last().proposedName,
+        QDir(documentsFolder()).filePath(BackupSection::proposedFileName(QDate::currentDate())));
     EXPECT_EQ(dialogs->requests().last().filterName, "Kladdora-Sicherung");
     ASSERT_TRUE(QFile::exists(target + ".kladdora"));
 
@@ -307,6 +309,8 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
     s.button("backupSection", "importBackupButton")->click();
     auto* question = testing::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
+    // The import starts where the export went.
+    EXPECT_EQ(dialogs->requests().last().folder, QFileInfo(target).absolutePath());
     EXPECT_EQ(question->title(), "Sicherung importieren?");
     EXPECT_TRUE(child<QLabel>(question, "confirmDescription")->text().startsWith("Alle aktuellen Daten werden"));
     child<QPushButton>(question, "cancelButton")->click();
