@@ -155,11 +155,39 @@ QString NavItem::collapsedToolTip() const
 
 void NavItem::refresh()
 {
-    // Expanded, the label is cut with an ellipsis only when it does not fit;
-    // the full text is then still reachable as the tooltip.
-    setToolTip(collapsed_ ? collapsedToolTip() : QString());
+    updateToolTip();
     updateGeometry();
     update();
+}
+
+void NavItem::updateToolTip()
+{
+    // Expanded, the label is cut with an ellipsis only when it does not fit;
+    // the full text is then still reachable as the tooltip.
+    setToolTip(collapsed_ || labelIsCut() ? collapsedToolTip() : QString());
+}
+
+QRect NavItem::labelArea() const
+{
+    QRect content = rect().adjusted(kPaddingX, 0, -kPaddingX, 0);
+    if (!icon_.isNull())
+        content.setLeft(content.left() + kIconSize + kGap);
+    if (!detail_.isEmpty())
+        content.setRight(content.right() - QFontMetrics(detailFont(font())).horizontalAdvance(detail_) - kGap);
+    return content;
+}
+
+bool NavItem::labelIsCut() const
+{
+    // Measured with the wider selected face, so the tooltip does not come
+    // and go with the selection.
+    return QFontMetrics(labelFont(font(), true)).horizontalAdvance(label_) > labelArea().width();
+}
+
+void NavItem::resizeEvent(QResizeEvent* event)
+{
+    QAbstractButton::resizeEvent(event);
+    updateToolTip();
 }
 
 QSize NavItem::sizeHint() const
@@ -228,21 +256,16 @@ void NavItem::paintEvent(QPaintEvent*)
         return;
     }
 
-    QRect content = rect().adjusted(kPaddingX, 0, -kPaddingX, 0);
-    if (!icon_.isNull()) {
-        const QRect iconRect(content.left(), (height() - kIconSize) / 2, kIconSize, kIconSize);
-        icon_.paint(&painter, iconRect);
-        content.setLeft(iconRect.right() + 1 + kGap);
-    }
+    const QRect content = labelArea();
+    if (!icon_.isNull())
+        icon_.paint(&painter, QRect(kPaddingX, (height() - kIconSize) / 2, kIconSize, kIconSize));
     if (!detail_.isEmpty()) {
-        const QFont small = detailFont(this->font());
-        const int detailWidth = QFontMetrics(small).horizontalAdvance(detail_);
         painter.save();
-        painter.setFont(small);
+        painter.setFont(detailFont(this->font()));
         painter.setPen(theme::color::mutedText);
-        painter.drawText(content, Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, detail_);
+        painter.drawText(rect().adjusted(kPaddingX, 0, -kPaddingX, 0),
+            Qt::AlignRight | Qt::AlignVCenter | Qt::TextSingleLine, detail_);
         painter.restore();
-        content.setRight(content.right() - detailWidth - kGap);
     }
     const QString shown = QFontMetrics(font).elidedText(label_, Qt::ElideRight, content.width());
     painter.drawText(content, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, shown);

@@ -10,8 +10,9 @@ namespace kladdora {
 // Expanded it shows the icon (if any), the label (semi-bold when selected,
 // cut with an ellipsis) and, at the right end, the detail in small muted
 // text. Collapsed it shows only the icon, centred, or, without an icon, the
-// first three characters of the label as the user sees them; the tooltip
-// then names the label and the detail in parentheses.
+// first three characters of the label as the user sees them. Whenever the
+// label is not shown whole (collapsed, or cut because the sidebar is
+// narrow), the tooltip names the label and the detail in parentheses.
 //
 // A selected entry is filled with the page background so that it stands out
 // from the muted sidebar; the others show that colour faintly under the
@@ -49,11 +50,17 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
 
 private:
     void refresh();
+    void updateToolTip();
+    // Where the expanded form draws the label (right of the icon, left of
+    // the detail).
+    QRect labelArea() const;
+    bool labelIsCut() const;
 
     QString label_;
     QString detail_;

@@ -28,6 +28,7 @@
 #include <QVBoxLayout>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <algorithm>
 #include <functional>
 
 namespace kladdora {
@@ -36,6 +37,11 @@ namespace {
 
 constexpr int kWidth = 640;
 constexpr int kContentWidth = kWidth - 2 * 24;
+constexpr int kPreviewRowHeight = 28;
+constexpr int kPreviewMinHeight = 152; // the header and four rows
+constexpr int kPreviewExtraRows = 8;
+// Kept free between the dialog and the edges of the window above it.
+constexpr int kWindowMargin = 40;
 // A class list is a few kilobytes; anything this large is another file.
 constexpr qint64 kMaxFileBytes = 1024 * 1024;
 // Far more than a class has, even a whole year's list.
@@ -207,8 +213,11 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     preview_->setColumnWidth(firstNameColumn, 120);
     preview_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     preview_->verticalHeader()->setMinimumSectionSize(24);
-    preview_->verticalHeader()->setDefaultSectionSize(28);
-    preview_->setFixedHeight(152);
+    preview_->verticalHeader()->setDefaultSectionSize(kPreviewRowHeight);
+    // Four rows at least; the dialog gives it whatever height the window
+    // has to spare (see fitHeight).
+    preview_->setMinimumHeight(kPreviewMinHeight);
+    preview_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     preview_->setMinimumWidth(kContentWidth);
 
     summary_ = new QLabel(this);
@@ -239,7 +248,7 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     content->addSpacing(12);
     content->addWidget(fieldLabel(QStringLiteral("Vorschau"), preview_));
     content->addSpacing(6);
-    content->addWidget(preview_);
+    content->addWidget(preview_, 1);
     content->addSpacing(8);
     content->addWidget(summary_);
 
@@ -273,11 +282,16 @@ void ClassListDialog::fitHeight()
     // The minimum size the layout sets does not know how many lines the
     // wrapped texts take at the dialog's width; without this they would be
     // squeezed under the preview.
-    if (layout()->hasHeightForWidth()) {
-        const int needed = layout()->totalHeightForWidth(width());
-        if (needed > height())
-            resize(width(), needed);
+    int needed = layout()->hasHeightForWidth() ? layout()->totalHeightForWidth(width()) : sizeHint().height();
+    // Beyond that, the preview grows by up to kPreviewExtraRows rows, as far
+    // as the window above leaves room, so a pasted list can be checked
+    // without scrolling row by row.
+    if (const QWidget* above = parentWidget() ? parentWidget()->window() : nullptr) {
+        const int room = above->height() - 2 * kWindowMargin;
+        needed = std::max(needed, std::min(room, needed + kPreviewExtraRows * kPreviewRowHeight));
     }
+    if (needed > height())
+        resize(width(), needed);
 }
 
 void ClassListDialog::dragEnterEvent(QDragEnterEvent* event)
@@ -312,8 +326,8 @@ void ClassListDialog::chooseFile()
         setFileError(fileDialogsUnavailableText());
         return;
     }
-    const auto chosen = dialogs->openFile(
-        this, QStringLiteral("Klassenliste wählen"), QStringLiteral("Klassenlisten"), {"*.csv", "*.txt"});
+    const auto chosen = dialogs->openFile(this, QStringLiteral("Klassenliste wählen"), QStringLiteral("Klassenlisten"),
+        {"*.csv", "*.txt"}, documentsFolder());
     whenDone(this, chosen, [this](const std::optional<QString>& path) {
         if (path)
             loadFile(*path);

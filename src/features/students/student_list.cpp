@@ -19,14 +19,12 @@ namespace kladdora {
 namespace {
 
 constexpr int kRowSpacing = 4;
-// Rows wider than this would stretch a short name and its buttons far apart
-// on a wide window.
-constexpr int kMaxWidth = 760;
 
-// `widget` in a row of its own that is at most kMaxWidth wide, on the left.
+// `widget` in a row of its own, as wide as the column of every class tab, on
+// the left.
 QHBoxLayout* leftColumn(QWidget* widget)
 {
-    widget->setMaximumWidth(kMaxWidth);
+    widget->setMaximumWidth(theme::kTabColumnMaxWidth);
     auto* row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
@@ -101,7 +99,9 @@ StudentList::StudentList(const PictureStore* store, QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
     layout->addLayout(leftColumn(header));
-    layout->addWidget(empty_, 0, Qt::AlignTop);
+    // While empty, the notice takes the spare height, so the top row stays
+    // at the top instead of drifting to the middle.
+    layout->addWidget(empty_, 1, Qt::AlignTop);
     layout->addWidget(scroll_, 1);
 
     // The header ends where the rows end, also when the scroll bar takes

@@ -67,11 +67,23 @@ SubjectList::SubjectList(AppState& state, Router& router, std::int64_t classId, 
     top->addStretch(1);
     top->addWidget(add_);
 
-    auto* layout = new QVBoxLayout(this);
+    // One column, as wide as on every class tab, on the left.
+    auto* content = new QWidget(this);
+    content->setObjectName(QStringLiteral("subjectListColumn"));
+    content->setMaximumWidth(theme::kTabColumnMaxWidth);
+    auto* outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    outer->addWidget(content, 1);
+    outer->addStretch(0);
+
+    auto* layout = new QVBoxLayout(content);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(16);
     layout->addLayout(top);
-    layout->addWidget(empty_, 0, Qt::AlignTop);
+    // While empty, the notice takes the spare height, so the top row stays
+    // at the top instead of drifting to the middle.
+    layout->addWidget(empty_, 1, Qt::AlignTop);
     layout->addWidget(scroll_, 1);
     empty_->setVisible(false);
 }

@@ -56,6 +56,11 @@ void setTextStyle(QWidget* label, TextStyle style);
 // Text in the destructive colour (errors): property "tone".
 void setDestructive(QWidget* widget, bool destructive = true);
 
+// The widest the lists of a class's tabs (students, subjects) grow, so that
+// every tab has the same column on the left and a wide window does not pull
+// a short name and its buttons far apart.
+inline constexpr int kTabColumnMaxWidth = 960;
+
 // A white surface with a border and 8 px corners: property "card".
 void makeCard(QFrame* frame);
 

@@ -533,5 +533,22 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     }
 }
 
+// Expanded, a class name cut by a narrow sidebar is still readable in full
+// as the tooltip; one that fits has none.
+TEST(NavItemTest, ACutLabelHasItsTooltip)
+{
+    NavItem item(QStringLiteral("Mathematik-Leistungskurs Oberstufe"));
+    item.setDetail(QStringLiteral("25/26"));
+    item.resize(120, NavItem::kHeight);
+    item.show();
+    EXPECT_TRUE(waitUntil([&] {
+        return item.toolTip() == QStringLiteral("Mathematik-Leistungskurs Oberstufe (25/26)");
+    })) << item.toolTip().toStdString();
+    item.resize(900, NavItem::kHeight);
+    EXPECT_TRUE(waitUntil([&] { return item.toolTip().isEmpty(); })) << item.toolTip().toStdString();
+    item.setLabel(QStringLiteral("7b"));
+    EXPECT_TRUE(item.toolTip().isEmpty());
+}
+
 } // namespace
 } // namespace kladdora

@@ -213,6 +213,13 @@ TEST_F(StudentsTabTest, DeletingAsksFirst)
     EXPECT_EQ(count(list), QStringLiteral("0 Schüler"));
     EXPECT_TRUE(child<QLabel>(list, "studentsEmpty")->isVisible());
     EXPECT_EQ(child<QLabel>(list, "studentsEmpty")->text(), QStringLiteral("Noch keine Schüler in dieser Klasse."));
+    // The header stays at the top with the notice right below it.
+    auto* header = child<QWidget>(list, "studentListHeader");
+    auto* empty = child<QLabel>(list, "studentsEmpty");
+    EXPECT_TRUE(waitUntil([&] {
+        return header->mapTo(list, QPoint()).y() == 0 && empty->mapTo(list, QPoint()).y() < header->height() + 40;
+    })) << header->mapTo(list, QPoint()).y()
+        << " " << empty->mapTo(list, QPoint()).y();
     EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
 }
 

@@ -148,6 +148,12 @@ TEST_F(SubjectsTabTest, AnEmptyClassAsksForItsFirstSubject)
         testing::child<QLabel>(tab, "noSubjectsText")->text(), QStringLiteral("Noch keine Fächer in dieser Klasse."));
     auto* add = testing::child<QPushButton>(tab, "addSubjectButton");
     EXPECT_EQ(add->text(), QStringLiteral("Fach hinzufügen"));
+    // The button stays at the top with the notice right below it.
+    auto* empty = testing::child<QLabel>(tab, "noSubjectsText");
+    EXPECT_TRUE(waitUntil([&] {
+        return add->mapTo(tab, QPoint()).y() < 20 && empty->mapTo(tab, QPoint()).y() < add->height() + 60;
+    })) << add->mapTo(tab, QPoint()).y()
+        << " " << empty->mapTo(tab, QPoint()).y();
 
     // Cancelled: nothing is written.
     const auto before = changes();
