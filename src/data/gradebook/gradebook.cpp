@@ -3,6 +3,7 @@
 #include "data/database/sqlite.h"
 #include "data/errors.h"
 #include "domain/averages.h"
+#include "domain/name_order.h"
 
 #include <QVarLengthArray>
 
@@ -80,32 +81,17 @@ bool earlier(const QDateTime& a, const QDateTime& b)
 Gradebook::Gradebook(ClassSnapshot snapshot)
     : schoolClass_(std::move(snapshot.schoolClass))
 {
-    // Students in name order. The lower-case names are computed once, not in
-    // every comparison.
+    // Students in name order, sorted as indexes so the rows move only once.
     {
-        struct Key {
-            QString last;
-            QString first;
-            std::int64_t id;
-            qsizetype index;
-        };
-        std::vector<Key> keys;
-        keys.reserve(static_cast<std::size_t>(snapshot.students.size()));
-        for (qsizetype i = 0; i < snapshot.students.size(); ++i) {
-            const Student& s = snapshot.students[i];
-            keys.push_back(Key {s.lastName.toLower(), s.firstName.toLower(), s.id, i});
-        }
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            if (const int c = a.last.compare(b.last, Qt::CaseSensitive); c != 0)
-                return c < 0;
-            if (const int c = a.first.compare(b.first, Qt::CaseSensitive); c != 0)
-                return c < 0;
-            return a.id < b.id;
+        const QList<Student>& rows = snapshot.students;
+        std::vector<qsizetype> order(static_cast<std::size_t>(rows.size()));
+        for (qsizetype i = 0; i < rows.size(); ++i)
+            order[static_cast<std::size_t>(i)] = i;
+        std::sort(order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) {
+            const Student& x = rows[a];
+            const Student& y = rows[b];
+            return comparePersons(x.lastName, x.firstName, x.id, y.lastName, y.firstName, y.id) < 0;
         });
-        std::vector<qsizetype> order;
-        order.reserve(keys.size());
-        for (const Key& k : keys)
-            order.push_back(k.index);
         students_ = permuted(snapshot.students, order);
     }
 
