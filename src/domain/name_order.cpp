@@ -39,9 +39,4 @@ int comparePersons(
     return idA < idB ? -1 : idA > idB ? 1 : 0;
 }
 
-bool sameName(QStringView lastA, QStringView firstA, QStringView lastB, QStringView firstB)
-{
-    return compareNameText(lastA, lastB) == 0 && compareNameText(firstA, firstB) == 0;
-}
-
 } // namespace kladdora

@@ -26,12 +26,8 @@ int compareNameText(QStringView a, QStringView b);
 int comparePersons(
     QStringView lastA, QStringView firstA, std::int64_t idA, QStringView lastB, QStringView firstB, std::int64_t idB);
 
-// Whether two persons have the same name in that order: last and first
-// names that differ at most in case. Ids are not looked at.
-bool sameName(QStringView lastA, QStringView firstA, QStringView lastB, QStringView firstB);
-
-// Orders rows that carry `lastName`, `firstName` and `id` (students, lines of
-// a class list) in the order above.
+// Orders rows that carry `lastName`, `firstName` and `id` (students) in the
+// order above.
 template <typename Row> void sortByName(QList<Row>& rows)
 {
     std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {

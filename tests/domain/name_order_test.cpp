@@ -84,8 +84,6 @@ TEST(NameOrder, PersonsByLastNameThenFirstNameThenId)
         const QString lastB = QString::fromUtf8(c.lastB), firstB = QString::fromUtf8(c.firstB);
         EXPECT_EQ(sign(comparePersons(lastA, firstA, c.idA, lastB, firstB, c.idB)), c.sign)
             << c.lastA << ", " << c.firstA << " vs " << c.lastB << ", " << c.firstB;
-        EXPECT_EQ(sameName(lastA, firstA, lastB, firstB), sign(comparePersons(lastA, firstA, 0, lastB, firstB, 0)) == 0)
-            << c.lastA << ", " << c.firstA << " vs " << c.lastB << ", " << c.firstB;
     }
 }
 

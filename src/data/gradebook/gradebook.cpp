@@ -19,18 +19,6 @@ namespace {
 const QList<Track> noTracks;
 const QList<Exam> noExams;
 
-// Reorders `rows` by the permutation `order` (new position -> old position),
-// moving the rows out of `rows` (a list still shared with its snapshot is
-// copied once first).
-template <typename Row> QList<Row> permuted(QList<Row>& rows, const std::vector<qsizetype>& order)
-{
-    QList<Row> out;
-    out.reserve(rows.size());
-    for (const qsizetype i : order)
-        out.append(std::move(rows[i]));
-    return out;
-}
-
 template <typename Row> void sortByPosition(QList<Row>& rows)
 {
     std::sort(rows.begin(), rows.end(),
@@ -81,19 +69,8 @@ bool earlier(const QDateTime& a, const QDateTime& b)
 Gradebook::Gradebook(ClassSnapshot snapshot)
     : schoolClass_(std::move(snapshot.schoolClass))
 {
-    // Students in name order, sorted as indexes so the rows move only once.
-    {
-        const QList<Student>& rows = snapshot.students;
-        std::vector<qsizetype> order(static_cast<std::size_t>(rows.size()));
-        for (qsizetype i = 0; i < rows.size(); ++i)
-            order[static_cast<std::size_t>(i)] = i;
-        std::sort(order.begin(), order.end(), [&rows](qsizetype a, qsizetype b) {
-            const Student& x = rows[a];
-            const Student& y = rows[b];
-            return comparePersons(x.lastName, x.firstName, x.id, y.lastName, y.firstName, y.id) < 0;
-        });
-        students_ = permuted(snapshot.students, order);
-    }
+    students_ = std::move(snapshot.students);
+    sortByName(students_);
 
     subjects_ = std::move(snapshot.subjects);
     sortByPosition(subjects_);
