@@ -121,7 +121,7 @@ TEST_F(NameOrderTest, ARenameMovesTheRowToItsGermanPlaceKeepingItAndItsFocus)
     expected.insert(1, QStringLiteral("Ähre, Ida"));
     EXPECT_TRUE(waitUntil([&] { return shownNames(list) == expected; })) << shownNames(list).join(" | ").toStdString();
     EXPECT_EQ(list->rows().at(1), ida);
-    EXPECT_TRUE(edit->hasFocus());
+    EXPECT_TRUE(waitUntil([&] { return edit->hasFocus(); }));
 }
 
 TEST_F(NameOrderTest, OverviewTable)
