@@ -94,6 +94,28 @@ ClassFixtureSize ClassFixtureSize::large()
     return size;
 }
 
+ClassFixtureSize ClassFixtureSize::germanNames()
+{
+    ClassFixtureSize size = small();
+    size.deactivatedStudents = 0;
+    size.names = {{QStringLiteral("Zimmermann"), QStringLiteral("Ida")},
+        {QStringLiteral("Özdemir"), QStringLiteral("Deniz")}, {QStringLiteral("Strauß"), QStringLiteral("Lena")},
+        {QStringLiteral("öde"), QStringLiteral("Emil")}, {QStringLiteral("Adler"), QStringLiteral("Anna")},
+        {QStringLiteral("van der Berg"), QStringLiteral("Jonas")}, {QStringLiteral("Krüger"), QStringLiteral("Clara")},
+        {QStringLiteral("Strauß"), QStringLiteral("Jakob")}, {QStringLiteral("Ölz"), QStringLiteral("Frieda")},
+        {QStringLiteral("Köhler"), QStringLiteral("Ben")}, {QStringLiteral("Straub"), QStringLiteral("Greta")}};
+    size.students = static_cast<int>(size.names.size());
+    return size;
+}
+
+QStringList germanNamesInOrder()
+{
+    return {QStringLiteral("Adler, Anna"), QStringLiteral("Köhler, Ben"), QStringLiteral("Krüger, Clara"),
+        QStringLiteral("öde, Emil"), QStringLiteral("Ölz, Frieda"), QStringLiteral("Özdemir, Deniz"),
+        QStringLiteral("Straub, Greta"), QStringLiteral("Strauß, Jakob"), QStringLiteral("Strauß, Lena"),
+        QStringLiteral("van der Berg, Jonas"), QStringLiteral("Zimmermann, Ida")};
+}
+
 ClassFixtureBuilder::ClassFixtureBuilder(
     std::shared_ptr<ClassWriter> writer, std::shared_ptr<CheckpointService> checkpoints)
     : writer_(std::move(writer))
@@ -106,8 +128,11 @@ ClassFixtureBuilder::ClassFixtureBuilder(const Services& services)
 {
 }
 
-ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
+ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& requested) const
 {
+    ClassFixtureSize size = requested;
+    if (!size.names.isEmpty())
+        size.students = static_cast<int>(size.names.size());
     const auto database = writer_->database();
     ClassRepository classes(database, writer_, checkpoints_);
     StudentRepository students(database, writer_);
@@ -127,6 +152,8 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& size) const
         StudentFields fields;
         fields.firstName = QString::fromUtf8(firstNames[static_cast<std::size_t>(anyFirst(rng))]);
         fields.lastName = QString::fromUtf8(lastNames[static_cast<std::size_t>(anyLast(rng))]);
+        if (!size.names.isEmpty())
+            std::tie(fields.lastName, fields.firstName) = size.names[i];
         fields.avatarSeed = seedText(rng);
         fixture.studentIds.append(await(students.create(fixture.classId, fields)));
         ability.push_back(std::clamp(abilities(rng), 0.15, 1.0));

@@ -1,5 +1,6 @@
 #include "data/errors.h"
 #include "data/gradebook/gradebook.h"
+#include "data/repositories/student_repository.h"
 #include "testkit/class_data_env.h"
 #include "testkit/class_fixture.h"
 
@@ -74,11 +75,10 @@ protected:
 
 } // namespace
 
-TEST_F(GradebookTest, StudentsAreInNameOrderIgnoringCaseByCodeUnit)
+TEST_F(GradebookTest, StudentsAreInGermanNameOrderAsInTheStudentList)
 {
-    // Created out of order. Lower-cased names compare by UTF-16 code unit, so
-    // "ö" (U+00F6) sorts after every ASCII letter, and a name that is a
-    // prefix of another comes first.
+    // Created out of order. Case does not count, "Ö" sorts beside "O", a
+    // name that is a prefix of another comes first.
     addStudent("Xaver", "Müller");
     addStudent("Zoe", "Ötztal");
     addStudent("Bert", "Schmidt");
@@ -89,9 +89,15 @@ TEST_F(GradebookTest, StudentsAreInNameOrderIgnoringCaseByCodeUnit)
     addStudent("Tom", "Adams");
     addStudent("Eva", "Berg");
 
-    EXPECT_THAT(names(gradebook()->students()),
-        ElementsAre("Adams, Tom", "Berg, Eva", "Bergmann, Paul", "meier, Anna", "Müller, Xaver", "Schmidt, anna",
-            "Schmidt, Bert", "Zimmer, Ida", s("Ötztal, Zoe").toStdString()));
+    const auto book = gradebook();
+    EXPECT_THAT(names(book->students()),
+        ElementsAre("Adams, Tom", "Berg, Eva", "Bergmann, Paul", "meier, Anna", "Müller, Xaver",
+            s("Ötztal, Zoe").toStdString(), "Schmidt, anna", "Schmidt, Bert", "Zimmer, Ida"));
+    // The students' own list (the students tab) has the same order.
+    const std::int64_t id = classId;
+    const QList<Student> listed
+        = await(env.db->run([id](SqlContext& ctx) { return StudentRepository::readForClass(ctx, id); }));
+    EXPECT_EQ(names(listed), names(book->students()));
 }
 
 TEST_F(GradebookTest, DeactivatedStudentsStayInTheList)

@@ -4,6 +4,7 @@
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "domain/date_format.h"
+#include "domain/name_order.h"
 #include "ui/router.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
@@ -17,6 +18,8 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace kladdora {
 
 namespace {
@@ -24,6 +27,20 @@ namespace {
 constexpr int kPadding = 8;
 constexpr int kHeaderHeight = 52;
 constexpr int kItemSpacing = 2;
+
+// The classes as the list shows them: the newest school year first, within a
+// year by name in German order.
+QList<SchoolClass> inListOrder(QList<SchoolClass> classes)
+{
+    std::sort(classes.begin(), classes.end(), [](const SchoolClass& a, const SchoolClass& b) {
+        if (a.startYear != b.startYear)
+            return a.startYear > b.startYear;
+        if (const int c = compareNameText(a.name, b.name); c != 0)
+            return c < 0;
+        return a.id < b.id;
+    });
+    return classes;
+}
 
 // The product name in the header; a click goes to the start screen.
 class ProductName : public QLabel {
@@ -256,7 +273,7 @@ QWidget* Sidebar::buildClassList(const QList<SchoolClass>& classes, QWidget* cur
     auto* list = current ? static_cast<ClassList*>(current) : new ClassList;
     QList<NavItem*> items;
     classItems_.clear();
-    for (const SchoolClass& schoolClass : classes) {
+    for (const SchoolClass& schoolClass : inListOrder(classes)) {
         auto* item = new NavItem(schoolClass.name);
         item->setObjectName(QStringLiteral("classItem"));
         item->setDetail(formatSchoolYear(int(schoolClass.startYear)));

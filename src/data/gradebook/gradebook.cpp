@@ -3,6 +3,7 @@
 #include "data/database/sqlite.h"
 #include "data/errors.h"
 #include "domain/averages.h"
+#include "domain/name_order.h"
 
 #include <QVarLengthArray>
 
@@ -17,18 +18,6 @@ namespace {
 
 const QList<Track> noTracks;
 const QList<Exam> noExams;
-
-// Reorders `rows` by the permutation `order` (new position -> old position),
-// moving the rows out of `rows` (a list still shared with its snapshot is
-// copied once first).
-template <typename Row> QList<Row> permuted(QList<Row>& rows, const std::vector<qsizetype>& order)
-{
-    QList<Row> out;
-    out.reserve(rows.size());
-    for (const qsizetype i : order)
-        out.append(std::move(rows[i]));
-    return out;
-}
 
 template <typename Row> void sortByPosition(QList<Row>& rows)
 {
@@ -80,34 +69,8 @@ bool earlier(const QDateTime& a, const QDateTime& b)
 Gradebook::Gradebook(ClassSnapshot snapshot)
     : schoolClass_(std::move(snapshot.schoolClass))
 {
-    // Students in name order. The lower-case names are computed once, not in
-    // every comparison.
-    {
-        struct Key {
-            QString last;
-            QString first;
-            std::int64_t id;
-            qsizetype index;
-        };
-        std::vector<Key> keys;
-        keys.reserve(static_cast<std::size_t>(snapshot.students.size()));
-        for (qsizetype i = 0; i < snapshot.students.size(); ++i) {
-            const Student& s = snapshot.students[i];
-            keys.push_back(Key {s.lastName.toLower(), s.firstName.toLower(), s.id, i});
-        }
-        std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
-            if (const int c = a.last.compare(b.last, Qt::CaseSensitive); c != 0)
-                return c < 0;
-            if (const int c = a.first.compare(b.first, Qt::CaseSensitive); c != 0)
-                return c < 0;
-            return a.id < b.id;
-        });
-        std::vector<qsizetype> order;
-        order.reserve(keys.size());
-        for (const Key& k : keys)
-            order.push_back(k.index);
-        students_ = permuted(snapshot.students, order);
-    }
+    students_ = std::move(snapshot.students);
+    sortByName(students_);
 
     subjects_ = std::move(snapshot.subjects);
     sortByPosition(subjects_);

@@ -13,8 +13,8 @@
 //
 // Orders, applied once at construction (ties are broken by id so that equal
 // keys still give a fixed order):
-//   students  last name, then first name, each turned to lower case and
-//             compared by UTF-16 code unit (a prefix comes first)
+//   students  German name order (domain/name_order.h): last name, then
+//             first name
 //   subjects  position
 //   tracks    position
 //   exams     date, then id

@@ -3,6 +3,7 @@
 #include "data/database/partial_rows.h"
 #include "data/errors.h"
 #include "data/repositories/row_lookup.h"
+#include "domain/name_order.h"
 
 #include <string>
 
@@ -41,12 +42,13 @@ StudentRepository::StudentRepository(std::shared_ptr<AppDatabase> database, std:
 
 QList<Student> StudentRepository::readForClass(SqlContext& ctx, std::int64_t classId)
 {
-    Statement st = ctx.prepare(std::string("SELECT ") + Student::columns
-        + " FROM students WHERE class_id = ?1 ORDER BY last_name COLLATE NOCASE, first_name COLLATE NOCASE, id");
+    Statement st = ctx.prepare(std::string("SELECT ") + Student::columns + " FROM students WHERE class_id = ?1");
     st.bind(1, classId);
     QList<Student> list;
     while (st.step())
         list.append(Student::read(st));
+    // SQLite's collations know no German; the order is the program's own.
+    sortByName(list);
     return list;
 }
 

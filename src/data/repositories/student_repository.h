@@ -30,8 +30,8 @@ class StudentRepository {
 public:
     StudentRepository(std::shared_ptr<AppDatabase> database, std::shared_ptr<ClassWriter> writer);
 
-    // All students of the class, active and deactivated, by last name, then
-    // first name, both case-insensitive (ASCII letters only).
+    // All students of the class, active and deactivated, in German name
+    // order (domain/name_order.h), sorted on the worker.
     static QList<Student> readForClass(SqlContext& ctx, std::int64_t classId);
     std::unique_ptr<LiveQuery<QList<Student>>> watchForClass(
         std::int64_t classId, LiveQuery<QList<Student>>::Deliver deliver = {}) const;

@@ -1,5 +1,6 @@
 #include "features/students/class_list_dialog.h"
 
+#include "domain/name_order.h"
 #include "l10n/app_localizations.h"
 #include "ui/modal_result.h"
 #include "ui/platform/file_dialogs.h"
@@ -18,7 +19,6 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSet>
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTableWidget>
@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <set>
 
 namespace kladdora {
 
@@ -123,10 +124,19 @@ private:
     std::function<void(const QString&)> loadFile_;
 };
 
-QString nameKey(const QString& lastName, const QString& firstName)
-{
-    return lastName.toCaseFolded() + QLatin1Char('\n') + firstName.toCaseFolded();
-}
+// Names to look up among many, the same when the name order finds them
+// equal (they differ at most in case).
+struct Name {
+    QString last;
+    QString first;
+};
+struct InNameOrder {
+    bool operator()(const Name& a, const Name& b) const
+    {
+        return comparePersons(a.last, a.first, 0, b.last, b.first, 0) < 0;
+    }
+};
+using NameSet = std::set<Name, InNameOrder>;
 
 QTableWidgetItem* item(const QString& text, const QColor& color = theme::color::text)
 {
@@ -369,10 +379,10 @@ void ClassListDialog::readText()
 void ClassListDialog::showPreview()
 {
     // Names the class has, and names met before in the list.
-    QSet<QString> inClass;
+    NameSet inClass;
     for (const Student& student : std::as_const(existing_))
-        inClass.insert(nameKey(student.lastName, student.firstName));
-    QSet<QString> seen;
+        inClass.insert({student.lastName, student.firstName});
+    NameSet seen;
 
     const QColor muted = theme::color::mutedText;
     preview_->clearSpans();
@@ -383,13 +393,12 @@ void ClassListDialog::showPreview()
         number->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
         preview_->setItem(row, lineColumn, number);
         if (line.kind == ClassListLine::Kind::student) {
-            const QString key = nameKey(line.lastName, line.firstName);
+            const Name name {line.lastName, line.firstName};
             QString note;
-            if (inClass.contains(key))
+            if (inClass.contains(name))
                 note = QStringLiteral("Schon in der Klasse");
-            else if (seen.contains(key))
+            else if (!seen.insert(name).second)
                 note = QStringLiteral("Doppelt in der Liste");
-            seen.insert(key);
             preview_->setItem(row, lastNameColumn, item(line.lastName));
             preview_->setItem(row, firstNameColumn, item(line.firstName));
             preview_->setItem(row, noteColumn, item(note, muted));

@@ -420,13 +420,15 @@ TEST_F(ShellTest, LocationMarksTheSelectedEntry)
     EXPECT_EQ(router().location(), QStringLiteral("/"));
 }
 
-TEST_F(ShellTest, ClassListFollowsTheProvidersOrder)
+TEST_F(ShellTest, ClassListIsByYearThenByNameInGermanOrder)
 {
     start();
     createClass(QStringLiteral("b"), 2024);
+    createClass(QStringLiteral("Zusatz"), 2024);
+    createClass(QStringLiteral("Übergang"), 2024);
     createClass(QStringLiteral("A"), 2024);
     createClass(QStringLiteral("5a"), 2025);
-    ASSERT_TRUE(showsClasses(3));
+    ASSERT_TRUE(showsClasses(5));
     const auto labels = [&] {
         QStringList shown;
         for (NavItem* item : classItems())
@@ -434,7 +436,9 @@ TEST_F(ShellTest, ClassListFollowsTheProvidersOrder)
         return shown;
     };
     // In this order once the layout has placed the entries.
-    const QStringList expected {QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25")};
+    // Case does not count, and "Ü" sits beside "U", not after "Z".
+    const QStringList expected {QStringLiteral("5a 25/26"), QStringLiteral("A 24/25"), QStringLiteral("b 24/25"),
+        QStringLiteral("Übergang 24/25"), QStringLiteral("Zusatz 24/25")};
     EXPECT_TRUE(waitUntil([&] { return labels() == expected; })) << labels().join(" | ").toStdString();
 }
 

@@ -328,6 +328,9 @@ TEST_F(OverviewModelTest, ChangedStudentsAndSubjectsAreInsertedRemovedAndMoved)
     } cases[] = {
         {"a student is added", [&] { school.student("Ben", "Baum"); }, {"rowsInserted 1-1"}},
         {"a student is renamed to the end", [&] { school.rename(abel, "Kai", "Zander"); }, {"rowsMoved 0-0 to 4"}},
+        {"a student is renamed to where \"ä\" sorts, beside \"a\"", [&] { school.rename(abel, "Kai", "Bäcker"); },
+            {"rowsMoved 3-3 to 0"}},
+        {"and back to the end", [&] { school.rename(abel, "Kai", "Zander"); }, {"rowsMoved 0-0 to 4"}},
         {"a student is removed", [&] { school.removeStudent(brandt); }, {"rowsRemoved 1-1"}},
         {"a subject is added", [&] { kunst = school.subject("Kunst"); }, {"columnsInserted 3-3"}},
         {"a subject is moved to the front", [&] { school.moveSubject(kunst, -2); }, {"columnsMoved 3-3 to 1"}},

@@ -103,6 +103,27 @@ protected:
     StudentList* list = nullptr;
 };
 
+TEST_F(ClassListDialogTest, NamesThatDifferOnlyInCaseAreTheSame)
+{
+    ASSERT_NE(list, nullptr);
+    ClassListDialog* dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    // Case does not tell names apart; an umlaut or "ß" against "ss" does.
+    paste(dialog,
+        QStringLiteral(
+            "ARNDT, anna\nStrauß, Lena\nStrauss, Lena\nSTRAUß, lena\nMüller, Ida\nMuller, Ida\nmüller, IDA"));
+    EXPECT_EQ(preview(dialog),
+        (QStringList {
+            QStringLiteral("1 | ARNDT | anna | Schon in der Klasse"),
+            QStringLiteral("2 | Strauß | Lena | "),
+            QStringLiteral("3 | Strauss | Lena | "),
+            QStringLiteral("4 | STRAUß | lena | Doppelt in der Liste"),
+            QStringLiteral("5 | Müller | Ida | "),
+            QStringLiteral("6 | Muller | Ida | "),
+            QStringLiteral("7 | müller | IDA | Doppelt in der Liste"),
+        }));
+}
+
 TEST_F(ClassListDialogTest, APastedListIsPreviewedAndCreatedInOneGo)
 {
     ASSERT_NE(list, nullptr);
