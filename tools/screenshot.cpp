@@ -18,6 +18,10 @@
 //                       graded direct | points
 //   --student           on a class screen: go on to the class's first student
 //   --errors            on an exam screen: refused results in two rows
+//   --left-invalid      on an exam screen: a refused result the teacher left
+//                       with Tab (its message stays at the row)
+//   --absent-undo       on an exam screen: "Abwesend" ticked on a row with a
+//                       result, the notice offering "Rückgängig"
 //   --exam-dialog <d>   on an exam screen, a dialog opened by its actions:
 //                       edit | delete | to-points | to-direct | preset
 //   --tab <tab>         on a class screen: students | subjects | overview
@@ -122,6 +126,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -138,6 +143,7 @@
 #include <QScrollBar>
 #include <QSettings>
 #include <QTabBar>
+#include <QTest>
 
 #include <cstdio>
 #include <memory>
@@ -158,6 +164,8 @@ struct Options {
     QString exam;
     bool student = false;
     bool errors = false;
+    bool leftInvalid = false;
+    bool absentUndo = false;
     QString examDialog;
     QString subject;
     QString subjectDialog;
@@ -180,6 +188,7 @@ int usage(const char* message)
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
         "                  [--students new|edit|delete|list|inactive]\n"
         "                  [--exam direct|points] [--student] [--errors]\n"
+        "                  [--left-invalid] [--absent-undo]\n"
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
         "                  [--subject first|no-tracks] [--subject-dialog track|edit-track|delete-subject]\n"
         "                  [--report-dialog class|exam]\n"
@@ -318,6 +327,10 @@ QList<Shot> allShots()
         {"exam-points", at(cls, {QStringLiteral("--exam"), QStringLiteral("points")})},
         {"exam-points-errors",
             at(cls, {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--errors")})},
+        {"exam-direct-left-invalid",
+            at(cls, {QStringLiteral("--exam"), QStringLiteral("direct"), QStringLiteral("--left-invalid")})},
+        {"exam-points-absent-undo",
+            at(cls, {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--absent-undo")})},
         {"exam-points-900", at(cls, narrow + QStringList {QStringLiteral("--exam"), QStringLiteral("points")})},
         {"student", at(cls, {QStringLiteral("--student")})},
         {"student-900", at(cls, narrow + QStringList {QStringLiteral("--student")})},
@@ -803,7 +816,7 @@ bool arrangeSubjectsTab(QWidget* page, const Options& options)
 // Shows refused results and opens the exam screen's dialogs as asked.
 bool arrangeExamScreen(QWidget* page, const Options& options)
 {
-    if (!options.errors && options.examDialog.isEmpty())
+    if (!options.errors && !options.leftInvalid && !options.absentUndo && options.examDialog.isEmpty())
         return true;
     auto* list = page ? page->findChild<EntryList*>(QStringLiteral("entryList")) : nullptr;
     if (!list || list->rows().size() < 4)
@@ -816,6 +829,19 @@ bool arrangeExamScreen(QWidget* page, const Options& options)
         list->rows()[3]->commit();
         list->rows()[3]->input()->setFocus();
         settle(100);
+    }
+    if (options.leftInvalid) {
+        ResultInput* refused = list->rows()[2]->input();
+        refused->setFocus();
+        refused->selectAll();
+        QTest::keyClicks(refused, QStringLiteral("2++"));
+        QTest::keyClick(refused, Qt::Key_Tab);
+        settle(200);
+    }
+    if (options.absentUndo) {
+        // The second row holds a result in the fixture's class.
+        list->rows()[1]->findChild<QCheckBox*>(QStringLiteral("absentBox"))->click();
+        settle(1500);
     }
     const QHash<QString, const char*> buttons {
         {QStringLiteral("edit"), "editExamButton"},
@@ -897,6 +923,10 @@ int main(int argc, char** argv)
             options.student = true;
         } else if (arg == QLatin1String("--errors")) {
             options.errors = true;
+        } else if (arg == QLatin1String("--left-invalid")) {
+            options.leftInvalid = true;
+        } else if (arg == QLatin1String("--absent-undo")) {
+            options.absentUndo = true;
         } else if (arg == QLatin1String("--exam-dialog")) {
             options.examDialog = next();
         } else if (arg == QLatin1String("--subject")) {
@@ -989,7 +1019,8 @@ int main(int argc, char** argv)
         }
         QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
         if (!arrangeExamScreen(shown, options))
-            return usage("--errors and --exam-dialog need an exam screen with participants");
+            return usage("--errors, --left-invalid, --absent-undo and --exam-dialog need an exam screen with "
+                         "participants");
         if (!options.examDialog.isEmpty()) {
             settle(250);
             dialog = window.findChild<AppDialog*>();

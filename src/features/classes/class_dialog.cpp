@@ -4,6 +4,7 @@
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/selection_box.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -70,7 +71,7 @@ void ClassDialog::build(const QString& initialName, int initialYear, const QList
     name_ = addNameField(initialName, QStringLiteral("className"));
     name_.input->setPlaceholderText(QStringLiteral("z. B. 7b"));
 
-    year_ = new QComboBox;
+    year_ = new SelectionBox;
     year_->setObjectName(QStringLiteral("schoolYear"));
     for (const int year : years)
         year_->addItem(formatSchoolYear(year), year);

@@ -7,6 +7,7 @@
 #include "ui/routes.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/selection_box.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -76,7 +77,7 @@ QWidget* ClassOverviewTab::buildTable()
     auto* content = new QWidget;
     content->setObjectName(QStringLiteral("overviewContent"));
 
-    auto* terms = new QComboBox;
+    auto* terms = new SelectionBox;
     terms->setObjectName(QStringLiteral("termSelection"));
     terms->setAccessibleName(QStringLiteral("Zeitraum"));
     terms->setFixedWidth(kTermSelectionWidth);
@@ -91,7 +92,7 @@ QWidget* ClassOverviewTab::buildTable()
     connect(terms, &QComboBox::currentIndexChanged, table, [this, terms, table](int index) {
         term_ = Term(terms->itemData(index).toInt());
         table->setPictureStore(&state_.data().pictureStore());
-    table->setTerm(term_);
+        table->setTerm(term_);
     });
     connect(table, &OverviewTable::studentActivated, this,
         [this](std::int64_t studentId) { router_.go(Routes::student(classId_, studentId)); });

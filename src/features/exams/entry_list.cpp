@@ -10,6 +10,7 @@
 #include "ui/widgets/toast.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QPointer>
 #include <QTimer>
@@ -117,16 +118,64 @@ void EntryList::makeRows(qsizetype count)
         rows_.append(row);
         connect(row, &EntryRow::nextRequested, this, [this, row] { moveFocus(row, 1); });
         connect(row, &EntryRow::moveRequested, this, [this, row](int step) { moveFocus(row, step); });
+        connect(row, &EntryRow::tabRequested, this, [this, row](int step) { tab(row, step); });
         connect(row, &EntryRow::linesPasted, this, [this, row](const QStringList& lines) { paste(row, lines); });
+        connect(row->input(), &ResultInput::focusEntered, this, [this, row] { ensureWidgetVisible(row, 0, 8); });
+        // The window's Tab chain runs through the inputs in list order right
+        // after the list, whenever the rows were made.
+        setTabOrder(i == 0 ? static_cast<QWidget*>(this) : rows_[i - 1]->input(), row->input());
     }
 }
 
-void EntryList::moveFocus(EntryRow* from, int step)
+void EntryList::focusFirstOpen()
+{
+    // The teacher got there first.
+    if (content_->isAncestorOf(QApplication::focusWidget()))
+        return;
+    qsizetype open = -1;
+    for (qsizetype i = 0; i < pendingEntries_.size() && open < 0; ++i) {
+        const std::optional<GradeEntry>& entry = pendingEntries_[i];
+        if (!entry || (entry->state == GradeState::graded && !entry->grade && !entry->points))
+            open = i;
+    }
+    if (open >= 0)
+        makeRows(open + 1);
+    if (open >= 0 && rows_[open]->takesInput()) {
+        rows_[open]->input()->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    for (EntryRow* row : std::as_const(rows_)) {
+        if (row->takesInput()) {
+            row->input()->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+}
+
+void EntryList::focusInEvent(QFocusEvent* event)
+{
+    QScrollArea::focusInEvent(event);
+    // Tab into the list goes on into its first row, Shift+Tab into its last.
+    const bool forward = event->reason() == Qt::TabFocusReason;
+    if (!forward && event->reason() != Qt::BacktabFocusReason)
+        return;
+    completeRows();
+    for (qsizetype k = 0; k < rows_.size(); ++k) {
+        EntryRow* row = rows_[forward ? k : rows_.size() - 1 - k];
+        if (row->takesInput()) {
+            row->input()->setFocus(event->reason());
+            return;
+        }
+    }
+    leave(forward ? 1 : -1);
+}
+
+bool EntryList::moveFocus(EntryRow* from, int step)
 {
     completeRows();
     const qsizetype start = rows_.indexOf(from);
     if (start < 0)
-        return;
+        return false;
     for (qsizetype i = start + step; i >= 0 && i < rows_.size(); i += step) {
         EntryRow* row = rows_[i];
         if (!row->takesInput())
@@ -134,7 +183,29 @@ void EntryList::moveFocus(EntryRow* from, int step)
         row->input()->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
         row->input()->selectAll();
         ensureWidgetVisible(row, 0, 8);
-        return;
+        return true;
+    }
+    return false;
+}
+
+void EntryList::tab(EntryRow* from, int step)
+{
+    if (!moveFocus(from, step))
+        leave(step);
+}
+
+void EntryList::leave(int step)
+{
+    // Along the window's Tab chain from the list itself, past the list and
+    // everything in it; the chain is a ring, so it ends where it started.
+    for (QWidget* next = step > 0 ? nextInFocusChain() : previousInFocusChain(); next && next != this;
+         next = step > 0 ? next->nextInFocusChain() : next->previousInFocusChain()) {
+        if (isAncestorOf(next) || next->window() != window())
+            continue;
+        if ((next->focusPolicy() & Qt::TabFocus) && next->isVisible() && next->isEnabled()) {
+            next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+            return;
+        }
     }
 }
 

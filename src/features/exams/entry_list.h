@@ -21,8 +21,11 @@ class Gradebook;
 // participants or the grading mode change.
 //
 // Keyboard: Enter commits and moves to the next row that takes input (not
-// past the last one); the arrows up and down move between the inputs,
-// committing on the way out as Tab does. Pasting several lines into an
+// past the last one); the arrows up and down and Tab and Shift+Tab move
+// between the inputs, committing on the way out. Tab stays in the column of
+// inputs: only past the last row (Shift+Tab: before the first) does it leave
+// the list, to the control after (before) it, and coming in it lands in the
+// first (last) row. Pasting several lines into an
 // input fills that row and the following ones: when every line reads, all
 // are written in one transaction; otherwise nothing is written and every
 // refused row shows why. Empty lines leave their row alone; lines beyond the
@@ -41,11 +44,23 @@ public:
     qsizetype participantCount() const { return participantIds_.size(); }
     // Makes the rows that are still to come now.
     void completeRows();
+    // Puts the focus into the first row without a result (no grade, no
+    // points, no absence), or the first row that takes input when every row
+    // holds one: where the teacher starts typing.
+    void focusFirstOpen();
+
+protected:
+    void focusInEvent(QFocusEvent* event) override;
 
 private:
     void rebuild();
     void makeRows(qsizetype count);
-    void moveFocus(EntryRow* from, int step);
+    // Moves to the next row in `step`'s direction that takes input; false
+    // when there is none.
+    bool moveFocus(EntryRow* from, int step);
+    void tab(EntryRow* from, int step);
+    // The focus to the control after (step +1) or before (-1) the list.
+    void leave(int step);
     void paste(EntryRow* at, const QStringList& lines);
 
     AppState& state_;

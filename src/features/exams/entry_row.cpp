@@ -3,6 +3,7 @@
 #include "data/gradebook/gradebook.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
+#include "data/repositories/exam_repository.h"
 #include "domain/number_text.h"
 #include "features/exams/result_input.h"
 #include "ui/run_guarded.h"
@@ -10,12 +11,15 @@
 #include "ui/theme/theme.h"
 #include "ui/when_done.h"
 #include "ui/widgets/elided_label.h"
+#include "ui/widgets/toast.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QVBoxLayout>
 
 namespace kladdora {
 
@@ -49,9 +53,13 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     setObjectName(QStringLiteral("entryRow"));
     // Children are made with their parent, so each is styled once: adding a
     // parentless widget later styles it again (35 rows of them add up).
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 4, 0, 4);
+    auto* lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 4, 0, 4);
+    lines->setSpacing(2);
+    auto* layout = new QHBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
+    lines->addLayout(layout);
 
     avatar_ = new StudentAvatar(&state.data().pictureStore(), kAvatarSize, this);
     avatar_->setRenderInBackground(true);
@@ -67,6 +75,22 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     absent_ = new QCheckBox(QStringLiteral("Abwesend"), this);
     absent_->setObjectName(QStringLiteral("absentBox"));
     absent_->setFixedWidth(kAbsentWidth);
+    // Out of the Tab chain: "4", Tab, Space must not tick it.
+    absent_->setFocusPolicy(Qt::NoFocus);
+    // The key is the same on every desktop the program runs on.
+    const QString absenceHint = QStringLiteral("Abwesend umschalten: Alt+A");
+    absent_->setToolTip(absenceHint);
+    absent_->setAccessibleDescription(absenceHint);
+    input_->setAccessibleDescription(absenceHint);
+    absent_->installEventFilter(this);
+
+    // Below the input, as wide as the row allows: the reason a text was refused.
+    error_ = new QLabel(this);
+    error_->setObjectName(QStringLiteral("resultErrorText"));
+    error_->setWordWrap(true);
+    theme::setTextStyle(error_, theme::TextStyle::small);
+    theme::setDestructive(error_);
+    error_->setVisible(false);
 
     layout->addWidget(avatar_);
     layout->addWidget(name_, 1);
@@ -79,6 +103,9 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
         layout->addWidget(derived_);
     }
     layout->addWidget(absent_);
+    lines->addWidget(error_);
+    // The message starts under the name, beside the avatar.
+    error_->setContentsMargins(kAvatarSize + layout->spacing(), 0, 0, 0);
 
     connect(input_, &ResultInput::enterPressed, this, [this] {
         if (commit())
@@ -87,6 +114,9 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     connect(input_, &ResultInput::focusLeft, this, [this] { commit(); });
     connect(input_, &ResultInput::moveRequested, this, &EntryRow::moveRequested);
     connect(input_, &ResultInput::linesPasted, this, &EntryRow::linesPasted);
+    connect(input_, &ResultInput::tabRequested, this, &EntryRow::tabRequested);
+    connect(input_, &ResultInput::errorChanged, this, &EntryRow::showError);
+    connect(input_, &ResultInput::absenceToggleRequested, absent_, &QCheckBox::toggle);
     connect(absent_, &QCheckBox::toggled, this, &EntryRow::setAbsent);
 
     update(exam, student, entry);
@@ -123,7 +153,13 @@ void EntryRow::update(const Exam& exam, const Student& student, const GradeEntry
             showSaved();
     }
     const bool absent = isAbsence(entry_);
+    // The focus stays in the row: on the box while the input is closed, back
+    // in the input once it opens again.
+    if (absent && input_->hasFocus())
+        absent_->setFocus(Qt::OtherFocusReason);
     input_->setEnabled(!absent);
+    if (!absent && absent_->hasFocus())
+        input_->setFocus(Qt::OtherFocusReason);
     if (absent && !input_->text().isEmpty())
         input_->clear();
     {
@@ -207,18 +243,101 @@ void EntryRow::write(const ResultReading& reading, const QString& text)
 
 void EntryRow::setAbsent(bool absent)
 {
+    // What was being typed goes with the absence; leaving the input later
+    // must not write it over the absence.
+    if (absent)
+        showSaved();
     input_->setError({});
     auto& exams = *state_.data().services().examRepository;
     const std::int64_t examId = exam_.id;
     const std::int64_t studentId = student_.id;
+    const std::optional<GradeEntry> before = entry_;
     const auto written = runGuarded(writeContext_, [&] { return exams.setAbsent(examId, studentId, absent); });
-    whenDone(this, written, [this](bool done) {
+    whenDone(this, written, [this, absent, before](bool done) {
         // A failed write leaves the box as stored.
         if (!done) {
             const QSignalBlocker block(absent_);
             absent_->setChecked(isAbsence(entry_));
+            return;
         }
+        if (absent && before)
+            offerUndo(*before);
     });
+}
+
+void EntryRow::offerUndo(const GradeEntry& dropped)
+{
+    ExamResult result {student_.id, {}};
+    if (dropped.state != GradeState::graded)
+        return;
+    if (dropped.points) {
+        result.value = *dropped.points;
+    } else if (dropped.grade) {
+        try {
+            result.value = Grade(int(*dropped.grade), tendencyFromOffset(int(dropped.tendency)));
+        } catch (const std::invalid_argument&) {
+            return; // not a grade that could be written again
+        }
+    } else {
+        return;
+    }
+    // The notice outlives the row (a mode switch rebuilds the rows), so the
+    // way back holds only what it needs.
+    AppState* state = &state_;
+    const QPointer<QWidget> context(ToastHost::hostWindow(writeContext_));
+    const std::int64_t examId = exam_.id;
+    showToastWithAction(writeContext_,
+        student_.firstName + QLatin1Char(' ') + student_.lastName + QStringLiteral(" abwesend – Ergebnis entfernt"),
+        QStringLiteral("Rückgängig"), [state, context, examId, result] {
+            runGuarded(
+                context.data(), [&] { return state->data().services().examRepository->setResults(examId, {result}); });
+        });
+}
+
+void EntryRow::showError(const QString& message)
+{
+    error_->setText(message);
+    error_->setVisible(!message.isEmpty());
+}
+
+bool EntryRow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The box has the focus only while the row is an absence the teacher
+    // just made; from there the keys go on as they do from the input.
+    if (watched != absent_ || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QWidget::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    if (key->keyCombination() == ResultInput::absenceKey()[0]) {
+        if (event->type() == QEvent::KeyPress)
+            absent_->toggle();
+        event->accept();
+        return true;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    switch (key->key()) {
+    case Qt::Key_Tab:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        emit tabRequested(1);
+        return true;
+    case Qt::Key_Backtab:
+        emit tabRequested(-1);
+        return true;
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        if (modifiers != Qt::NoModifier)
+            return false;
+        emit moveRequested(key->key() == Qt::Key_Up ? -1 : 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        emit nextRequested();
+        return true;
+    default:
+        return false;
+    }
 }
 
 void EntryRow::showSaved()

@@ -25,7 +25,14 @@ class StudentAvatar;
 // text only while the input does not have the focus, so typing is never
 // overwritten. Committing (Enter, leaving the input) writes the text when it
 // is valid and differs from what is stored or already being written; an
-// invalid text is refused with a message on the row and writes nothing.
+// invalid text is refused with a message on the row (a line below it) and
+// writes nothing.
+//
+// "Abwesend" is no stop of Tab: it answers the mouse and Alt+A in the row.
+// While the row is an absence its input cannot take the focus; a row that
+// becomes absent while the teacher is in it keeps the focus on the box, so
+// Alt+A (or Space) there takes the absence back. Ticking it drops a result
+// the row held; the notice that says so offers to write it back.
 class EntryRow : public QWidget {
     Q_OBJECT
 public:
@@ -60,11 +67,17 @@ public:
 signals:
     void nextRequested();
     void moveRequested(int step);
+    void tabRequested(int step);
     void linesPasted(const QStringList& lines);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void write(const ResultReading& reading, const QString& text);
     void setAbsent(bool absent);
+    void offerUndo(const GradeEntry& dropped);
+    void showError(const QString& message);
     void showSaved();
 
     AppState& state_;
@@ -82,6 +95,7 @@ private:
     ResultInput* input_ = nullptr;
     QLabel* derived_ = nullptr;
     QCheckBox* absent_ = nullptr;
+    QLabel* error_ = nullptr;
 };
 
 } // namespace kladdora

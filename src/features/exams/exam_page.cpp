@@ -29,6 +29,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -208,6 +209,11 @@ void ExamPage::present(const Gradebook& book, const Exam& exam)
     toggle_->setMode(exam.mode);
 
     list_->present(book, exam);
+    if (!presented_) {
+        presented_ = true;
+        // Once the page is on screen: the teacher can type at once.
+        QTimer::singleShot(0, list_, [list = list_] { list->focusFirstOpen(); });
+    }
     const qsizetype hidden = book.students().size() - list_->participantCount();
     hiddenNote_->setVisible(hidden > 0);
     if (hidden > 0)

@@ -47,6 +47,7 @@ private:
     std::int64_t subjectId_ = 0;
     QString subjectName_;
     OpenReport openReport_;
+    bool presented_ = false;
 
     QPushButton* subjectButton_ = nullptr;
     ModeToggle* toggle_ = nullptr;

@@ -10,6 +10,8 @@
 #include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/commit_field.h"
+#include "ui/widgets/selection_box.h"
+#include "ui/widgets/toast.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -107,7 +109,7 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
 
     // Not a choice that stays: the closed box always invites, and a chosen
     // preset is applied at once.
-    presetSelection_ = new QComboBox;
+    presetSelection_ = new SelectionBox;
     presetSelection_->setObjectName(QStringLiteral("presetSelection"));
     presetSelection_->setPlaceholderText(QStringLiteral("Vorlage anwenden"));
     presetSelection_->setAccessibleName(QStringLiteral("Vorlage anwenden"));
@@ -239,10 +241,11 @@ void GradingKeyPanel::applyPreset(int index)
     presetSelection_->setCurrentIndex(-1);
     if (index < 0 || index >= presets_.size())
         return;
-    apply(currentKey().total, presets_[index].bounds);
+    const QString notice = QStringLiteral("Vorlage „%1“ angewendet").arg(presets_[index].name);
+    apply(currentKey().total, presets_[index].bounds, notice);
 }
 
-void GradingKeyPanel::apply(double total, std::span<const double> bounds)
+void GradingKeyPanel::apply(double total, std::span<const double> bounds, const QString& notice)
 {
     if (Distribution::validate(bounds, total)) {
         setKeyInvalid(true);
@@ -252,16 +255,23 @@ void GradingKeyPanel::apply(double total, std::span<const double> bounds)
     Key key;
     key.total = total;
     std::copy(bounds.begin(), bounds.end(), key.bounds.begin());
-    if (isCurrent(key))
+    if (isCurrent(key)) {
+        // Nothing to write, yet the key is what was asked for.
+        if (!notice.isEmpty())
+            showToast(this, notice);
         return;
+    }
 
     const quint64 id = ++lastWrite_;
     pending_ = PendingWrite {id, key, false};
     showKey();
-    auto written = runGuarded(this, [this, examId = exam_.id, key] {
-        return state_.data().services().examRepository->setDistribution(
-            examId, QList<double>(key.bounds.begin(), key.bounds.end()), key.total);
-    });
+    auto written = runGuarded(
+        this,
+        [this, examId = exam_.id, key] {
+            return state_.data().services().examRepository->setDistribution(
+                examId, QList<double>(key.bounds.begin(), key.bounds.end()), key.total);
+        },
+        notice);
     whenDone(this, written, [this, id](bool done) { writeFinished(id, done); });
 }
 

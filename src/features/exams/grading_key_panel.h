@@ -83,7 +83,9 @@ private:
     void commitPercent(int grade, const QString& text);
     void commitMinPoints(int grade, const QString& text);
     void applyPreset(int index);
-    void apply(double total, std::span<const double> bounds);
+    // Writes the key when it is valid and differs from the current one;
+    // `notice`, when given, is shown once the key is in place.
+    void apply(double total, std::span<const double> bounds, const QString& notice = {});
     void writeFinished(quint64 id, bool written);
     void setKeyInvalid(bool invalid);
     void showKey();

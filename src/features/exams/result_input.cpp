@@ -51,12 +51,48 @@ void ResultInput::setError(const QString& message)
     setToolTip(message);
     setProperty("resultError", !message.isEmpty());
     theme::repolish(this);
+    emit errorChanged(message);
+}
+
+QKeySequence ResultInput::absenceKey()
+{
+    return QKeySequence(Qt::ALT | Qt::Key_A);
+}
+
+bool ResultInput::event(QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The absence key belongs to the row, whatever else the window binds.
+        if (static_cast<QKeyEvent*>(event)->keyCombination() == absenceKey()[0]) {
+            event->accept();
+            return true;
+        }
+    } else if (event->type() == QEvent::KeyPress) {
+        // Caught before QWidget::event turns Tab into a move along the
+        // window's focus chain.
+        auto* key = static_cast<QKeyEvent*>(event);
+        const auto modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Tab && modifiers == Qt::NoModifier) {
+            emit tabRequested(1);
+            return true;
+        }
+        if (key->key() == Qt::Key_Backtab && (modifiers == Qt::NoModifier || modifiers == Qt::ShiftModifier)) {
+            emit tabRequested(-1);
+            return true;
+        }
+    }
+    return QLineEdit::event(event);
 }
 
 void ResultInput::keyPressEvent(QKeyEvent* event)
 {
     if (event->matches(QKeySequence::Paste)) {
         pasteClipboard();
+        event->accept();
+        return;
+    }
+    if (event->keyCombination() == absenceKey()[0]) {
+        emit absenceToggleRequested();
         event->accept();
         return;
     }
@@ -78,6 +114,12 @@ void ResultInput::keyPressEvent(QKeyEvent* event)
         break;
     }
     QLineEdit::keyPressEvent(event);
+}
+
+void ResultInput::focusInEvent(QFocusEvent* event)
+{
+    QLineEdit::focusInEvent(event);
+    emit focusEntered();
 }
 
 void ResultInput::focusOutEvent(QFocusEvent* event)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QStringList>
 
@@ -10,9 +11,10 @@ namespace kladdora {
 // border in the destructive colour, the message as tooltip).
 //
 // It decides nothing itself and reports what the teacher does: Enter, the
-// arrow keys up and down, leaving the input, and pasting several lines (a
-// column copied from a spreadsheet). A single pasted line is pasted as
-// usual.
+// arrow keys up and down, Tab and Shift+Tab, Alt+A (the absence of the row),
+// entering and leaving the input, and pasting several lines (a column copied
+// from a spreadsheet). A single pasted line is pasted as usual. Tab does not
+// move the focus by itself: the list decides where it goes.
 class ResultInput : public QLineEdit {
     Q_OBJECT
 public:
@@ -25,15 +27,25 @@ public:
     void setError(const QString& message);
     QString error() const { return error_; }
 
+    // The key that toggles the row's absence.
+    static QKeySequence absenceKey();
+
 signals:
     void enterPressed();
     // -1 for the arrow up, +1 for down.
     void moveRequested(int step);
+    // +1 for Tab, -1 for Shift+Tab.
+    void tabRequested(int step);
+    void absenceToggleRequested();
+    void errorChanged(const QString& message);
+    void focusEntered();
     void focusLeft();
     void linesPasted(const QStringList& lines);
 
 protected:
+    bool event(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;

@@ -16,6 +16,7 @@
 #include "ui/run_guarded.h"
 #include "ui/theme/icons.h"
 #include "ui/when_done.h"
+#include "ui/widgets/selection_box.h"
 #include "ui/widgets/toast.h"
 
 #include <QComboBox>
@@ -157,7 +158,7 @@ ReportDialog::ReportDialog(AppState& state, const ReportRequest& request, QWidge
     content->addWidget(description);
 
     if (request.kind == ReportRequest::Kind::classOverview) {
-        term_ = new QComboBox;
+        term_ = new SelectionBox;
         term_->setObjectName(QStringLiteral("reportTermSelect"));
         term_->setAccessibleName(QStringLiteral("Zeitraum"));
         term_->addItem(QStringLiteral("Halbjahresnote"), int(Term::midterm));

@@ -2,6 +2,7 @@
 
 #include "data/providers/average_decimals_setting.h"
 #include "ui/widgets/app_dialog.h"
+#include "ui/widgets/selection_box.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -14,7 +15,7 @@ DisplaySection::DisplaySection(AverageDecimalsSetting& setting, QWidget* parent)
         QStringLiteral("Anzeige"), QStringLiteral("Gilt für alle Ansichten und Berichte auf diesem Gerät."), parent)
 {
     setObjectName(QStringLiteral("displaySection"));
-    select_ = new QComboBox(this);
+    select_ = new SelectionBox(this);
     select_->setObjectName(QStringLiteral("averageDecimalsSelect"));
     select_->setAccessibleName(QStringLiteral("Nachkommastellen bei Durchschnitten"));
     select_->addItem(QStringLiteral("Eine Stelle (2,3)"), 1);

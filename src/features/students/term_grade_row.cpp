@@ -9,6 +9,7 @@
 #include "ui/theme/theme.h"
 #include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/selection_box.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -26,7 +27,7 @@ constexpr int kResetWidth = 36;
 } // namespace
 
 TermGradeBox::TermGradeBox(QWidget* parent)
-    : QComboBox(parent)
+    : SelectionBox(parent)
 {
     setObjectName(QStringLiteral("termGradeBox"));
     setFixedWidth(kBoxWidth);

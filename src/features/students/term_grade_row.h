@@ -1,8 +1,8 @@
 #pragma once
 
 #include "domain/grading_enums.h"
+#include "ui/widgets/selection_box.h"
 
-#include <QComboBox>
 #include <QWidget>
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct Subject;
 // in the muted colour, an explicit grade that differs from the suggestion
 // is drawn semi-bold in the destructive colour, one equal to it normally;
 // with neither it shows "–".
-class TermGradeBox : public QComboBox {
+class TermGradeBox : public SelectionBox {
     Q_OBJECT
 public:
     explicit TermGradeBox(QWidget* parent = nullptr);

@@ -135,7 +135,9 @@ void drawCheckBox(QPainter* painter, const QStyleOption* option)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QColor fill = (on || partial) ? color::primary : color::background;
-    QColor border = (on || partial) ? color::primary : (focus ? color::focusRing : QColor(0xD4, 0xD4, 0xD8));
+    // The focus ring shows on a ticked box as well (a row's "Abwesend" holds
+    // the focus after Alt+A ticked it).
+    QColor border = focus ? color::focusRing : ((on || partial) ? color::primary : QColor(0xD4, 0xD4, 0xD8));
     if (!enabled) {
         fill = (on || partial) ? color::focusRing : color::muted;
         border = (on || partial) ? color::focusRing : color::border;

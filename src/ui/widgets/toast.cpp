@@ -124,6 +124,9 @@ void Toast::setAction(const QString& actionText, std::function<void()> action)
     actionButton_->setText(actionText);
     actionButton_->setAccessibleName(actionText);
     actionButton_->show();
+    // The button narrows the text, which may need another line now.
+    if (auto* host = qobject_cast<ToastHost*>(parentWidget()))
+        host->place();
 }
 
 void Toast::triggerAction()

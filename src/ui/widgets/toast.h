@@ -91,6 +91,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class Toast;
     explicit ToastHost(QWidget* window);
     void place();
 
