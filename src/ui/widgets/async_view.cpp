@@ -65,7 +65,7 @@ void AsyncView::showLoading()
 
 void AsyncView::showError(std::exception_ptr error)
 {
-    showErrorText(errorText(error));
+    showErrorText(kladdora::errorText(error));
 }
 
 void AsyncView::showErrorText(const QString& text)
