@@ -1006,6 +1006,7 @@ int main(int argc, char** argv)
             AppState& state = root->state();
             await(runGuarded(
                 shown, [&] { return state.data().services().classRepository->create(QStringLiteral("8a"), 2025); }));
+            settle(600); // the notice fades in
         }
         if (!arrangeExamScreen(shown, options))
             return usage("--errors and --exam-dialog need an exam screen with participants");

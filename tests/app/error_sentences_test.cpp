@@ -54,7 +54,7 @@ protected:
     {
         if (!running_) {
             running_.emplace([this](Services& services) {
-                fixture_ = testing::ClassFixtureBuilder(services).build(testing::ClassFixtureSize::small());
+                fixture_ = ClassFixtureBuilder(services).build(ClassFixtureSize::small());
             });
             ToastHost::forWidget(running_->root.get())->setLifetime(600000);
         }
@@ -109,9 +109,9 @@ protected:
 
     AppPaths freshPaths(const QString& name) const { return AppPaths {dir_.file(name)}; }
 
-    testing::TempDir dir_;
+    TempDir dir_;
     testing::FileDialogsScope dialogs_;
-    testing::ClassFixture fixture_;
+    ClassFixture fixture_;
     std::optional<testing::RunningApp> running_;
     std::unique_ptr<RootWidget> gateApp_;
 };
