@@ -61,6 +61,8 @@
 //   --gate <state>      the data cannot be opened and a data set an import
 //                       replaced is offered: locked-replaced (encrypted with
 //                       a password nobody knows) | error-replaced (damaged)
+//   --notice disk-full  an error notice: a new class that a full disk (a
+//                       file-size limit) refused
 //   --size <W>x<H>      window size in logical pixels (default 1280x720)
 //
 //   screenshot --all DIR
@@ -90,6 +92,7 @@
 #include "data/providers/app_state.h"
 #include "data/providers/average_decimals_setting.h"
 #include "data/providers/data_providers.h"
+#include "data/repositories/class_repository.h"
 #include "data/repositories/preset_repository.h"
 #include "data/session/database_session.h"
 #include "data/storage/preferences.h"
@@ -112,6 +115,7 @@
 #include "testkit/await.h"
 #include "testkit/database_files.h"
 #include "testkit/fake_file_dialogs.h"
+#include "testkit/file_size_limit.h"
 #include "testkit/fixture_data_dir.h"
 #include "testkit/large_class_database.h"
 #include "testkit/offscreen_application.h"
@@ -120,6 +124,7 @@
 #include "ui/incoming_password_dialog.h"
 #include "ui/router.h"
 #include "ui/routes.h"
+#include "ui/run_guarded.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
 
@@ -175,6 +180,7 @@ struct Options {
     bool scrollRight = false;
     bool locked = false;
     QString gate;
+    QString notice;
     QSize size {1280, 720};
     QString output;
 };
@@ -197,6 +203,7 @@ int usage(const char* message)
         "                                     preset-new|preset-delete|import|import-password|\n"
         "                                     import-password-wrong|restore|delete-replaced|password-leftovers]\n"
         "                  [--scroll-right] [--locked] [--gate locked-replaced|error-replaced]\n"
+        "                  [--notice disk-full]\n"
         "                  [--size WxH] out.png\n"
         "       screenshot --all DIR\n"
         "       screenshot --reports DIR\n"
@@ -258,6 +265,7 @@ QList<Shot> allShots()
     return {
         {"start", at(QStringLiteral("/"))},
         {"start-empty", {QStringLiteral("--empty")}},
+        {"notice-disk-full", at(QStringLiteral("/"), {QStringLiteral("--notice"), QStringLiteral("disk-full")})},
         {"settings", at(QStringLiteral("/settings"), tall)},
         {"settings-900", at(QStringLiteral("/settings"), narrow)},
         {"settings-encrypted", at(QStringLiteral("/settings"), tall + settings("encrypted"))},
@@ -943,6 +951,10 @@ int main(int argc, char** argv)
             options.gate = next();
             if (options.gate != QLatin1String("locked-replaced") && options.gate != QLatin1String("error-replaced"))
                 return usage("--gate takes locked-replaced or error-replaced");
+        } else if (arg == QLatin1String("--notice")) {
+            options.notice = next();
+            if (options.notice != QLatin1String("disk-full"))
+                return usage("--notice takes disk-full");
         } else if (arg == QLatin1String("--size")) {
             const QStringList parts = next().split(QLatin1Char('x'));
             if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
@@ -1018,6 +1030,14 @@ int main(int argc, char** argv)
             settle(400);
         }
         QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
+        if (options.notice == QLatin1String("disk-full")) {
+            // Not one more block fits: the write is refused and rolled back.
+            const testing::FileSizeLimit full(4 * 1024);
+            AppState& state = root->state();
+            await(runGuarded(
+                shown, [&] { return state.data().services().classRepository->create(QStringLiteral("8a"), 2025); }));
+            settle(600); // the notice fades in
+        }
         if (!arrangeExamScreen(shown, options))
             return usage("--errors, --left-invalid, --absent-undo and --exam-dialog need an exam screen with "
                          "participants");

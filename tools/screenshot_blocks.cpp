@@ -9,10 +9,12 @@
 // wrapped), blocks_confirm.png, blocks_prompt.png, blocks_menu.png and
 // blocks_async.png.
 
+#include "data/errors.h"
 #include "l10n/app_localizations.h"
 #include "testkit/await.h"
 #include "testkit/find_child.h"
 #include "testkit/offscreen_application.h"
+#include "ui/error_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -265,7 +267,7 @@ int main(int argc, char** argv)
         QTest::mouseMove(table->viewport(), row.center());
     }
     showToast(&window, QStringLiteral("Klasse gespeichert"));
-    showToast(&window, AppLocalizations::of().errorMessage(QStringLiteral("Database is not open")), true);
+    showToast(&window, errorText(std::make_exception_ptr(StateError("Database is not open"))), true);
     ok &= save(&window, out + QStringLiteral("/blocks_page.png"));
 
     window.resize(640, 720);
@@ -312,7 +314,7 @@ int main(int argc, char** argv)
         auto* row = new QHBoxLayout(&states);
         auto* loading = new AsyncView;
         auto* failed = new AsyncView;
-        failed->showError(QStringLiteral("Database is not open"));
+        failed->showError(std::make_exception_ptr(StateError("Database is not open")));
         auto* shown = new AsyncView;
         shown->setValue(AsyncValue<QString>::data(QStringLiteral("Daten")), [](const QString& text) {
             auto* l = new QLabel(text);

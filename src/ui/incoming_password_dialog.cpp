@@ -1,6 +1,7 @@
 #include "ui/incoming_password_dialog.h"
 
 #include "l10n/app_localizations.h"
+#include "ui/error_text.h"
 #include "ui/when_done.h"
 
 #include <QFutureWatcher>
@@ -35,7 +36,7 @@ IncomingPasswordDialog::IncomingPasswordDialog(
     connect(input_, &QLineEdit::returnPressed, this, &IncomingPasswordDialog::submit);
     contentLayout()->addWidget(input_);
 
-    error_ = new QLabel(QStringLiteral("Falsches Passwort."), this);
+    error_ = new QLabel(errorSentence(ErrorKind::wrongPassword), this);
     error_->setObjectName(QStringLiteral("incomingPasswordError"));
     theme::setTextStyle(error_, theme::TextStyle::small);
     theme::setDestructive(error_);

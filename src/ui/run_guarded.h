@@ -44,8 +44,9 @@ template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
 
 // The standard way for a screen to run a write. `action` returns a QFuture
 // (it is called here, so an exception it throws right away counts as a
-// failure too). When the operation fails, the error notice
-// "Fehler: {message}" appears and the error goes no further; when it
+// failure too). When the operation fails, an error notice with the German
+// sentence for the error appears (errorText: its English detail goes to the
+// log) and the error goes no further; when it
 // succeeds and `successMessage` is not empty, that notice appears. Notices
 // are shown only while `context` (the calling screen) still exists.
 //

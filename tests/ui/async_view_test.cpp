@@ -67,10 +67,11 @@ TEST_F(AsyncViewTest, FollowsLoadingErrorAndData)
     value.set(AsyncValue<QString>::error(nullptr, QStringLiteral("Database is not open")));
     EXPECT_EQ(view->state(), AsyncView::State::error);
     EXPECT_EQ(view->content(), nullptr);
-    EXPECT_EQ(view->errorText(), QStringLiteral("Fehler: Database is not open"));
+    const QString sentence = QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen.");
+    EXPECT_EQ(view->errorText(), sentence);
     auto* error = view->findChild<QLabel*>(QStringLiteral("errorText"));
     ASSERT_NE(error, nullptr);
-    EXPECT_EQ(error->text(), QStringLiteral("Fehler: Database is not open"));
+    EXPECT_EQ(error->text(), sentence);
     EXPECT_EQ(error->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
 
     // New data after the error: the builder runs again.

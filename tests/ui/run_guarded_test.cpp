@@ -1,6 +1,8 @@
 #include "data/errors.h"
 #include "testkit/await.h"
+#include "testkit/log_capture.h"
 #include "testkit/widget_helpers.h"
+#include "ui/error_text.h"
 #include "ui/run_guarded.h"
 #include "ui/widgets/toast.h"
 
@@ -48,14 +50,19 @@ TEST_F(RunGuardedTest, SuccessShowsItsMessageAndPassesTheValueOn)
 
 TEST_F(RunGuardedTest, FailureBecomesAnErrorNotice)
 {
+    // The teacher reads the German sentence; the English text goes to the log.
+    LogCapture log;
     const bool ok = await(runGuarded(
         window.get(), [] { return failedWith<void>(StateError("Database is not open")); },
         QStringLiteral("Gespeichert")));
     EXPECT_FALSE(ok);
     const auto shown = toasts(window.get());
     ASSERT_EQ(shown.size(), 1);
-    EXPECT_EQ(shown.front()->text(), QStringLiteral("Fehler: Database is not open"));
+    EXPECT_EQ(shown.front()->text(),
+        QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen."));
     EXPECT_TRUE(shown.front()->isError());
+    EXPECT_TRUE(log.linesOf(QStringLiteral("kladdora.errors")).join(QString()).contains("Database is not open"))
+        << log.text().toStdString();
 }
 
 TEST_F(RunGuardedTest, FailureOfAValueOperationGivesNone)
@@ -64,14 +71,14 @@ TEST_F(RunGuardedTest, FailureOfAValueOperationGivesNone)
         return QtConcurrent::run([]() -> QString { throw std::invalid_argument("The last preset cannot be deleted"); });
     }));
     EXPECT_FALSE(name.has_value());
-    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Fehler: The last preset cannot be deleted")});
+    EXPECT_EQ(toastTexts(window.get()), QStringList {errorSentence(ErrorKind::other)});
 }
 
 TEST_F(RunGuardedTest, AnActionThatThrowsAtOnceIsAFailureToo)
 {
     const bool ok = await(runGuarded(window.get(), []() -> QFuture<void> { throw std::runtime_error("boom"); }));
     EXPECT_FALSE(ok);
-    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Fehler: boom")});
+    EXPECT_EQ(toastTexts(window.get()), QStringList {errorSentence(ErrorKind::other)});
 }
 
 TEST_F(RunGuardedTest, NoNoticeWhenTheScreenIsGone)
@@ -108,6 +115,17 @@ TEST_F(RunGuardedTest, ACancelledOperationCountsAsFailed)
     EXPECT_FALSE(value.has_value());
     ASSERT_EQ(toasts(window.get()).size(), 1);
     EXPECT_TRUE(toasts(window.get()).front()->isError());
+    EXPECT_EQ(toasts(window.get()).front()->text(), QStringLiteral("Der Vorgang wurde abgebrochen."));
+}
+
+// QtConcurrent wraps what a worker throws; the notice names the wrapped
+// failure.
+TEST_F(RunGuardedTest, AFailureOnAWorkerKeepsItsKind)
+{
+    EXPECT_FALSE(await(runGuarded(window.get(), [] {
+        return QtConcurrent::run([] { throw RowMissingError(RowMissingError::Row::exam, "No exam with id 4"); });
+    })));
+    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Die Prüfung ist nicht mehr vorhanden.")});
 }
 
 // Notices from inside a dialog land on the main window, so they stay when
@@ -120,7 +138,7 @@ TEST_F(RunGuardedTest, NoticesFromADialogAppearOnTheMainWindow)
     EXPECT_FALSE(await(runGuarded(field, [] { return failedWith<void>(std::runtime_error("nope")); })));
     EXPECT_EQ(ToastHost::find(dialog), ToastHost::find(window.get()));
     delete dialog;
-    EXPECT_EQ(toastTexts(window.get()), QStringList {QStringLiteral("Fehler: nope")});
+    EXPECT_EQ(toastTexts(window.get()), QStringList {errorSentence(ErrorKind::other)});
 }
 
 } // namespace

@@ -46,7 +46,7 @@ void DatabaseGate::follow()
         return;
     }
     if (state.hasError()) {
-        showContent(View::error, makeErrorScreen(databaseErrorText(state.errorMessage())));
+        showContent(View::error, makeErrorScreen(databaseErrorText(state.errorObject())));
         return;
     }
     announceUndonePasswordChange();

@@ -1,7 +1,7 @@
 #include "app/gate/unlock_screen.h"
 
 #include "app/gate/database_error_text.h"
-#include "data/async_value.h"
+#include "data/errors.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
@@ -123,22 +123,24 @@ void UnlockScreen::submit()
 void UnlockScreen::finish(QFuture<bool> outcome)
 {
     bool opened = false;
-    QString failure;
+    std::exception_ptr failure;
     try {
         outcome.waitForFinished(); // rethrows the error of the attempt
         if (outcome.resultCount() > 0)
             opened = outcome.result();
         else
-            failure = QStringLiteral("Unlocking was cancelled");
+            failure = std::make_exception_ptr(CancelledError());
     } catch (...) {
-        failure = errorMessage(std::current_exception());
+        failure = std::current_exception();
     }
 
     setBusy(false);
-    if (failure.isEmpty()) {
+    if (!failure) {
         wrongPassword_ = !opened;
         failure_.clear();
         if (!opened) {
+            // Never the password itself.
+            qCWarning(lcErrors, "Unlocking failed: wrong password");
             field_->clear();
             field_->setFocus(Qt::OtherFocusReason);
         }
@@ -162,7 +164,7 @@ void UnlockScreen::setBusy(bool busy)
 void UnlockScreen::updateErrorLine()
 {
     if (wrongPassword_)
-        errorLine_->setText(QStringLiteral("Falsches Passwort."));
+        errorLine_->setText(errorSentence(ErrorKind::wrongPassword));
     else
         errorLine_->setText(failure_);
     errorLine_->setVisible(wrongPassword_ || !failure_.isEmpty());

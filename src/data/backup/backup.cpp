@@ -12,6 +12,7 @@
 #include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -28,9 +29,11 @@ std::string text(const QString& s)
 QByteArray readFile(const QString& path, const char* what)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(
+    if (!file.open(QIODevice::ReadOnly)) {
+        const int systemError = errno;
+        throw FileError(FileError::problemOf(systemError),
             std::string("Cannot read ") + what + " " + text(path) + ": " + text(file.errorString()));
+    }
     QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw std::runtime_error(

@@ -136,7 +136,8 @@ std::int64_t CheckpointService::restoreWith(SqlContext& ctx, const Clock& clock,
             Statement st = tx.prepare("SELECT payload FROM checkpoints WHERE id = ?1");
             st.bind(1, checkpointId);
             if (!st.step())
-                throw StateError("No checkpoint with id " + std::to_string(checkpointId));
+                throw RowMissingError(
+                    RowMissingError::Row::checkpoint, "No checkpoint with id " + std::to_string(checkpointId));
             payload = st.requireText(0);
         }
         const ClassSnapshot snapshot = ClassSnapshot::decode(payload);

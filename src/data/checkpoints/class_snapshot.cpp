@@ -103,7 +103,7 @@ const Json& member(const Json& payload, const char* key)
 {
     auto it = payload.find(key);
     if (it == payload.end())
-        throw InvalidDataError(std::string("Invalid checkpoint payload: \"") + key + "\" is missing");
+        throw DamagedDataError(std::string("Invalid checkpoint payload: \"") + key + "\" is missing");
     return *it;
 }
 
@@ -111,7 +111,7 @@ template <typename Row, typename Read> QList<Row> readArray(const Json& payload,
 {
     const Json& array = member(payload, key);
     if (!array.is_array())
-        throw InvalidDataError(std::string("Invalid checkpoint payload: \"") + key + "\" is not an array");
+        throw DamagedDataError(std::string("Invalid checkpoint payload: \"") + key + "\" is not an array");
     QList<Row> rows;
     rows.reserve(static_cast<qsizetype>(array.size()));
     for (const Json& element : array)
@@ -124,12 +124,12 @@ void migrate(Json& payload)
 {
     const Json& format = member(payload, "format");
     if (!format.is_number_integer())
-        throw InvalidDataError("Invalid checkpoint payload: \"format\" is not an integer");
+        throw DamagedDataError("Invalid checkpoint payload: \"format\" is not an integer");
     const std::int64_t version = format.get<std::int64_t>();
     if (version > ClassSnapshot::currentFormat)
         throw UnsupportedFormatError("Unknown checkpoint format " + std::to_string(version));
     if (version < 1)
-        throw InvalidDataError("Unknown checkpoint format " + std::to_string(version));
+        throw DamagedDataError("Unknown checkpoint format " + std::to_string(version));
     if (version == 1) {
         // Students had no avatar seed yet: every one gets a new seed.
         auto students = payload.find("students");
@@ -145,7 +145,7 @@ void migrate(Json& payload)
 
 [[noreturn]] void inconsistent(const std::string& what)
 {
-    throw InvalidDataError("Invalid checkpoint payload: " + what);
+    throw DamagedDataError("Invalid checkpoint payload: " + what);
 }
 
 // Every row must hang from the class of the payload; otherwise a restore would
@@ -280,7 +280,7 @@ ClassSnapshot ClassSnapshot::capture(SqlContext& ctx, std::int64_t classId)
         Statement st = ctx.prepare(selectFrom(SchoolClass::columns, "school_classes", "id = ?1"));
         st.bind(1, classId);
         if (!st.step())
-            throw StateError("No class with id " + std::to_string(classId));
+            throw RowMissingError(RowMissingError::Row::schoolClass, "No class with id " + std::to_string(classId));
         s.schoolClass = SchoolClass::read(st);
     }
     s.students = readAll<Student>(ctx, selectFrom(Student::columns, "students", "class_id = ?1"), classId);
@@ -335,7 +335,7 @@ ClassSnapshot ClassSnapshot::decode(const QString& text)
 {
     Json payload = Json::parse(text.toStdString(), nullptr, false);
     if (payload.is_discarded() || !payload.is_object())
-        throw InvalidDataError("Invalid checkpoint payload: not a JSON object");
+        throw DamagedDataError("Invalid checkpoint payload: not a JSON object");
     try {
         migrate(payload);
         ClassSnapshot s;
@@ -350,7 +350,12 @@ ClassSnapshot ClassSnapshot::decode(const QString& text)
         return s;
     } catch (const Json::exception& e) {
         // The row readers check types; this only catches what slips past them.
-        throw InvalidDataError(std::string("Invalid checkpoint payload: ") + e.what());
+        throw DamagedDataError(std::string("Invalid checkpoint payload: ") + e.what());
+    } catch (const DamagedDataError&) {
+        throw;
+    } catch (const InvalidDataError& e) {
+        // A row its reader rejects: stored data, so damaged.
+        throw DamagedDataError(std::string("Invalid checkpoint payload: ") + e.what());
     }
 }
 

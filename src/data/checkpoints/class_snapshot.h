@@ -51,7 +51,8 @@ struct ClassSnapshot {
     // The payload text, format 2.
     QString encode() const;
 
-    // Reads a payload of format 1 or 2. Throws InvalidDataError for text that
+    // Reads a payload of format 1 or 2. Throws DamagedDataError (an
+    // InvalidDataError) for text that
     // is not a JSON object, a missing or non-integer "format", a missing key,
     // a row its reader rejects, or rows that do not hang together (a student
     // of another class, a grade entry of an exam that is not in the payload);

@@ -12,7 +12,7 @@ namespace {
     const char* msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     // sqlite3_errmsg can describe a later call; trust rc for the primary code.
     const int code = (extended & 0xff) == (rc & 0xff) ? extended : rc;
-    throw SqliteError(code, msg ? msg : "unknown SQLite error");
+    throw SqliteError(code, msg ? msg : "unknown SQLite error", db ? sqlite3_system_errno(db) : 0);
 }
 
 // Makes CipherSettings the connection's defaults, which every later key and
@@ -38,9 +38,10 @@ void configureCipher(sqlite3* db)
 
 } // namespace
 
-SqliteError::SqliteError(int code, const std::string& message)
+SqliteError::SqliteError(int code, const std::string& message, int systemError)
     : std::runtime_error(message + " (code " + std::to_string(code) + ")")
     , code_(code)
+    , systemError_(systemError)
 {
 }
 
@@ -126,8 +127,9 @@ bool Statement::step()
         return false;
     const int code = sqlite3_extended_errcode(db_);
     const std::string msg = sqlite3_errmsg(db_);
+    const int systemError = sqlite3_system_errno(db_);
     sqlite3_reset(stmt_);
-    throw SqliteError(code, msg);
+    throw SqliteError(code, msg, systemError);
 }
 
 void Statement::run()
@@ -226,9 +228,10 @@ Connection::Connection(const QString& path)
         file.constData(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         const std::string msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        const int systemError = db_ ? sqlite3_system_errno(db_) : 0;
         sqlite3_close_v2(db_);
         db_ = nullptr;
-        throw SqliteError(rc, msg);
+        throw SqliteError(rc, msg, systemError);
     }
     sqlite3_extended_result_codes(db_, 1);
     try {
@@ -257,7 +260,7 @@ void Connection::exec(const char* sql)
     if (rc != SQLITE_OK) {
         const std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw SqliteError(sqlite3_extended_errcode(db_), msg);
+        throw SqliteError(sqlite3_extended_errcode(db_), msg, sqlite3_system_errno(db_));
     }
 }
 

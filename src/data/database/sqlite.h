@@ -18,17 +18,20 @@ struct sqlite3_stmt;
 
 namespace kladdora {
 
-// An error reported by the engine; `code()` is the extended result code.
+// An error reported by the engine; `code()` is the extended result code,
+// `systemError()` the errno behind an I/O error (0 when none is known).
 class SqliteError : public std::runtime_error {
 public:
-    SqliteError(int code, const std::string& message);
+    SqliteError(int code, const std::string& message, int systemError = 0);
     int code() const { return code_; }
     int primaryCode() const { return code_ & 0xff; }
+    int systemError() const { return systemError_; }
     // "not a database": a wrong key or a file that is not SQLite at all.
     bool isNotADatabase() const;
 
 private:
     int code_;
+    int systemError_;
 };
 
 // A value for a bound parameter: NULL, integer, real or text.

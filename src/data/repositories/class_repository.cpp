@@ -75,7 +75,7 @@ QFuture<void> ClassRepository::update(std::int64_t classId, const ClassFields& f
         values.startYear = fields.startYear;
         values.secondHalfStart = fields.secondHalfStart;
         if (updateRows(ctx, SchoolClassPatch::table, values.columns(), "id = ?", {classId}) == 0)
-            throw StateError("No class with id " + std::to_string(classId));
+            throw RowMissingError(RowMissingError::Row::schoolClass, "No class with id " + std::to_string(classId));
     });
 }
 

@@ -21,9 +21,9 @@ void requireValidBounds(const QList<double>& bounds)
         throw std::invalid_argument("Invalid distribution: " + errorCode(*error).toStdString());
 }
 
-StateError missingPreset(std::int64_t presetId)
+RowMissingError missingPreset(std::int64_t presetId)
 {
-    return StateError("No preset with id " + std::to_string(presetId));
+    return RowMissingError(RowMissingError::Row::preset, "No preset with id " + std::to_string(presetId));
 }
 
 } // namespace

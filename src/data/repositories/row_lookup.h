@@ -1,8 +1,8 @@
 #pragma once
 
 // Reads of single rows by id for the repositories. Each expects exactly one
-// row and throws StateError ("No student with id 7") when there is none, so
-// an operation on a missing id fails before it writes anything.
+// row and throws RowMissingError ("No student with id 7") when there is
+// none, so an operation on a missing id fails before it writes anything.
 
 #include "data/database/app_database.h"
 #include "data/database/rows.h"

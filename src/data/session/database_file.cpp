@@ -1,5 +1,6 @@
 #include "data/session/database_file.h"
 
+#include "data/errors.h"
 #include "data/storage/atomic_file.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 #include <system_error>
 
@@ -17,8 +19,8 @@ namespace kladdora {
 
 bool isEncryptedDatabase(const QString& file)
 {
-    const auto fail = [&file](const std::string& why) {
-        throw std::runtime_error("Cannot read " + file.toStdString() + ": " + why);
+    const auto fail = [&file](const std::string& why, FileError::Problem problem = FileError::Problem::other) {
+        throw FileError(problem, "Cannot read " + file.toStdString() + ": " + why);
     };
     // Only a file that is certainly not there counts as missing. A path that
     // cannot be looked at (a directory on the way that may not be entered)
@@ -28,7 +30,7 @@ bool isEncryptedDatabase(const QString& file)
     if (status.type() == std::filesystem::file_type::not_found)
         return false;
     if (error)
-        fail(error.message());
+        fail(error.message(), FileError::problemOf(error.value()));
     if (status.type() == std::filesystem::file_type::directory)
         fail("it is a directory");
     // Opening a named pipe or a device could block or read without end.
@@ -36,8 +38,10 @@ bool isEncryptedDatabase(const QString& file)
         fail("it is not a regular file");
 
     QFile f(file);
-    if (!f.open(QIODevice::ReadOnly))
-        fail(f.errorString().toStdString());
+    if (!f.open(QIODevice::ReadOnly)) {
+        const int systemError = errno;
+        fail(f.errorString().toStdString(), FileError::problemOf(systemError));
+    }
     // Up to the first 16 bytes; a short read before the end is retried.
     QByteArray head;
     while (head.size() < 16) {

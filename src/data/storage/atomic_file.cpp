@@ -1,9 +1,12 @@
 #include "data/storage/atomic_file.h"
 
+#include "data/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
+#include <cerrno>
 #include <stdexcept>
 
 #ifdef Q_OS_UNIX
@@ -17,10 +20,14 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
     const auto fail = [&file, &path] {
+        // The system's answer to the call that failed, before anything else
+        // can overwrite it.
+        const int systemError = errno;
         const QString error = file.errorString();
+        const bool denied = file.error() == QFileDevice::PermissionsError;
         // Marks the temporary file as failed; it is removed, never renamed.
         file.cancelWriting();
-        throw std::runtime_error(
+        throw FileError(denied ? FileError::Problem::noPermission : FileError::problemOf(systemError),
             ("Cannot write " + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error).toStdString());
     };
     if (!file.open(QIODevice::WriteOnly))

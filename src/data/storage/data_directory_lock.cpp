@@ -1,7 +1,10 @@
 #include "data/storage/data_directory_lock.h"
 
+#include "data/errors.h"
+
 #include <QDir>
 
+#include <cerrno>
 #include <stdexcept>
 
 namespace kladdora {
@@ -22,7 +25,7 @@ DataDirectoryLock::~DataDirectoryLock()
 std::unique_ptr<DataDirectoryLock> DataDirectoryLock::tryAcquire(const QString& dataDirectory)
 {
     if (!QDir().mkpath(dataDirectory))
-        throw std::runtime_error("Cannot create the data directory " + dataDirectory.toStdString());
+        throw FileError::fromErrno(errno, "Cannot create the data directory " + dataDirectory.toStdString());
     std::unique_ptr<DataDirectoryLock> lock(new DataDirectoryLock(dataDirectory));
     if (lock->file_.tryLock(0))
         return lock;
@@ -30,10 +33,10 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::tryAcquire(const QString& 
     case QLockFile::LockFailedError:
         return nullptr;
     case QLockFile::PermissionError:
-        throw std::runtime_error(
+        throw FileError(FileError::Problem::noPermission,
             "Cannot write the lock file in " + dataDirectory.toStdString() + ": permission denied");
     default:
-        throw std::runtime_error("Cannot take the lock of " + dataDirectory.toStdString());
+        throw FileError(FileError::Problem::other, "Cannot take the lock of " + dataDirectory.toStdString());
     }
 }
 

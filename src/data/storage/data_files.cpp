@@ -1,9 +1,12 @@
 #include "data/storage/data_files.h"
 
+#include "data/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -29,20 +32,25 @@ bool exists(const QString& path)
     if (status.type() == std::filesystem::file_type::not_found)
         return false;
     if (error)
-        throw std::runtime_error("Cannot look at " + path.toStdString() + ": " + error.message());
+        throw FileError::fromErrorCode(error, "Cannot look at " + path.toStdString());
     return true;
 }
 
 void writeNewFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
-        throw std::runtime_error("Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const int systemError = errno;
+        throw FileError(FileError::problemOf(systemError),
+            "Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    }
     if (file.write(bytes) != bytes.size() || !file.flush()) {
+        const int systemError = errno;
         const QString why = file.errorString();
         file.close();
         file.remove();
-        throw std::runtime_error("Cannot write " + path.toStdString() + ": " + why.toStdString());
+        throw FileError(
+            FileError::problemOf(systemError), "Cannot write " + path.toStdString() + ": " + why.toStdString());
     }
 }
 
@@ -57,7 +65,7 @@ void syncFiles(const QStringList& paths)
         synced = synced && ::_commit(file.handle()) == 0;
 #endif
         if (!synced)
-            throw std::runtime_error("Cannot write " + path.toStdString() + " to disk");
+            throw FileError::fromErrno(errno, "Cannot write " + path.toStdString() + " to disk");
     }
 }
 
@@ -83,15 +91,14 @@ void move(const QString& from, const QString& to)
     std::error_code error;
     std::filesystem::rename(fsPath(from), fsPath(to), error);
     if (error)
-        throw std::runtime_error(
-            "Cannot move " + from.toStdString() + " to " + to.toStdString() + ": " + error.message());
+        throw FileError::fromErrorCode(error, "Cannot move " + from.toStdString() + " to " + to.toStdString());
 }
 
 QString createUniqueDirectory(const QString& base)
 {
     const QString parent = QFileInfo(base).absolutePath();
     if (!QDir().mkpath(parent))
-        throw std::runtime_error("Cannot create " + parent.toStdString());
+        throw FileError::fromErrno(errno, "Cannot create " + parent.toStdString());
     // Far more than a second can hold; the bound only keeps a broken file
     // system from looping forever.
     for (int n = 1; n <= 100000; ++n) {
@@ -100,7 +107,7 @@ QString createUniqueDirectory(const QString& base)
         if (std::filesystem::create_directory(fsPath(candidate), error))
             return candidate;
         if (error && error != std::errc::file_exists)
-            throw std::runtime_error("Cannot create " + candidate.toStdString() + ": " + error.message());
+            throw FileError::fromErrorCode(error, "Cannot create " + candidate.toStdString());
         // The name is taken (by a directory or anything else): try the next.
     }
     throw std::runtime_error("Cannot create a directory named like " + base.toStdString());

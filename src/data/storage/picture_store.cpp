@@ -1,5 +1,6 @@
 #include "data/storage/picture_store.h"
 
+#include "data/errors.h"
 #include "data/storage/atomic_file.h"
 
 #include <QBuffer>
@@ -21,6 +22,7 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
+#include <cerrno>
 #include <mutex>
 #include <stdexcept>
 #include <string>
@@ -139,7 +141,7 @@ void storeOnce(const QString& directory, const QString& name, const QByteArray& 
             return;
     }
     if (!QDir().mkpath(directory))
-        throw std::runtime_error("Cannot create the pictures directory " + text(directory));
+        throw FileError::fromErrno(errno, "Cannot create the pictures directory " + text(directory));
     writeFileAtomically(path, jpeg);
     syncDirectory(directory);
 }

@@ -2,7 +2,7 @@
 
 // What the checkpoint screens do with a checkpoint. Each flow asks first
 // (a dialog over `screen`, the page that started it) and then runs the
-// repository operation as a guarded write: a failure shows "Fehler: …" and
+// repository operation as a guarded write: a failure shows its notice and
 // changes nothing else. A flow whose page has gone away by the time the
 // question is answered stops quietly.
 

@@ -263,7 +263,7 @@ QFuture<bool> ExamPage::switchMode(GradingMode mode)
 
     const auto total = promptText(this, QStringLiteral("Auf Punktebewertung umstellen?"),
         QStringLiteral("Bereits eingetragene Noten werden verworfen. Abwesenheiten bleiben erhalten.\n\nGesamtpunkte"),
-        QStringLiteral("Umstellen"), QStringLiteral("20"));
+        QStringLiteral("Umstellen"), QStringLiteral("20"), std::nullopt, QStringLiteral("Bitte eine Zahl eingeben."));
     whenDone(this, total, [page, state, examId, answer](const std::optional<QString>& text) {
         if (!text || !page) {
             answer(false);

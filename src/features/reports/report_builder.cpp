@@ -107,7 +107,7 @@ std::unique_ptr<ReportDocument> ReportBuilder::examResults(const Exam& exam) con
     const bool points = exam.mode == GradingMode::points;
     const Track* track = gradebook_->track(exam.trackId);
     if (!track)
-        throw StateError("Track not found");
+        throw RowMissingError(RowMissingError::Row::track, "Track not found");
 
     ReportWriter writer(fonts_, QPageLayout::Portrait);
     header(writer, l10n_.examReportTitle(exam.name),

@@ -56,7 +56,7 @@ RenderInput renderInput(const ReportRequest& request, const QComboBox* term, con
 std::unique_ptr<ReportDocument> makeReport(const GradebookPtr& book, const RenderInput& input)
 {
     if (!book)
-        throw StateError("Class not found");
+        throw RowMissingError(RowMissingError::Row::schoolClass, "Class not found");
     const Exam* exam = nullptr;
     const Student* student = nullptr;
     switch (input.request.kind) {
@@ -65,12 +65,12 @@ std::unique_ptr<ReportDocument> makeReport(const GradebookPtr& book, const Rende
     case ReportRequest::Kind::examResults:
         exam = book->exam(input.request.itemId);
         if (!exam)
-            throw StateError("Exam not found");
+            throw RowMissingError(RowMissingError::Row::exam, "Exam not found");
         break;
     case ReportRequest::Kind::studentReport:
         student = book->student(input.request.itemId);
         if (!student)
-            throw StateError("Student not found");
+            throw RowMissingError(RowMissingError::Row::student, "Student not found");
         break;
     }
     const ReportBuilder builder(book, ReportFonts::load(), AppLocalizations::of(), input.averageDecimals);
@@ -132,9 +132,9 @@ template <typename Work> auto onWorker(QFuture<GradebookPtr> book, Work work)
         .unwrap();
 }
 
-void showError(QWidget* context, const QString& message)
+void showError(QWidget* context, const QString& text)
 {
-    showToast(context, AppLocalizations::of().errorMessage(message), true);
+    showToast(context, text, true);
 }
 
 } // namespace

@@ -34,8 +34,8 @@ class ReportDocument;
 //
 // While a report is made or written the dialog is busy: an indeterminate
 // bar shows. Both actions are disabled then, and while a file or print
-// dialog is open over this one. Failures end in the notice
-// "Fehler: …" and leave the dialog open; a cancelled file or print dialog
+// dialog is open over this one. Failures end in an error notice (the
+// German sentence for the failure) and leave the dialog open; a cancelled file or print dialog
 // ends quietly. Escape or closing the window closes the dialog, also while
 // busy: the work in flight then finishes without a notice.
 class ReportDialog : public AppDialog {

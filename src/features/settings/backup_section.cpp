@@ -9,6 +9,7 @@
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"
 #include "ui/data_replacement.h"
+#include "ui/error_text.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/router.h"
 #include "ui/routes.h"
@@ -195,7 +196,7 @@ void BackupSection::importData()
             rememberFolder(state_.preferences().get(), FileKind::backup, *chosen);
             setBusy(true);
             // Reading fails only with InvalidBackupException; its reason
-            // picks the notice. The watcher goes with this section.
+            // picks the sentence. The watcher goes with this section.
             auto* watcher = new QFutureWatcher<BackupContents>(this);
             connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher] {
                 watcher->deleteLater();
@@ -203,10 +204,8 @@ void BackupSection::importData()
                 std::shared_ptr<BackupContents> contents;
                 try {
                     contents = std::make_shared<BackupContents>(watcher->future().result());
-                } catch (const InvalidBackupException& error) {
-                    showToast(this, error.reason() == "newerVersion" ? newerBackupText() : invalidBackupText(), true);
-                    return;
                 } catch (...) {
+                    showToast(this, errorText(std::current_exception()), true);
                     return;
                 }
                 checkAndImport(contents);
@@ -217,7 +216,7 @@ void BackupSection::importData()
 
 QString BackupSection::invalidBackupText()
 {
-    return QStringLiteral("Die Datei ist keine gültige Kladdora-Sicherung.");
+    return errorSentence(ErrorKind::backupInvalid);
 }
 
 QString BackupSection::damagedBackupText()
@@ -228,7 +227,7 @@ QString BackupSection::damagedBackupText()
 
 QString BackupSection::newerBackupText()
 {
-    return QStringLiteral("Die Sicherung stammt von einer neueren Programmversion.");
+    return errorSentence(ErrorKind::backupNewer);
 }
 
 void BackupSection::checkAndImport(const std::shared_ptr<BackupContents>& contents)

@@ -3,6 +3,7 @@
 #include "data/session/database_session.h"
 #include "l10n/app_localizations.h"
 #include "ui/data_replacement.h"
+#include "ui/error_text.h"
 #include "ui/run_guarded.h"
 #include "ui/theme/theme.h"
 #include "ui/when_done.h"
@@ -175,7 +176,7 @@ void PasswordDialog::submit()
             self->turn_.reset();
             if (!fits)
                 return;
-            self->showError(QStringLiteral("Falsches Passwort."));
+            self->showError(errorSentence(ErrorKind::wrongPassword));
             self->current_->setFocus(Qt::OtherFocusReason);
             self->current_->selectAll();
         });

@@ -2,6 +2,7 @@
 
 #include "data/database/avatar_seed.h"
 #include "l10n/app_localizations.h"
+#include "ui/error_text.h"
 #include "ui/modal_result.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/student_avatar.h"
@@ -216,22 +217,30 @@ void StudentDialog::importPicture(const QString& path)
             setError(file.error);
             return;
         }
-        // Import fails for bytes that are no image; that is an answer too.
+        // Import fails for bytes that are no image, or when the picture
+        // cannot be stored; either is an answer too.
         const auto imported = store_.import(*file.bytes)
-                                  .then([](const QString& name) { return std::optional<QString>(name); })
-                                  .onFailed([] { return std::optional<QString>(); });
-        whenDone(this, imported, [this](const std::optional<QString>& name) { finishImport(name); });
+                                  .then([](const QString& name) {
+                                      return ImportOutcome {name, {}};
+                                  })
+                                  .onFailed([] {
+                                      return ImportOutcome {{}, std::current_exception()};
+                                  });
+        whenDone(this, imported, [this](const ImportOutcome& outcome) { finishImport(outcome); });
     });
 }
 
-void StudentDialog::finishImport(const std::optional<QString>& name)
+void StudentDialog::finishImport(const ImportOutcome& outcome)
 {
     setBusy(false);
-    if (!name) {
-        setError(pictureUnreadable);
+    if (!outcome.name) {
+        // Bytes that are no image keep the dialog's own words; anything
+        // else (a full disk, say) gets the sentence for its kind.
+        setError(
+            errorKind(outcome.error) == ErrorKind::unsupportedImage ? pictureUnreadable : errorText(outcome.error));
         return;
     }
-    picture_ = *name;
+    picture_ = *outcome.name;
     setError({});
     showPicture();
 }

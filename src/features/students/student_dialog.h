@@ -8,6 +8,7 @@
 #include <QFuture>
 #include <QString>
 
+#include <exception>
 #include <optional>
 
 class QLabel;
@@ -75,7 +76,12 @@ protected:
 private:
     void choosePicture();
     void importPicture(const QString& path);
-    void finishImport(const std::optional<QString>& name);
+    // The stored picture's name, or why there is none.
+    struct ImportOutcome {
+        std::optional<QString> name;
+        std::exception_ptr error;
+    };
+    void finishImport(const ImportOutcome& outcome);
     void setBusy(bool busy);
     void setError(const QString& text);
     void showPicture();

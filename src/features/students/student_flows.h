@@ -2,8 +2,8 @@
 
 // What the students tab does with a class's students. Each flow that asks
 // opens its dialog over `screen` (the calling tab) and, on an answer, runs
-// the repository operation as a guarded write: a failure shows
-// "Fehler: {message}" and changes nothing else. After every awaited step a
+// the repository operation as a guarded write: a failure shows its error
+// notice and changes nothing else. After every awaited step a
 // flow stops quietly when the calling screen has gone away.
 
 #include "data/database/rows.h"

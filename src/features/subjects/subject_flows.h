@@ -5,7 +5,7 @@
 // window of `context`, the widget that started it) goes on only when
 // `context` still exists once the answer is there; then it runs the
 // repository operation as a guarded write, without a notice on success and
-// with "Fehler: …" on failure. The lists follow by themselves.
+// with an error notice on failure. The lists follow by themselves.
 
 #include "data/database/rows.h"
 

@@ -1,6 +1,6 @@
 #include "ui/widgets/async_view.h"
 
-#include "l10n/app_localizations.h"
+#include "ui/error_text.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -63,9 +63,9 @@ void AsyncView::showLoading()
     replace(centred(bar, QStringLiteral("loadingView")));
 }
 
-void AsyncView::showError(const QString& message)
+void AsyncView::showError(std::exception_ptr error)
 {
-    showErrorText(AppLocalizations::of().errorMessage(message));
+    showErrorText(kladdora::errorText(error));
 }
 
 void AsyncView::showErrorText(const QString& text)

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <exception>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -16,7 +18,7 @@ namespace kladdora {
 // Shows one asynchronous value the same way on every screen:
 //
 //   loading  a centred progress bar, 160 px wide
-//   error    centred, "Fehler: {message}"
+//   error    centred, the German sentence for the error (errorText)
 //   data     the widget the builder makes for the data
 //
 // Watching a live value (anything with `value()` returning AsyncValue<T> and
@@ -50,7 +52,9 @@ public:
     template <typename T, typename Builder> void setValue(const AsyncValue<T>& value, Builder&& builder)
     {
         if (value.hasError()) {
-            showError(value.errorMessage());
+            showError(value.errorObject()
+                    ? value.errorObject()
+                    : std::make_exception_ptr(std::runtime_error(value.errorMessage().toStdString())));
             return;
         }
         if (!value.hasData()) {
@@ -78,8 +82,8 @@ public:
 
     // The three views, for screens that track their state themselves.
     void showLoading();
-    // "Fehler: {message}".
-    void showError(const QString& message);
+    // The sentence for `error`; its detail goes to the log.
+    void showError(std::exception_ptr error);
     // An error worded by the caller, shown as it is.
     void showErrorText(const QString& text);
     // Shows `content` (this view takes it over); the previous data widget is
@@ -89,7 +93,7 @@ public:
     State state() const { return state_; }
     // The data widget while the state is Data, else null.
     QWidget* content() const;
-    // The shown error text ("Fehler: …") while the state is error.
+    // The shown error text while the state is error.
     QString errorText() const;
 
 private:

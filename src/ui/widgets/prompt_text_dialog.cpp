@@ -13,10 +13,11 @@
 namespace kladdora {
 
 QFuture<std::optional<QString>> promptText(QWidget* context, const QString& title, const QString& label,
-    const QString& confirmLabel, const std::optional<QString>& initial, const std::optional<QString>& placeholder)
+    const QString& confirmLabel, const std::optional<QString>& initial, const std::optional<QString>& placeholder,
+    const std::optional<QString>& emptyText)
 {
-    auto* dialog
-        = new PromptTextDialog(title, label, confirmLabel, initial, placeholder, context ? context->window() : nullptr);
+    auto* dialog = new PromptTextDialog(
+        title, label, confirmLabel, initial, placeholder, context ? context->window() : nullptr, emptyText);
     QPointer<PromptTextDialog> guard(dialog);
     return openModal<std::optional<QString>>(
         dialog,
@@ -29,7 +30,8 @@ QFuture<std::optional<QString>> promptText(QWidget* context, const QString& titl
 }
 
 PromptTextDialog::PromptTextDialog(const QString& title, const QString& label, const QString& confirmLabel,
-    const std::optional<QString>& initial, const std::optional<QString>& placeholder, QWidget* parent)
+    const std::optional<QString>& initial, const std::optional<QString>& placeholder, QWidget* parent,
+    const std::optional<QString>& emptyText)
     : AppDialog(title, parent)
 {
     setObjectName(QStringLiteral("promptTextDialog"));
@@ -46,7 +48,7 @@ PromptTextDialog::PromptTextDialog(const QString& title, const QString& label, c
         input_->setPlaceholderText(*placeholder);
     label_->setBuddy(input_);
 
-    emptyLine_ = new QLabel(l10n.nameRequired());
+    emptyLine_ = new QLabel(emptyText.value_or(l10n.nameRequired()));
     emptyLine_->setObjectName(QStringLiteral("emptyTextLine"));
     emptyLine_->setTextFormat(Qt::PlainText);
     theme::setTextStyle(emptyLine_, theme::TextStyle::small);

@@ -15,25 +15,27 @@ namespace kladdora {
 // Asks for one line of text, usually a name. Modal over the window of
 // `context`; the future finishes with the text without its leading and
 // trailing white space, or with none when the dialog was cancelled.
-// Submitting only white space keeps the dialog open and shows
-// "Bitte einen Namen eingeben.".
+// Submitting only white space keeps the dialog open and shows `emptyText`,
+// by default "Bitte einen Namen eingeben." (a prompt for a number says
+// "Bitte eine Zahl eingeben.").
 //
 //   whenDone(this, promptText(this, QStringLiteral("Fach umbenennen"), QStringLiteral("Name"),
 //                                 QStringLiteral("Speichern"), subject.name),
 //       [this](std::optional<QString> name) { if (name) rename(*name); });
 QFuture<std::optional<QString>> promptText(QWidget* context, const QString& title, const QString& label,
     const QString& confirmLabel, const std::optional<QString>& initial = std::nullopt,
-    const std::optional<QString>& placeholder = std::nullopt);
+    const std::optional<QString>& placeholder = std::nullopt, const std::optional<QString>& emptyText = std::nullopt);
 
 // The dialog behind `promptText`, at most 420 px wide: the label, the input
 // (focused, Enter submits) and, once an empty text was submitted, the line
-// "Bitte einen Namen eingeben." until the dialog closes.
+// `emptyText` ("Bitte einen Namen eingeben." unless given) until the dialog
+// closes.
 class PromptTextDialog : public AppDialog {
     Q_OBJECT
 public:
     PromptTextDialog(const QString& title, const QString& label, const QString& confirmLabel,
         const std::optional<QString>& initial = std::nullopt, const std::optional<QString>& placeholder = std::nullopt,
-        QWidget* parent = nullptr);
+        QWidget* parent = nullptr, const std::optional<QString>& emptyText = std::nullopt);
 
     // The submitted, trimmed text once the dialog was accepted, else none.
     const std::optional<QString>& submitted() const { return submitted_; }

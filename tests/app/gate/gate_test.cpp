@@ -177,7 +177,9 @@ TEST_F(GateTest, CorruptFilesShowTheError)
         EXPECT_FALSE(error.isEmpty());
         auto* text = testing::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
         ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->text(), QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + error);
+        EXPECT_EQ(text->text(),
+            QStringLiteral("Die Daten konnten nicht geöffnet werden: Die Daten sind beschädigt und können nicht "
+                           "gelesen werden. Bitte eine Sicherung importieren."));
         EXPECT_TRUE(text->isVisible());
         EXPECT_EQ(pagesMade, 0);
         expectOneView(*testing::gateOf(app.get()));
@@ -187,7 +189,7 @@ TEST_F(GateTest, CorruptFilesShowTheError)
 TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
 {
     // A plain file where the data directory should be: it cannot be created.
-    // Its long name makes the message wrap over several lines.
+    // The message wraps over several lines.
     const AppPaths blocked {dir.file(QString(120, QLatin1Char('x')))};
     writeFile(blocked.dataDirectory, "kein Verzeichnis");
     auto app = makeApp(blocked);
@@ -196,8 +198,10 @@ TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
     auto* text = testing::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(),
-        QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + app->state().session().state().errorMessage());
-    EXPECT_TRUE(text->text().contains(blocked.dataDirectory));
+        QStringLiteral("Die Daten konnten nicht geöffnet werden: Beim Lesen oder Schreiben der Daten ist etwas "
+                       "schiefgegangen. Bitte prüfen, ob das Laufwerk erreichbar ist, und erneut versuchen."));
+    // The path is the developer's matter, not the teacher's.
+    EXPECT_FALSE(text->text().contains(blocked.dataDirectory));
 
     // Every line is visible: the label is as tall as its wrapped text, once
     // the layout has placed it.

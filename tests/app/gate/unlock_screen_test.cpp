@@ -230,8 +230,11 @@ TEST_F(UnlockScreenTest, OtherFailuresAreShownAndTheButtonComesBack)
     EXPECT_FALSE(screen->isWrongPassword());
     EXPECT_TRUE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
     EXPECT_TRUE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    // The German sentence; the engine's words (`error`) go to the log only.
     EXPECT_EQ(testing::child<QLabel>(screen, "unlockError")->text(),
-        QStringLiteral("Die Daten konnten nicht geöffnet werden: ") + error);
+        QStringLiteral("Die Daten konnten nicht geöffnet werden: Der Vorgang konnte nicht abgeschlossen werden. "
+                       "Bitte erneut versuchen."));
+    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->text().contains(error));
     EXPECT_EQ(testing::child<QLineEdit>(screen, "passwordField")->text(), QStringLiteral("geheim"));
     EXPECT_TRUE(std::holds_alternative<DatabaseLocked>(session->state().value()));
 

@@ -12,6 +12,7 @@
 #include "testkit/await.h"
 #include "testkit/class_data_env.h"
 #include "testkit/find_child.h"
+#include "testkit/log_capture.h"
 #include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
 #include "ui/router.h"
@@ -510,10 +511,13 @@ TEST_F(CheckpointScreensTest, ListThatFailsToLoadShowsTheErrorInItsPlace)
             ctx.markChanged(QStringLiteral("checkpoints"));
         }));
     };
+    testing::LogCapture log;
     moveTable("ALTER TABLE checkpoints RENAME TO parked");
     ASSERT_TRUE(waitUntil([&] { return view->state() == AsyncView::State::error; }));
-    EXPECT_TRUE(view->errorText().startsWith(QStringLiteral("Fehler: "))) << qPrintable(view->errorText());
-    EXPECT_TRUE(view->errorText().contains(QStringLiteral("checkpoints"))) << qPrintable(view->errorText());
+    EXPECT_EQ(
+        view->errorText(), QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen."));
+    // The engine's words are in the log.
+    EXPECT_TRUE(log.text().contains(QStringLiteral("checkpoints"))) << qPrintable(log.text());
     EXPECT_EQ(router().location(), Routes::checkpoints(id));
 
     moveTable("ALTER TABLE parked RENAME TO checkpoints");
@@ -565,7 +569,8 @@ TEST_F(CheckpointScreensTest, FailedWritesShowTheErrorAndGoNowhere)
         ASSERT_TRUE(waitUntil([&] { return testing::toasts(app()).size() > shown; })) << c.name;
         Toast* notice = testing::toasts(app()).last();
         EXPECT_TRUE(notice->isError()) << c.name;
-        EXPECT_TRUE(notice->text().startsWith(QStringLiteral("Fehler: injected fault"))) << qPrintable(notice->text());
+        EXPECT_EQ(
+            notice->text(), QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen."));
         test_env::clearFault(database());
         // Whatever the failed write would have done next has had its turn.
         QCoreApplication::processEvents();

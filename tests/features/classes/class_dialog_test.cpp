@@ -269,7 +269,7 @@ TEST_F(ClassFlowTest, FailedWriteShowsTheErrorAndStaysWhereItIs)
     ToastHost* host = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (host = ToastHost::find(app.shell())) && !host->toasts().isEmpty(); }));
     EXPECT_TRUE(host->toasts().last()->isError());
-    EXPECT_TRUE(host->toasts().last()->text().startsWith(QStringLiteral("Fehler: ")));
+    EXPECT_EQ(host->toasts().last()->text(), QStringLiteral("Die Klasse ist nicht mehr vorhanden."));
     EXPECT_EQ(router().location(), Routes::schoolClass(id));
     EXPECT_EQ(allClasses().size(), 1);
 }

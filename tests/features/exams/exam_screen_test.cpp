@@ -402,6 +402,23 @@ TEST_F(ExamScreenTest, SwitchingToPointsAsksForTheTotal)
         EXPECT_EQ(changes(), before);
     }
 
+    // An empty total asks for a number, not a name, and the prompt stays.
+    {
+        const auto before = changes();
+        pointsSegment->click();
+        auto* asking = testing::shownDialog<PromptTextDialog>(app());
+        ASSERT_NE(asking, nullptr);
+        testing::child<QLineEdit>(asking, "promptInput")->setText(QStringLiteral("  "));
+        testing::child<QPushButton>(asking, "confirmButton")->click();
+        auto* hint = testing::child<QLabel>(asking, "emptyTextLine");
+        EXPECT_TRUE(waitUntil([&] { return hint->isVisible(); }));
+        EXPECT_EQ(hint->text(), QStringLiteral("Bitte eine Zahl eingeben."));
+        EXPECT_TRUE(asking->isVisible());
+        testing::child<QPushButton>(asking, "cancelButton")->click();
+        EXPECT_TRUE(waitUntil([&] { return toggle->selected() == GradingMode::direct; }));
+        EXPECT_EQ(changes(), before);
+    }
+
     // Accepted: the built-in key, grades dropped, absences kept.
     pointsSegment->click();
     auto* prompt = testing::shownDialog<PromptTextDialog>(app());

@@ -449,7 +449,9 @@ TEST_F(GradingKeyPanelTest, AFailedWriteShowsTheErrorAndTheStoredKeyAgain)
     enter(field(panel.get(), QStringLiteral("totalPointsField")), QStringLiteral("30"));
     EXPECT_TRUE(waitUntil([&] {
         const QStringList toasts = testing::toastTexts(app());
-        return !toasts.isEmpty() && toasts.last().startsWith(QStringLiteral("Fehler: "));
+        return !toasts.isEmpty()
+            && toasts.last()
+            == QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen.");
     }));
     EXPECT_TRUE(waitUntil([&] { return minPointsField(panel.get(), 1)->text() == QStringLiteral("18,5"); }));
     EXPECT_EQ(storedExam().totalPoints, 20);

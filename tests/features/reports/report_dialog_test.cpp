@@ -9,9 +9,11 @@
 #include "testkit/fake_file_dialogs.h"
 #include "testkit/fake_print_service.h"
 #include "testkit/file_size_limit.h"
+#include "testkit/log_capture.h"
 #include "testkit/pdf_tools.h"
 #include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
+#include "ui/error_text.h"
 #include "ui/routes.h"
 
 #include <QApplication>
@@ -289,14 +291,16 @@ TEST_F(ReportDialogTest, AFailedWriteKeepsTheDialogAndTheExistingFile)
         const char* what;
         QString target;
         bool diskFull;
+        ErrorKind kind;
     } cases[] = {
-        {"into a folder that is not there", dir.file(QStringLiteral("fehlt/bericht.pdf")), false},
-        {"over an existing file, the disk full halfway through", existing, true},
+        {"into a folder that is not there", dir.file(QStringLiteral("fehlt/bericht.pdf")), false, ErrorKind::notFound},
+        {"over an existing file, the disk full halfway through", existing, true, ErrorKind::noSpace},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const qsizetype notices = toasts().size();
         std::optional<QString> notice;
+        testing::LogCapture log;
         {
             std::optional<FileSizeLimit> full;
             if (c.diskFull)
@@ -306,8 +310,9 @@ TEST_F(ReportDialogTest, AFailedWriteKeepsTheDialogAndTheExistingFile)
             notice = nextToast(notices);
         }
         ASSERT_TRUE(notice);
-        EXPECT_TRUE(notice->startsWith(QStringLiteral("Fehler: Cannot write ") + c.target + QStringLiteral(": ")))
-            << notice->toStdString();
+        EXPECT_EQ(*notice, errorSentence(c.kind));
+        // The path and the system's words are in the log only.
+        EXPECT_TRUE(log.text().contains(QStringLiteral("Cannot write ") + c.target)) << log.text().toStdString();
         ASSERT_FALSE(dialog.isNull());
         EXPECT_TRUE(waitUntil([&] { return idle(dialog); }));
         EXPECT_TRUE(dialog->isVisible());
@@ -329,9 +334,9 @@ TEST_F(ReportDialogTest, ReportsOfWhatIsGoneFail)
         const char* error;
     } cases[] = {
         {{ReportRequest::Kind::examResults, fixture.classId, 99999, {QStringLiteral("Mathe")}},
-            "Fehler: Exam not found"},
+            "Die Prüfung ist nicht mehr vorhanden."},
         {{ReportRequest::Kind::studentReport, fixture.classId, 99999, {QStringLiteral("Anna")}},
-            "Fehler: Student not found"},
+            "Der Schüler ist nicht mehr vorhanden."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.error);
@@ -356,7 +361,7 @@ TEST_F(ReportDialogTest, ReportsOfWhatIsGoneFail)
     const qsizetype notices = toasts().size();
     dialogs->answer(existing);
     saveButton(dialog)->click();
-    EXPECT_EQ(nextToast(notices), QStringLiteral("Fehler: Class not found"));
+    EXPECT_EQ(nextToast(notices), QStringLiteral("Die Klasse ist nicht mehr vorhanden."));
     EXPECT_TRUE(waitUntil([&] { return idle(dialog); }));
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_EQ(read(existing), earlier);
@@ -398,7 +403,7 @@ TEST_F(ReportDialogTest, PrintsThePagesItSaves)
     // A printer that fails.
     printing->failNext("The printer is out of paper");
     printButton(dialog)->click();
-    EXPECT_EQ(nextToast(0), QStringLiteral("Fehler: The printer is out of paper"));
+    EXPECT_EQ(nextToast(0), errorSentence(ErrorKind::other));
     EXPECT_TRUE(waitUntil([&] { return printing->jobs().size() == 2 && idle(dialog); }));
 
     // Printed: the dialog stays, with no notice.
@@ -426,9 +431,9 @@ TEST_F(ReportDialogTest, WithoutPlatformServicesItSaysSo)
     ReportDialog* dialog = open(classRequest());
     ASSERT_NE(dialog, nullptr);
     saveButton(dialog)->click();
-    EXPECT_EQ(nextToast(0), QStringLiteral("Fehler: ") + fileDialogsUnavailableText());
+    EXPECT_EQ(nextToast(0), fileDialogsUnavailableText());
     printButton(dialog)->click();
-    EXPECT_EQ(nextToast(1), QStringLiteral("Fehler: ") + printServiceUnavailableText());
+    EXPECT_EQ(nextToast(1), printServiceUnavailableText());
     EXPECT_TRUE(idle(dialog));
     EXPECT_TRUE(dialog->isVisible());
 }

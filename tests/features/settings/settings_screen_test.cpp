@@ -272,7 +272,7 @@ TEST(SettingsScreen, APasswordThatCannotBeSetForAFullDiskLeavesTheDataAsItWas)
         const kladdora::testing::FileSizeLimit full(size + 64);
         submitPassword(root, {}, QStringLiteral("geheim"), QStringLiteral("geheim"));
         ASSERT_TRUE(waitUntil(
-            [&] { return !s.toasts().filter(QStringLiteral("Fehler: ")).isEmpty() && s.app.shell() != nullptr; }));
+            [&] { return !s.toasts().filter(QStringLiteral("Speicherplatz")).isEmpty() && s.app.shell() != nullptr; }));
     }
     // The dialog stays for another try; the data is open as before, without
     // a password.

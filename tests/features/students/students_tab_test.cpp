@@ -332,7 +332,8 @@ TEST_F(StudentsTabTest, AFailedWriteSaysSoAndChangesNothing)
     test_env::injectFault(*services().database, "BEFORE UPDATE ON students");
     button(row, "activeButton")->click();
     ASSERT_TRUE(waitUntil([&] { return !testing::toastTexts(app()).isEmpty(); }));
-    EXPECT_TRUE(testing::toastTexts(app()).first().startsWith(QStringLiteral("Fehler: injected fault")));
+    EXPECT_EQ(testing::toastTexts(app()).first(),
+        QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen."));
     test_env::clearFault(*services().database);
     EXPECT_TRUE(stored(anna).active);
     EXPECT_EQ(button(row, "activeButton")->text(), QStringLiteral("Deaktivieren"));

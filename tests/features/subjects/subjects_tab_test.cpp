@@ -568,10 +568,12 @@ TEST_F(SubjectsTabTest, AFailedWriteShowsTheErrorNotice)
     ASSERT_NE(dialog, nullptr);
     testing::child<QLineEdit>(dialog, "trackName")->setText(QStringLiteral("Mündlich"));
     testing::child<QPushButton>(dialog, "confirmButton")->click();
-    // The notice carries the database's message.
+    // The notice says in German that it did not work.
     EXPECT_TRUE(waitUntil([&] {
         const QStringList texts = testing::toastTexts(app());
-        return texts.size() == 1 && texts.front().startsWith(QStringLiteral("Fehler: injected fault"));
+        return texts.size() == 1
+            && texts.front()
+            == QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen.");
     })) << testing::toastTexts(app()).join(" | ").toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tracks"), 1);
     EXPECT_EQ(trackRows(card).size(), 1);
