@@ -77,6 +77,10 @@
 // exam graded in points) and student-report.pdf (its first student).
 //
 //   screenshot --large-reports DIR
+//   screenshot --write-data DIR  writes the fixture's data directory (the
+//                       classes every screenshot shows) to DIR, to try the
+//                       real program on: XDG_DATA_HOME=X with DIR =
+//                       X/net.vostrel/Kladdora
 //
 // writes the same three reports of the benchmarks' large class (35 students,
 // 12 subjects, 432 exams) as large-class-overview.pdf and so on.
@@ -134,7 +138,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QLabel>
 #include <QLineEdit>
@@ -207,7 +213,8 @@ int usage(const char* message)
         "                  [--size WxH] out.png\n"
         "       screenshot --all DIR\n"
         "       screenshot --reports DIR\n"
-        "       screenshot --large-reports DIR\n");
+        "       screenshot --large-reports DIR\n"
+        "       screenshot --write-data DIR\n");
     return 2;
 }
 
@@ -871,6 +878,28 @@ bool arrangeExamScreen(QWidget* page, const Options& options)
 
 } // namespace
 
+// Copies the fixture's data directory to `directory` (which must not exist).
+int writeData(const QString& directory)
+{
+    if (QFileInfo::exists(directory)) {
+        std::fprintf(stderr, "screenshot: %s exists already\n", qPrintable(directory));
+        return 1;
+    }
+    const FixtureDataDir fixture;
+    const QString source = fixture.paths().dataDirectory;
+    QDirIterator files(source, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        const QString file = files.next();
+        const QString target = QDir(directory).filePath(QDir(source).relativeFilePath(file));
+        if (!QDir().mkpath(QFileInfo(target).absolutePath()) || !QFile::copy(file, target)) {
+            std::fprintf(stderr, "screenshot: cannot write %s\n", qPrintable(target));
+            return 1;
+        }
+    }
+    std::printf("wrote %s\n", qPrintable(directory));
+    return 0;
+}
+
 int main(int argc, char** argv)
 {
     const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
@@ -902,6 +931,11 @@ int main(int argc, char** argv)
             if (directory.isEmpty())
                 return usage("--reports takes a directory");
             return writeReports(directory);
+        } else if (arg == QLatin1String("--write-data")) {
+            const QString directory = next();
+            if (directory.isEmpty())
+                return usage("--write-data takes a directory");
+            return writeData(directory);
         } else if (arg == QLatin1String("--large-reports")) {
             const QString directory = next();
             if (directory.isEmpty())
