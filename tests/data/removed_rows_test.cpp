@@ -59,7 +59,8 @@ struct Deletion {
 };
 
 const Deletion deletions[] = {
-    {"student", [](ClassDataEnv& env, const ClassFixture&, std::int64_t graded) { return env.students->remove(graded); },
+    {"student",
+        [](ClassDataEnv& env, const ClassFixture&, std::int64_t graded) { return env.students->remove(graded); },
         [](ClassDataEnv& env, const RemovedRows& rows) { return env.students->restoreRemoved(rows); }},
     {"exam",
         [](ClassDataEnv& env, const ClassFixture& f, std::int64_t) { return env.exams->remove(f.examIds.first()); },
@@ -72,12 +73,11 @@ const Deletion deletions[] = {
     {"subject",
         [](ClassDataEnv& env, const ClassFixture&, std::int64_t graded) {
             // The subject of the student's term grade: term grades go with it.
-            return env.subjects->deleteSubject(scalar(
-                env.database(), "SELECT subject_id FROM term_grades WHERE student_id = ?1 LIMIT 1", graded));
+            return env.subjects->deleteSubject(
+                scalar(env.database(), "SELECT subject_id FROM term_grades WHERE student_id = ?1 LIMIT 1", graded));
         },
         [](ClassDataEnv& env, const RemovedRows& rows) { return env.subjects->restoreRemoved(rows); }},
-    {"class",
-        [](ClassDataEnv& env, const ClassFixture& f, std::int64_t) { return env.classes->remove(f.classId); },
+    {"class", [](ClassDataEnv& env, const ClassFixture& f, std::int64_t) { return env.classes->remove(f.classId); },
         [](ClassDataEnv& env, const RemovedRows& rows) { return env.classes->restoreRemoved(rows); }},
 };
 
@@ -116,8 +116,8 @@ TEST_F(RemovedRowsTest, UndoPutsBackExactlyWhatTheDeletionRemoved)
             EXPECT_EQ(after, before);
         }
     }
-    EXPECT_TRUE(await(env.db->run([](SqlContext& ctx) { return CheckpointService::readDeletedClasses(ctx); }))
-                    .isEmpty());
+    EXPECT_TRUE(
+        await(env.db->run([](SqlContext& ctx) { return CheckpointService::readDeletedClasses(ctx); })).isEmpty());
 }
 
 TEST_F(RemovedRowsTest, UndoFailsAndWritesNothingWhenWhatItHangsFromIsGone)

@@ -117,8 +117,7 @@ RemovedRows RemovedRows::ofSubject(SqlContext& ctx, std::int64_t subjectId)
     rows.tracks = readWhere<Track>(ctx, "tracks", "subject_id = ?1", subjectId);
     rows.exams = readWhere<Exam>(ctx, "exams", "track_id IN (SELECT id FROM tracks WHERE subject_id = ?1)", subjectId);
     rows.gradeEntries = readWhere<GradeEntry>(ctx, "grade_entries",
-        "exam_id IN (SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id WHERE t.subject_id = ?1)",
-        subjectId);
+        "exam_id IN (SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id WHERE t.subject_id = ?1)", subjectId);
     rows.termGrades = readWhere<TermGrade>(ctx, "term_grades", "subject_id = ?1", subjectId);
     return rows;
 }
@@ -129,8 +128,8 @@ RemovedRows RemovedRows::ofTrack(SqlContext& ctx, std::int64_t trackId)
     rows.classId = classOfTrack(ctx, trackId);
     rows.tracks = {readTrack(ctx, trackId)};
     rows.exams = readWhere<Exam>(ctx, "exams", "track_id = ?1", trackId);
-    rows.gradeEntries = readWhere<GradeEntry>(
-        ctx, "grade_entries", "exam_id IN (SELECT id FROM exams WHERE track_id = ?1)", trackId);
+    rows.gradeEntries
+        = readWhere<GradeEntry>(ctx, "grade_entries", "exam_id IN (SELECT id FROM exams WHERE track_id = ?1)", trackId);
     return rows;
 }
 

@@ -64,9 +64,9 @@ void deleteStudent(QWidget* screen, AppState& state, const Student& student)
     const std::int64_t studentId = student.id;
     const QString name = student.firstName + QLatin1Char(' ') + student.lastName;
     const auto question = confirm(screen, l10n.deleteStudentTitle(name),
-            QStringLiteral("Alle Noten dieses Schülers werden gelöscht. Wenn der Schüler die Klasse verlassen hat, "
-                           "deaktiviere ihn stattdessen – dann bleiben seine Noten erhalten."),
-            l10n.deleteAction(), true);
+        QStringLiteral("Alle Noten dieses Schülers werden gelöscht. Wenn der Schüler die Klasse verlassen hat, "
+                       "deaktiviere ihn stattdessen – dann bleiben seine Noten erhalten."),
+        l10n.deleteAction(), true);
     whenDone(screen, question, [caller, app, studentId, name](bool yes) {
         if (!yes || !caller)
             return;
@@ -74,9 +74,8 @@ void deleteStudent(QWidget* screen, AppState& state, const Student& student)
         // replaced meanwhile, the undo fails instead of writing elsewhere.
         const std::shared_ptr<StudentRepository> repository = app->data().services().studentRepository;
         deleteWithUndo(
-            caller, AppLocalizations::of().studentDeleted(name), [repository, studentId] {
-                return repository->remove(studentId);
-            },
+            caller, AppLocalizations::of().studentDeleted(name),
+            [repository, studentId] { return repository->remove(studentId); },
             [repository](const RemovedRows& rows) { return repository->restoreRemoved(rows); });
     });
 }

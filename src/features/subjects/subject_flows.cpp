@@ -27,9 +27,7 @@ SubjectRepository& subjects(AppState& state)
 // replaced meanwhile, the undo fails instead of writing into other data.
 auto removal(AppState& state, QFuture<RemovedRows> (SubjectRepository::*remove)(std::int64_t), std::int64_t id)
 {
-    return [repository = state.data().services().subjectRepository, remove, id] {
-        return ((*repository).*remove)(id);
-    };
+    return [repository = state.data().services().subjectRepository, remove, id] { return ((*repository).*remove)(id); };
 }
 
 auto restoral(AppState& state)

@@ -213,7 +213,9 @@ TEST_F(StudentsTabTest, DeletingAsksFirst)
     EXPECT_EQ(count(list), QStringLiteral("0 Schüler"));
     EXPECT_TRUE(child<QLabel>(list, "studentsEmpty")->isVisible());
     EXPECT_EQ(child<QLabel>(list, "studentsEmpty")->text(), QStringLiteral("Noch keine Schüler in dieser Klasse."));
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    // The only notice is the one that offers to take the deletion back.
+    EXPECT_TRUE(
+        waitUntil([&] { return testing::toastTexts(app()) == QStringList {QStringLiteral("Anna Arndt gelöscht")}; }));
 }
 
 TEST_F(StudentsTabTest, TheNameLeadsToTheStudentsPage)
