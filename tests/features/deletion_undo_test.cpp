@@ -123,7 +123,7 @@ TEST_F(DeletionUndoTest, EachDeletionComesBackFromItsNotice)
 {
     struct Case {
         const char* name;
-        std::function<QString(const DeletionUndoTest&)> location;
+        QString location;
         int tab; // on the class screen; -1 for another screen
         const char* deleteButton;
         // What the page shown after the deletion lists: so many of them
@@ -133,20 +133,20 @@ TEST_F(DeletionUndoTest, EachDeletionComesBackFromItsNotice)
         QString notice;
     };
     const Case cases[] = {
-        {"student", [](const DeletionUndoTest& t) { return Routes::schoolClass(t.classId); }, 0, "deleteStudentButton",
-            "studentRow", 1, QStringLiteral("Lea Adler gelöscht")},
-        {"track", [](const DeletionUndoTest& t) { return Routes::schoolClass(t.classId); }, 1, "deleteTrackButton",
-            "trackRow", 1, QStringLiteral("Bereich „Schriftlich“ gelöscht")},
-        {"subject", [](const DeletionUndoTest& t) { return Routes::schoolClass(t.classId); }, 1, "deleteSubjectButton",
-            "subjectCard", 1, QStringLiteral("Fach „Mathe“ gelöscht")},
+        {"student", Routes::schoolClass(classId), 0, "deleteStudentButton", "studentRow", 1,
+            QStringLiteral("Lea Adler gelöscht")},
+        {"track", Routes::schoolClass(classId), 1, "deleteTrackButton", "trackRow", 1,
+            QStringLiteral("Bereich „Schriftlich“ gelöscht")},
+        {"subject", Routes::schoolClass(classId), 1, "deleteSubjectButton", "subjectCard", 1,
+            QStringLiteral("Fach „Mathe“ gelöscht")},
         // The exam screen goes with its exam; the subject screen it leads
         // back to shows the exam again after the undo.
-        {"exam", [](const DeletionUndoTest& t) { return Routes::exam(t.classId, t.examId); }, -1, "deleteExamButton",
-            "examRow", 0, QStringLiteral("Prüfung „Test 1“ gelöscht")},
+        {"exam", Routes::exam(classId, examId), -1, "deleteExamButton", "examRow", 0,
+            QStringLiteral("Prüfung „Test 1“ gelöscht")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(open(c.location(*this), c.tab, c.deleteButton));
+        ASSERT_TRUE(open(c.location, c.tab, c.deleteButton));
         const QStringList before = dump();
         const qsizetype restoredBefore = noticesSaying(QStringLiteral("Wiederhergestellt"));
 

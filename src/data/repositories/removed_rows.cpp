@@ -26,6 +26,55 @@ template <typename Row> QList<Row> readWhere(SqlContext& ctx, const char* table,
     return rows;
 }
 
+// Like readWhere for the two tables without an id column, with each row's
+// rowid: the rowid gives the rows' order, which a restore keeps.
+template <typename Row>
+void readWithRowids(SqlContext& ctx, const char* table, const char* where, std::int64_t id, QList<Row>& rows,
+    QList<std::int64_t>& rowids)
+{
+    Statement st = ctx.prepare(std::string("SELECT rowid, ") + Row::columns + " FROM " + table + " WHERE " + where);
+    st.bind(1, id);
+    while (st.step()) {
+        rowids.append(st.requireInt64(0));
+        rows.append(Row::read(st, 1));
+    }
+}
+
+void bindRow(Statement& st, const GradeEntry& r)
+{
+    st.bind(2, r.examId)
+        .bind(3, r.studentId)
+        .bind(4, toName(r.state))
+        .bind(5, r.grade)
+        .bind(6, r.tendency)
+        .bind(7, r.points);
+}
+void bindRow(Statement& st, const TermGrade& r)
+{
+    st.bind(2, r.studentId).bind(3, r.subjectId).bind(4, toName(r.term)).bind(5, r.grade);
+}
+
+// The rows with their rowids through one prepared statement: a class has
+// thousands of grade entries.
+template <typename Row>
+void insertWithRowids(
+    SqlContext& ctx, const char* table, int columnCount, const QList<Row>& rows, const QList<std::int64_t>& rowids)
+{
+    if (rows.isEmpty())
+        return;
+    std::string params = "?";
+    for (int i = 0; i < columnCount; ++i)
+        params += ", ?";
+    Statement st
+        = ctx.prepare(std::string("INSERT INTO ") + table + " (rowid, " + Row::columns + ") VALUES (" + params + ")");
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        st.reset();
+        st.bind(1, rowids.at(i));
+        bindRow(st, rows.at(i));
+        st.run();
+    }
+}
+
 bool exists(SqlContext& ctx, const char* table, std::int64_t id)
 {
     Statement st = ctx.prepare(std::string("SELECT 1 FROM ") + table + " WHERE id = ?1");
@@ -92,8 +141,12 @@ RemovedRows RemovedRows::ofClass(SqlContext& ctx, std::int64_t classId)
     rows.subjects = std::move(snapshot.subjects);
     rows.tracks = std::move(snapshot.tracks);
     rows.exams = std::move(snapshot.exams);
-    rows.gradeEntries = std::move(snapshot.gradeEntries);
-    rows.termGrades = std::move(snapshot.termGrades);
+    readWithRowids(ctx, "grade_entries",
+        "exam_id IN (SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id"
+        " JOIN subjects s ON s.id = t.subject_id WHERE s.class_id = ?1)",
+        classId, rows.gradeEntries, rows.gradeEntryRowids);
+    readWithRowids(ctx, "term_grades", "student_id IN (SELECT id FROM students WHERE class_id = ?1)", classId,
+        rows.termGrades, rows.termGradeRowids);
     return rows;
 }
 
@@ -103,8 +156,8 @@ RemovedRows RemovedRows::ofStudent(SqlContext& ctx, std::int64_t studentId)
     const Student student = readStudent(ctx, studentId);
     rows.classId = student.classId;
     rows.students = {student};
-    rows.gradeEntries = readWhere<GradeEntry>(ctx, "grade_entries", "student_id = ?1", studentId);
-    rows.termGrades = readWhere<TermGrade>(ctx, "term_grades", "student_id = ?1", studentId);
+    readWithRowids(ctx, "grade_entries", "student_id = ?1", studentId, rows.gradeEntries, rows.gradeEntryRowids);
+    readWithRowids(ctx, "term_grades", "student_id = ?1", studentId, rows.termGrades, rows.termGradeRowids);
     return rows;
 }
 
@@ -116,9 +169,10 @@ RemovedRows RemovedRows::ofSubject(SqlContext& ctx, std::int64_t subjectId)
     rows.subjects = {subject};
     rows.tracks = readWhere<Track>(ctx, "tracks", "subject_id = ?1", subjectId);
     rows.exams = readWhere<Exam>(ctx, "exams", "track_id IN (SELECT id FROM tracks WHERE subject_id = ?1)", subjectId);
-    rows.gradeEntries = readWhere<GradeEntry>(ctx, "grade_entries",
-        "exam_id IN (SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id WHERE t.subject_id = ?1)", subjectId);
-    rows.termGrades = readWhere<TermGrade>(ctx, "term_grades", "subject_id = ?1", subjectId);
+    readWithRowids(ctx, "grade_entries",
+        "exam_id IN (SELECT e.id FROM exams e JOIN tracks t ON t.id = e.track_id WHERE t.subject_id = ?1)", subjectId,
+        rows.gradeEntries, rows.gradeEntryRowids);
+    readWithRowids(ctx, "term_grades", "subject_id = ?1", subjectId, rows.termGrades, rows.termGradeRowids);
     return rows;
 }
 
@@ -128,8 +182,8 @@ RemovedRows RemovedRows::ofTrack(SqlContext& ctx, std::int64_t trackId)
     rows.classId = classOfTrack(ctx, trackId);
     rows.tracks = {readTrack(ctx, trackId)};
     rows.exams = readWhere<Exam>(ctx, "exams", "track_id = ?1", trackId);
-    rows.gradeEntries
-        = readWhere<GradeEntry>(ctx, "grade_entries", "exam_id IN (SELECT id FROM exams WHERE track_id = ?1)", trackId);
+    readWithRowids(ctx, "grade_entries", "exam_id IN (SELECT id FROM exams WHERE track_id = ?1)", trackId,
+        rows.gradeEntries, rows.gradeEntryRowids);
     return rows;
 }
 
@@ -138,7 +192,7 @@ RemovedRows RemovedRows::ofExam(SqlContext& ctx, std::int64_t examId)
     RemovedRows rows;
     rows.classId = classOfExam(ctx, examId);
     rows.exams = {readExam(ctx, examId)};
-    rows.gradeEntries = readWhere<GradeEntry>(ctx, "grade_entries", "exam_id = ?1", examId);
+    readWithRowids(ctx, "grade_entries", "exam_id = ?1", examId, rows.gradeEntries, rows.gradeEntryRowids);
     return rows;
 }
 
@@ -181,17 +235,14 @@ void RemovedRows::insertInto(SqlContext& ctx) const
         parents.require("subjects", "subject", r.subjectId, subjectIds);
     }
 
-    if (schoolClass) {
-        // A whole class: the snapshot's insert, one statement per table.
-        ClassSnapshot {*schoolClass, students, subjects, tracks, exams, gradeEntries, termGrades}.insertInto(ctx);
-        return;
-    }
+    if (schoolClass)
+        insert(ctx, toPatch(*schoolClass));
     insertAll(ctx, students);
     insertAll(ctx, subjects);
     insertAll(ctx, tracks);
     insertAll(ctx, exams);
-    insertAll(ctx, gradeEntries);
-    insertAll(ctx, termGrades);
+    insertWithRowids(ctx, "grade_entries", 6, gradeEntries, gradeEntryRowids);
+    insertWithRowids(ctx, "term_grades", 4, termGrades, termGradeRowids);
 }
 
 } // namespace kladdora

@@ -31,6 +31,10 @@ struct RemovedRows {
     QList<Exam> exams;
     QList<GradeEntry> gradeEntries;
     QList<TermGrade> termGrades;
+    // The rowids of the grade entries and term grades, index by index: they
+    // give those rows' order in their tables, which a restore keeps.
+    QList<std::int64_t> gradeEntryRowids;
+    QList<std::int64_t> termGradeRowids;
 
     // A class deletion also stores a beforeDelete checkpoint, whose pruning
     // may take older automatic checkpoints of the class: the checkpoint it
