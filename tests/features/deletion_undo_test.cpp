@@ -51,7 +51,18 @@ protected:
     QWidget* app() const { return running->root.get(); }
     const Services& services() const { return running->services(); }
     AppDatabase& database() const { return *services().database; }
-    QStringList dump() const { return test_env::dumpTables(database()); }
+    // The data apart from checkpoints: the first change of the session, here
+    // the first deletion, stores its sessionStart checkpoint, which an undo
+    // leaves (the data tests hold checkpoints to exact equality).
+    QStringList dump() const
+    {
+        QStringList rows = test_env::dumpTables(database());
+        rows.removeIf([](const QString& row) {
+            return row.startsWith(QStringLiteral("checkpoints|"))
+                || row.startsWith(QStringLiteral("sqlite_sequence|checkpoints|"));
+        });
+        return rows;
+    }
 
     // Goes to `location` (on the class screen: to tab `tab`) and waits until
     // the page shows a widget named `shown`.
