@@ -29,7 +29,9 @@
 //                       new | edit (the first student, given a photo) |
 //                       delete | list (the class list with a preview that
 //                       holds a header, names and a refused line); or
-//                       inactive, the list scrolled to a deactivated student
+//                       inactive, the list scrolled to a deactivated student;
+//                       or deleted, the first student deleted and the notice
+//                       that offers to take it back
 //   --subject <which>   on a class screen: go on to the class's first
 //                       subject (first), or to a new subject without tracks
 //                       (no-tracks)
@@ -131,6 +133,7 @@
 #include "ui/run_guarded.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
+#include "ui/widgets/toast.h"
 
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -198,7 +201,7 @@ int usage(const char* message)
         "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
         "                  [--dialog create|edit|duplicate|checkpoint|delete-class|exam]\n"
         "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
-        "                  [--students new|edit|delete|list|inactive]\n"
+        "                  [--students new|edit|delete|deleted|list|inactive]\n"
         "                  [--exam direct|points] [--student] [--errors]\n"
         "                  [--left-invalid] [--absent-undo]\n"
         "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
@@ -315,6 +318,10 @@ QList<Shot> allShots()
             at(cls,
                 {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
                     QStringLiteral("delete")})},
+        {"class-students-deleted",
+            at(cls,
+                {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
+                    QStringLiteral("deleted")})},
         {"dialog-class-list",
             at(cls,
                 {QStringLiteral("--tab"), QStringLiteral("students"), QStringLiteral("--students"),
@@ -735,6 +742,20 @@ bool arrangeStudentsTab(QMainWindow& window, QWidget* page, AppState& state, con
         first->findChild<QPushButton*>(QStringLiteral("editStudentButton"))->click();
     } else if (options.students == QLatin1String("delete")) {
         first->findChild<QPushButton*>(QStringLiteral("deleteStudentButton"))->click();
+    } else if (options.students == QLatin1String("deleted")) {
+        // Confirmed: the notice that offers to take the deletion back.
+        first->findChild<QPushButton*>(QStringLiteral("deleteStudentButton"))->click();
+        settle(250);
+        auto* question = window.findChild<ConfirmDialog*>();
+        if (!question)
+            return false;
+        question->findChild<QPushButton*>(QStringLiteral("confirmButton"))->click();
+        const bool shown = waitUntil([&] {
+            ToastHost* host = ToastHost::find(&window);
+            return host && !host->toasts().isEmpty() && host->toasts().last()->hasAction();
+        });
+        settle(500);
+        return shown;
     } else if (options.students == QLatin1String("list")) {
         list->findChild<QPushButton*>(QStringLiteral("importListButton"))->click();
         settle(100);

@@ -49,11 +49,15 @@ public:
     // Title of the class dialog when a class is copied into the next school year.
     virtual QString duplicateClassTitle(const QString& name) const = 0;
     virtual QString deleteClassTitle(const QString& name) const = 0;
+    // The notice after a deletion that offers to take it back.
+    virtual QString classDeleted(const QString& name) const = 0;
 
     // --- students --------------------------------------------------------
     virtual QString studentCount(int count) const = 0;
     // `name`: the student's full name; written without quotes.
     virtual QString deleteStudentTitle(const QString& name) const = 0;
+    // `name`: the student's full name; written without quotes.
+    virtual QString studentDeleted(const QString& name) const = 0;
 
     // --- subjects and tracks ---------------------------------------------
     virtual QString weightShare(const QString& weight, const QString& share) const = 0;
@@ -61,10 +65,13 @@ public:
     virtual QString gradedCount(int graded, int total) const = 0;
     virtual QString deleteSubjectTitle(const QString& name) const = 0;
     virtual QString deleteTrackTitle(const QString& name) const = 0;
+    virtual QString subjectDeleted(const QString& name) const = 0;
+    virtual QString trackDeleted(const QString& name) const = 0;
 
     // --- exams -----------------------------------------------------------
     virtual QString participantsHidden(int count) const = 0;
     virtual QString deleteExamTitle(const QString& name) const = 0;
+    virtual QString examDeleted(const QString& name) const = 0;
     // `max`: the formatted maximum of points.
     virtual QString invalidPoints(const QString& max) const = 0;
     virtual QString absentCount(int count) const = 0;

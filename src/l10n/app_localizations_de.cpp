@@ -38,6 +38,11 @@ QString AppLocalizationsDe::deleteClassTitle(const QString& name) const
     return u"Klasse „"_s + name + u"“ löschen?"_s;
 }
 
+QString AppLocalizationsDe::classDeleted(const QString& name) const
+{
+    return u"Klasse „"_s + name + u"“ gelöscht"_s;
+}
+
 QString AppLocalizationsDe::studentCount(int count) const
 {
     if (isOne(count))
@@ -48,6 +53,11 @@ QString AppLocalizationsDe::studentCount(int count) const
 QString AppLocalizationsDe::deleteStudentTitle(const QString& name) const
 {
     return name + u" löschen?"_s;
+}
+
+QString AppLocalizationsDe::studentDeleted(const QString& name) const
+{
+    return name + u" gelöscht"_s;
 }
 
 QString AppLocalizationsDe::weightShare(const QString& weight, const QString& share) const
@@ -75,6 +85,16 @@ QString AppLocalizationsDe::deleteTrackTitle(const QString& name) const
     return u"Bereich „"_s + name + u"“ löschen?"_s;
 }
 
+QString AppLocalizationsDe::subjectDeleted(const QString& name) const
+{
+    return u"Fach „"_s + name + u"“ gelöscht"_s;
+}
+
+QString AppLocalizationsDe::trackDeleted(const QString& name) const
+{
+    return u"Bereich „"_s + name + u"“ gelöscht"_s;
+}
+
 QString AppLocalizationsDe::participantsHidden(int count) const
 {
     if (isOne(count))
@@ -85,6 +105,11 @@ QString AppLocalizationsDe::participantsHidden(int count) const
 QString AppLocalizationsDe::deleteExamTitle(const QString& name) const
 {
     return u"Prüfung „"_s + name + u"“ löschen?"_s;
+}
+
+QString AppLocalizationsDe::examDeleted(const QString& name) const
+{
+    return u"Prüfung „"_s + name + u"“ gelöscht"_s;
 }
 
 QString AppLocalizationsDe::invalidPoints(const QString& max) const

@@ -11,15 +11,20 @@ public:
 
     QString duplicateClassTitle(const QString& name) const override;
     QString deleteClassTitle(const QString& name) const override;
+    QString classDeleted(const QString& name) const override;
     QString studentCount(int count) const override;
     QString deleteStudentTitle(const QString& name) const override;
+    QString studentDeleted(const QString& name) const override;
     QString weightShare(const QString& weight, const QString& share) const override;
     QString trackAverage(const QString& average) const override;
     QString gradedCount(int graded, int total) const override;
     QString deleteSubjectTitle(const QString& name) const override;
     QString deleteTrackTitle(const QString& name) const override;
+    QString subjectDeleted(const QString& name) const override;
+    QString trackDeleted(const QString& name) const override;
     QString participantsHidden(int count) const override;
     QString deleteExamTitle(const QString& name) const override;
+    QString examDeleted(const QString& name) const override;
     QString invalidPoints(const QString& max) const override;
     QString absentCount(int count) const override;
     QString notGradedCount(int count) const override;

@@ -4,9 +4,53 @@
 #include "data/errors.h"
 #include "data/repositories/row_lookup.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace kladdora {
+
+namespace {
+
+// The class's automatic checkpoints except the newest (max - 1), payloads
+// included.
+QList<Checkpoint> readPrunable(SqlContext& ctx, std::int64_t classId)
+{
+    Statement st = ctx.prepare(std::string("SELECT ") + Checkpoint::columns
+        + " FROM checkpoints WHERE class_id = ?1 AND kind IN (?2, ?3, ?4)"
+          " ORDER BY created_at DESC, id DESC LIMIT -1 OFFSET ?5");
+    st.bind(1, classId);
+    st.bind(2, toName(CheckpointKind::sessionStart));
+    st.bind(3, toName(CheckpointKind::beforeRestore));
+    st.bind(4, toName(CheckpointKind::beforeDelete));
+    st.bind(5, CheckpointService::maxAutomaticPerClass - 1);
+    QList<Checkpoint> list;
+    while (st.step())
+        list.append(Checkpoint::read(st));
+    return list;
+}
+
+bool checkpointExists(SqlContext& ctx, std::int64_t checkpointId)
+{
+    Statement st = ctx.prepare("SELECT 1 FROM checkpoints WHERE id = ?1");
+    st.bind(1, checkpointId);
+    return st.step();
+}
+
+void insertCheckpoint(SqlContext& ctx, const Checkpoint& checkpoint)
+{
+    CheckpointPatch row;
+    row.id = checkpoint.id;
+    row.classId = checkpoint.classId;
+    row.className = checkpoint.className;
+    row.startYear = checkpoint.startYear;
+    row.createdAt = checkpoint.createdAt;
+    row.kind = checkpoint.kind;
+    row.label = checkpoint.label;
+    row.payload = checkpoint.payload;
+    insert(ctx, row);
+}
+
+} // namespace
 
 ClassRepository::ClassRepository(std::shared_ptr<AppDatabase> database, std::shared_ptr<ClassWriter> writer,
     std::shared_ptr<CheckpointService> checkpoints)
@@ -139,13 +183,44 @@ QFuture<std::int64_t> ClassRepository::duplicate(
     });
 }
 
-QFuture<void> ClassRepository::remove(std::int64_t classId)
+QFuture<RemovedRows> ClassRepository::remove(std::int64_t classId)
 {
     return database_->write([clock = checkpoints_->clock(), classId](SqlContext& ctx) {
-        CheckpointService::createWith(ctx, clock, classId, CheckpointKind::beforeDelete, std::nullopt);
+        RemovedRows removed = RemovedRows::ofClass(ctx, classId);
+        // A checkpoint the pruning after the new one takes cannot be among
+        // the newest (max - 1) automatic ones now; the others are read whole
+        // before, and those gone afterwards are the pruned ones.
+        const QList<Checkpoint> prunable = readPrunable(ctx, classId);
+        removed.storedCheckpoint
+            = CheckpointService::createWith(ctx, clock, classId, CheckpointKind::beforeDelete, std::nullopt);
+        for (const Checkpoint& checkpoint : prunable) {
+            if (!checkpointExists(ctx, checkpoint.id))
+                removed.prunedCheckpoints.append(checkpoint);
+        }
         Statement st = ctx.prepare("DELETE FROM school_classes WHERE id = ?1");
         st.bind(1, classId);
         st.run();
+        return removed;
+    });
+}
+
+QFuture<void> ClassRepository::restoreRemoved(const RemovedRows& rows)
+{
+    // Like the deletion, outside the class writer: the class is not there to
+    // be checkpointed, and its coverage stays as it was.
+    return database_->write([rows](SqlContext& ctx) {
+        if (!rows.schoolClass)
+            throw std::invalid_argument("The rows are not those of a deleted class");
+        rows.insertInto(ctx);
+        if (rows.storedCheckpoint) {
+            Statement st = ctx.prepare("DELETE FROM checkpoints WHERE id = ?1");
+            st.bind(1, *rows.storedCheckpoint);
+            st.run();
+        }
+        for (const Checkpoint& checkpoint : rows.prunedCheckpoints) {
+            if (!checkpointExists(ctx, checkpoint.id))
+                insertCheckpoint(ctx, checkpoint);
+        }
     });
 }
 

@@ -10,6 +10,7 @@
 #include "data/database/app_database.h"
 #include "data/database/live_query.h"
 #include "data/database/rows.h"
+#include "data/repositories/removed_rows.h"
 
 #include <QDateTime>
 #include <QFuture>
@@ -55,8 +56,17 @@ public:
     // term grades. One transaction; a missing source class fails.
     QFuture<std::int64_t> duplicate(std::int64_t sourceClassId, const QString& name, std::int64_t startYear);
     // Stores a beforeDelete checkpoint, then deletes the class with all its
-    // rows; its checkpoints stay. One transaction.
-    QFuture<void> remove(std::int64_t classId);
+    // rows; its checkpoints stay. One transaction. Answers what was deleted
+    // (with the checkpoint stored and those its pruning took), for
+    // restoreRemoved.
+    QFuture<RemovedRows> remove(std::int64_t classId);
+    // Takes a deletion back in one transaction: the class returns with its
+    // ids, its rows and its checkpoints as they were before the deletion (the
+    // beforeDelete checkpoint goes again, pruned ones come back), so it
+    // leaves the deleted classes. Whether the class counts as checkpointed in
+    // this session is left as the deletion left it. Fails, writing nothing,
+    // when a class with the id exists again.
+    QFuture<void> restoreRemoved(const RemovedRows& rows);
 
 private:
     std::shared_ptr<AppDatabase> database_;

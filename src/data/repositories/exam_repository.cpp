@@ -118,16 +118,28 @@ QFuture<void> ExamRepository::update(std::int64_t examId, const QDateTime& date,
         classOfExamId(examId), [examId, date, name](SqlContext& ctx) { update(ctx, examId, date, name); });
 }
 
-void ExamRepository::remove(SqlContext& ctx, std::int64_t examId)
+RemovedRows ExamRepository::remove(SqlContext& ctx, std::int64_t examId)
 {
+    RemovedRows removed = RemovedRows::ofExam(ctx, examId);
     Statement st = ctx.prepare("DELETE FROM exams WHERE id = ?1");
     st.bind(1, examId);
     st.run();
+    return removed;
 }
 
-QFuture<void> ExamRepository::remove(std::int64_t examId)
+QFuture<RemovedRows> ExamRepository::remove(std::int64_t examId)
 {
-    return writer_->writeFor(classOfExamId(examId), [examId](SqlContext& ctx) { remove(ctx, examId); });
+    return writer_->writeFor(classOfExamId(examId), [examId](SqlContext& ctx) { return remove(ctx, examId); });
+}
+
+void ExamRepository::restoreRemoved(SqlContext& ctx, const RemovedRows& rows)
+{
+    rows.insertInto(ctx);
+}
+
+QFuture<void> ExamRepository::restoreRemoved(const RemovedRows& rows)
+{
+    return writer_->write(rows.classId, [rows](SqlContext& ctx) { restoreRemoved(ctx, rows); });
 }
 
 void ExamRepository::setGrade(

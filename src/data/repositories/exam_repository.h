@@ -11,6 +11,7 @@
 #include "data/checkpoints/class_writer.h"
 #include "data/database/app_database.h"
 #include "data/database/rows.h"
+#include "data/repositories/removed_rows.h"
 #include "domain/grade.h"
 
 #include <QDateTime>
@@ -49,9 +50,15 @@ public:
     // Sets name and date only.
     static void update(SqlContext& ctx, std::int64_t examId, const QDateTime& date, const QString& name);
     QFuture<void> update(std::int64_t examId, const QDateTime& date, const QString& name);
-    // Deletes the exam with its grade entries.
-    static void remove(SqlContext& ctx, std::int64_t examId);
-    QFuture<void> remove(std::int64_t examId);
+    // Deletes the exam with its grade entries; answers what was deleted, for
+    // restoreRemoved.
+    static RemovedRows remove(SqlContext& ctx, std::int64_t examId);
+    QFuture<RemovedRows> remove(std::int64_t examId);
+    // Puts back what remove deleted, in one transaction of the class; fails
+    // (writing nothing) when the track or a graded student is gone, or when
+    // the exam's id is in use again.
+    static void restoreRemoved(SqlContext& ctx, const RemovedRows& rows);
+    QFuture<void> restoreRemoved(const RemovedRows& rows);
 
     // A direct grade (state graded, grade, tendency offset, no points); none
     // deletes the entry. The exam's mode is not checked.

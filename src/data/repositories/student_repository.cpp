@@ -110,13 +110,20 @@ QFuture<void> StudentRepository::setActive(std::int64_t studentId, bool active)
     });
 }
 
-QFuture<void> StudentRepository::remove(std::int64_t studentId)
+QFuture<RemovedRows> StudentRepository::remove(std::int64_t studentId)
 {
     return writer_->writeFor(classOfStudent(studentId), [studentId](SqlContext& ctx) {
+        RemovedRows removed = RemovedRows::ofStudent(ctx, studentId);
         Statement st = ctx.prepare("DELETE FROM students WHERE id = ?1");
         st.bind(1, studentId);
         st.run();
+        return removed;
     });
+}
+
+QFuture<void> StudentRepository::restoreRemoved(const RemovedRows& rows)
+{
+    return writer_->write(rows.classId, [rows](SqlContext& ctx) { rows.insertInto(ctx); });
 }
 
 } // namespace kladdora

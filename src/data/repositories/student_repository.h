@@ -7,6 +7,7 @@
 #include "data/database/app_database.h"
 #include "data/database/live_query.h"
 #include "data/database/rows.h"
+#include "data/repositories/removed_rows.h"
 
 #include <QFuture>
 #include <QList>
@@ -47,8 +48,13 @@ public:
     QFuture<void> update(std::int64_t studentId, const StudentFields& fields);
     // Active clears the deactivation time; inactive sets it to now.
     QFuture<void> setActive(std::int64_t studentId, bool active);
-    // Deletes the student with its grade entries and term grades.
-    QFuture<void> remove(std::int64_t studentId);
+    // Deletes the student with its grade entries and term grades; answers
+    // what was deleted, for restoreRemoved.
+    QFuture<RemovedRows> remove(std::int64_t studentId);
+    // Puts back what remove deleted, in one transaction of the class; fails
+    // (writing nothing) when the class or an exam or subject the rows point to
+    // is gone, or when the student's id is in use again.
+    QFuture<void> restoreRemoved(const RemovedRows& rows);
 
 private:
     std::shared_ptr<AppDatabase> database_;

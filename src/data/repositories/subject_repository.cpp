@@ -137,10 +137,13 @@ QFuture<void> SubjectRepository::renameSubject(std::int64_t subjectId, const QSt
     });
 }
 
-QFuture<void> SubjectRepository::deleteSubject(std::int64_t subjectId)
+QFuture<RemovedRows> SubjectRepository::deleteSubject(std::int64_t subjectId)
 {
-    return writer_->writeFor(
-        classOfSubject(subjectId), [subjectId](SqlContext& ctx) { deleteById(ctx, "subjects", subjectId); });
+    return writer_->writeFor(classOfSubject(subjectId), [subjectId](SqlContext& ctx) {
+        RemovedRows removed = RemovedRows::ofSubject(ctx, subjectId);
+        deleteById(ctx, "subjects", subjectId);
+        return removed;
+    });
 }
 
 QFuture<void> SubjectRepository::moveSubject(std::int64_t subjectId, int delta)
@@ -173,10 +176,13 @@ QFuture<void> SubjectRepository::updateTrack(std::int64_t trackId, const QString
     });
 }
 
-QFuture<void> SubjectRepository::deleteTrack(std::int64_t trackId)
+QFuture<RemovedRows> SubjectRepository::deleteTrack(std::int64_t trackId)
 {
-    return writer_->writeFor(
-        classOfTrackId(trackId), [trackId](SqlContext& ctx) { deleteById(ctx, "tracks", trackId); });
+    return writer_->writeFor(classOfTrackId(trackId), [trackId](SqlContext& ctx) {
+        RemovedRows removed = RemovedRows::ofTrack(ctx, trackId);
+        deleteById(ctx, "tracks", trackId);
+        return removed;
+    });
 }
 
 QFuture<void> SubjectRepository::moveTrack(std::int64_t trackId, int delta)
@@ -185,6 +191,11 @@ QFuture<void> SubjectRepository::moveTrack(std::int64_t trackId, int delta)
         const Track track = readTrack(ctx, trackId);
         moveAmongSiblings(ctx, "tracks", "subject_id", track.subjectId, trackId, delta);
     });
+}
+
+QFuture<void> SubjectRepository::restoreRemoved(const RemovedRows& rows)
+{
+    return writer_->write(rows.classId, [rows](SqlContext& ctx) { rows.insertInto(ctx); });
 }
 
 } // namespace kladdora

@@ -9,6 +9,7 @@
 #include "data/database/app_database.h"
 #include "data/database/live_query.h"
 #include "data/database/rows.h"
+#include "data/repositories/removed_rows.h"
 
 #include <QFuture>
 #include <QList>
@@ -47,8 +48,9 @@ public:
     QFuture<std::int64_t> createSubject(std::int64_t classId, const QString& name);
     QFuture<void> renameSubject(std::int64_t subjectId, const QString& name);
     // Deletes the subject with its tracks, exams, grade entries and term
-    // grades; the other subjects keep their positions.
-    QFuture<void> deleteSubject(std::int64_t subjectId);
+    // grades; the other subjects keep their positions. Answers what was
+    // deleted, for restoreRemoved.
+    QFuture<RemovedRows> deleteSubject(std::int64_t subjectId);
     // Moves the subject `delta` places (clamped to the ends) and rewrites the
     // positions of all of the class's subjects to 0, 1, 2 …
     QFuture<void> moveSubject(std::int64_t subjectId, int delta);
@@ -56,10 +58,17 @@ public:
     // A new track after the subject's last one.
     QFuture<std::int64_t> createTrack(std::int64_t subjectId, const QString& name, double weight);
     QFuture<void> updateTrack(std::int64_t trackId, const QString& name, double weight);
-    // Deletes the track with its exams and their grade entries.
-    QFuture<void> deleteTrack(std::int64_t trackId);
+    // Deletes the track with its exams and their grade entries; answers what
+    // was deleted, for restoreRemoved.
+    QFuture<RemovedRows> deleteTrack(std::int64_t trackId);
     // Like moveSubject, among the subject's tracks.
     QFuture<void> moveTrack(std::int64_t trackId, int delta);
+
+    // Puts back what deleteSubject or deleteTrack deleted, with the old
+    // positions, in one transaction of the class; fails (writing nothing)
+    // when the class, subject or a student the rows point to is gone, or when
+    // one of their ids is in use again.
+    QFuture<void> restoreRemoved(const RemovedRows& rows);
 
 private:
     std::shared_ptr<AppDatabase> database_;

@@ -8,6 +8,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/run_guarded.h"
 #include "ui/theme/icons.h"
+#include "ui/undo_notice.h"
 #include "ui/when_done.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/buttons.h"
@@ -207,19 +208,23 @@ void ClassScreen::deleteClass()
     QPointer<ClassScreen> screen(this);
     AppState* state = &state_;
     Router* router = &router_;
+    const QString notice = l10n.classDeleted(shown_->name);
     const auto question = confirm(this, l10n.deleteClassTitle(shown_->name),
         QStringLiteral("Alle Schüler, Fächer und Noten der Klasse werden gelöscht. Die Klasse kann unter „Gelöschte "
                        "Klassen“ wiederhergestellt werden."),
         l10n.deleteAction(), true);
-    whenDone(this, question, [screen, state, router, classId](bool confirmed) {
+    whenDone(this, question, [screen, state, router, classId, notice](bool confirmed) {
         if (!confirmed || !screen)
             return;
         // The screen goes away as soon as its class is gone; the router
-        // outlives it and carries the navigation.
-        const auto deleted = runGuarded(
-            screen, [state, classId] { return state->data().services().classRepository->remove(classId); },
-            QStringLiteral("Klasse gelöscht"));
-        whenDone(router, deleted, [router](bool done) {
+        // outlives it and carries the navigation, the main window the notice.
+        // The undo holds the repository itself: should the data be replaced
+        // meanwhile, it fails instead of writing into other data.
+        const std::shared_ptr<ClassRepository> repository = state->data().services().classRepository;
+        const auto deleted = deleteWithUndo(
+            screen, notice, [repository, classId] { return repository->remove(classId); },
+            [repository](const RemovedRows& rows) { return repository->restoreRemoved(rows); });
+        whenDone(router, deleted, [router](const std::optional<RemovedRows>& done) {
             if (done)
                 router->go(Routes::start());
         });

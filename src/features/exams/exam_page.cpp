@@ -16,6 +16,7 @@
 #include "ui/run_guarded.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/undo_notice.h"
 #include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"
@@ -318,15 +319,20 @@ void ExamPage::remove()
     QPointer<ExamPage> page(this);
     const auto question = confirm(this, l10n.deleteExamTitle(exam_.name),
         QStringLiteral("Alle Noten dieser Prüfung werden gelöscht."), l10n.deleteAction(), true);
-    whenDone(this, question, [page, state, examId](bool yes) {
+    const QString notice = l10n.examDeleted(exam_.name);
+    whenDone(this, question, [page, state, examId, notice](bool yes) {
         if (!yes || !page)
             return;
         // The page goes away with its exam; the router carries the way back.
         Router* router = &page->router_;
         const QString target = Routes::subject(page->classId_, page->subjectId_);
-        const auto deleted
-            = runGuarded(page, [state, examId] { return state->data().services().examRepository->remove(examId); });
-        whenDone(router, deleted, [router, target](bool done) {
+        // The undo holds the repository itself: should the data be replaced
+        // meanwhile, it fails instead of writing into other data.
+        const std::shared_ptr<ExamRepository> repository = state->data().services().examRepository;
+        const auto deleted = deleteWithUndo(
+            page, notice, [repository, examId] { return repository->remove(examId); },
+            [repository](const RemovedRows& rows) { return repository->restoreRemoved(rows); });
+        whenDone(router, deleted, [router, target](const std::optional<RemovedRows>& done) {
             if (done)
                 router->go(target);
         });

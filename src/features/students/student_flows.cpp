@@ -7,6 +7,7 @@
 #include "features/students/student_dialog.h"
 #include "l10n/app_localizations.h"
 #include "ui/run_guarded.h"
+#include "ui/undo_notice.h"
 #include "ui/when_done.h"
 #include "ui/widgets/confirm_dialog.h"
 
@@ -61,15 +62,21 @@ void deleteStudent(QWidget* screen, AppState& state, const Student& student)
     QPointer<QWidget> caller(screen);
     AppState* app = &state;
     const std::int64_t studentId = student.id;
-    const auto question
-        = confirm(screen, l10n.deleteStudentTitle(student.firstName + QLatin1Char(' ') + student.lastName),
-            QStringLiteral("Alle Noten dieses Schülers werden gelöscht. Wenn der Schüler die Klasse verlassen hat, "
-                           "deaktiviere ihn stattdessen – dann bleiben seine Noten erhalten."),
-            l10n.deleteAction(), true);
-    whenDone(screen, question, [caller, app, studentId](bool yes) {
+    const QString name = student.firstName + QLatin1Char(' ') + student.lastName;
+    const auto question = confirm(screen, l10n.deleteStudentTitle(name),
+        QStringLiteral("Alle Noten dieses Schülers werden gelöscht. Wenn der Schüler die Klasse verlassen hat, "
+                       "deaktiviere ihn stattdessen – dann bleiben seine Noten erhalten."),
+        l10n.deleteAction(), true);
+    whenDone(screen, question, [caller, app, studentId, name](bool yes) {
         if (!yes || !caller)
             return;
-        runGuarded(caller, [&] { return students(*app).remove(studentId); });
+        // The repository itself is kept for the undo: should the data be
+        // replaced meanwhile, the undo fails instead of writing elsewhere.
+        const std::shared_ptr<StudentRepository> repository = app->data().services().studentRepository;
+        deleteWithUndo(
+            caller, AppLocalizations::of().studentDeleted(name),
+            [repository, studentId] { return repository->remove(studentId); },
+            [repository](const RemovedRows& rows) { return repository->restoreRemoved(rows); });
     });
 }
 

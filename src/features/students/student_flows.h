@@ -29,7 +29,8 @@ void editStudent(QWidget* screen, AppState& state, const Student& student);
 void setStudentActive(QWidget* screen, AppState& state, std::int64_t studentId, bool active);
 
 // Asks "Vorname Nachname löschen?" (destructive: Enter cancels), then deletes
-// the student with all their grades.
+// the student with all their grades; the notice "Vorname Nachname gelöscht"
+// offers to take it back.
 void deleteStudent(QWidget* screen, AppState& state, const Student& student);
 
 // "Liste einfügen": the class-list dialog (`existing`: the class's students

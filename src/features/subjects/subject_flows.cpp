@@ -5,6 +5,7 @@
 #include "features/subjects/track_dialog.h"
 #include "l10n/app_localizations.h"
 #include "ui/run_guarded.h"
+#include "ui/undo_notice.h"
 #include "ui/when_done.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/prompt_text_dialog.h"
@@ -20,6 +21,19 @@ const QString subjectNameLabel = QStringLiteral("Name des Fachs");
 SubjectRepository& subjects(AppState& state)
 {
     return *state.data().services().subjectRepository;
+}
+
+// A deletion and its undo hold the repository itself: should the data be
+// replaced meanwhile, the undo fails instead of writing into other data.
+auto removal(AppState& state, QFuture<RemovedRows> (SubjectRepository::*remove)(std::int64_t), std::int64_t id)
+{
+    return [repository = state.data().services().subjectRepository, remove, id] { return ((*repository).*remove)(id); };
+}
+
+auto restoral(AppState& state)
+{
+    return [repository = state.data().services().subjectRepository](
+               const RemovedRows& rows) { return repository->restoreRemoved(rows); };
 }
 
 } // namespace
@@ -56,13 +70,14 @@ void deleteSubject(QWidget* context, AppState& state, const Subject& subject)
 {
     const auto& l10n = AppLocalizations::of();
     const std::int64_t subjectId = subject.id;
+    const QString notice = l10n.subjectDeleted(subject.name);
     const auto question = confirm(context, l10n.deleteSubjectTitle(subject.name),
         QStringLiteral("Alle Bereiche, Prüfungen, Noten und Zeugnisnoten dieses Fachs werden gelöscht."),
         l10n.deleteAction(), true);
-    whenDone(context, question, [context, &state, subjectId](bool confirmed) {
+    whenDone(context, question, [context, &state, subjectId, notice](bool confirmed) {
         if (!confirmed)
             return;
-        runGuarded(context, [&] { return subjects(state).deleteSubject(subjectId); });
+        deleteWithUndo(context, notice, removal(state, &SubjectRepository::deleteSubject, subjectId), restoral(state));
     });
 }
 
@@ -94,12 +109,13 @@ void deleteTrack(QWidget* context, AppState& state, const Track& track)
 {
     const auto& l10n = AppLocalizations::of();
     const std::int64_t trackId = track.id;
+    const QString notice = l10n.trackDeleted(track.name);
     const auto question = confirm(context, l10n.deleteTrackTitle(track.name),
         QStringLiteral("Alle Prüfungen und Noten dieses Bereichs werden gelöscht."), l10n.deleteAction(), true);
-    whenDone(context, question, [context, &state, trackId](bool confirmed) {
+    whenDone(context, question, [context, &state, trackId, notice](bool confirmed) {
         if (!confirmed)
             return;
-        runGuarded(context, [&] { return subjects(state).deleteTrack(trackId); });
+        deleteWithUndo(context, notice, removal(state, &SubjectRepository::deleteTrack, trackId), restoral(state));
     });
 }
 

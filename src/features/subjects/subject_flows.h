@@ -4,8 +4,9 @@
 // first (a text prompt, the track dialog or a delete question over the
 // window of `context`, the widget that started it) goes on only when
 // `context` still exists once the answer is there; then it runs the
-// repository operation as a guarded write, without a notice on success and
-// with an error notice on failure. The lists follow by themselves.
+// repository operation as a guarded write, without a notice on success
+// (except a deletion, whose notice offers to take it back) and with an
+// error notice on failure. The lists follow by themselves.
 
 #include "data/database/rows.h"
 
@@ -25,7 +26,7 @@ void renameSubject(QWidget* context, AppState& state, const Subject& subject);
 // Moves the subject one place up (step −1) or down (+1).
 void moveSubject(QWidget* context, AppState& state, std::int64_t subjectId, int step);
 // Asks „Fach „…“ löschen?“ (destructive) and deletes the subject with its
-// tracks, exams, grades and term grades.
+// tracks, exams, grades and term grades; the notice offers to take it back.
 void deleteSubject(QWidget* context, AppState& state, const Subject& subject);
 
 // Opens the track dialog and adds the track after the subject's last one.
@@ -35,7 +36,7 @@ void editTrack(QWidget* context, AppState& state, const Track& track);
 // Moves the track one place up (step −1) or down (+1) within its subject.
 void moveTrack(QWidget* context, AppState& state, std::int64_t trackId, int step);
 // Asks „Bereich „…“ löschen?“ (destructive) and deletes the track with its
-// exams and grades.
+// exams and grades; the notice offers to take it back.
 void deleteTrack(QWidget* context, AppState& state, const Track& track);
 
 } // namespace kladdora

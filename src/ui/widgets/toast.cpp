@@ -43,7 +43,8 @@ Toast* showToastWithAction(
 {
     if (!context)
         return nullptr;
-    Toast* toast = ToastHost::forWidget(context)->showToast(text, false, lifetimeMs);
+    ToastHost* host = ToastHost::forWidget(context);
+    Toast* toast = host->showToast(text, false, lifetimeMs < 0 ? host->actionLifetime() : lifetimeMs);
     toast->setAction(actionText, std::move(action));
     return toast;
 }

@@ -86,6 +86,9 @@ public:
     // How long a success notice stays before it fades out.
     void setLifetime(int milliseconds) { lifetimeMs_ = milliseconds; }
     int lifetime() const { return lifetimeMs_; }
+    // How long a notice with an action stays when no lifetime is given.
+    void setActionLifetime(int milliseconds) { actionLifetimeMs_ = milliseconds; }
+    int actionLifetime() const { return actionLifetimeMs_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -97,6 +100,7 @@ private:
 
     QWidget* window_;
     int lifetimeMs_ = kDefaultLifetimeMs;
+    int actionLifetimeMs_ = kActionLifetimeMs;
 };
 
 // Shows a short notice in the lower right corner of the window that holds
@@ -114,10 +118,11 @@ private:
 Toast* showToast(QWidget* context, const QString& text, bool error = false);
 
 // A success notice with one button (say "Rückgängig") that stays for
-// `lifetimeMs` (longer while the pointer rests on it). Pressing the button
-// runs `action` once and closes the notice. `action` and everything it
-// captured are released when the notice goes away, pressed or not.
+// `lifetimeMs` (the host's action lifetime when negative; longer while the
+// pointer rests on it). Pressing the button runs `action` once and closes the
+// notice. `action` and everything it captured are released when the notice
+// goes away, pressed or not.
 Toast* showToastWithAction(QWidget* context, const QString& text, const QString& actionText,
-    std::function<void()> action, int lifetimeMs = ToastHost::kActionLifetimeMs);
+    std::function<void()> action, int lifetimeMs = -1);
 
 } // namespace kladdora

@@ -5,6 +5,7 @@
 #include "features/classes/overview_model.h"
 #include "features/classes/overview_table.h"
 #include "testkit/running_app.h"
+#include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/screen_scaffold.h"
@@ -150,10 +151,52 @@ TEST_F(ClassScreenTest, DeleteAsksThenGoesToTheStartAndListsTheClassAsDeleted)
                        "Klassen“ wiederhergestellt werden.")));
 
     ASSERT_TRUE(waitUntil([&] { return app.router().location() == Routes::start(); }));
-    EXPECT_TRUE(testing::toastTexts(app.root.get()).contains(QStringLiteral("Klasse gelöscht")));
+    EXPECT_TRUE(testing::toastTexts(app.root.get()).contains(QStringLiteral("Klasse „5a“ gelöscht")));
     const auto deleted = deletedClasses();
     ASSERT_EQ(deleted.size(), 1);
     EXPECT_EQ(deleted.front().className, QStringLiteral("5a"));
+}
+
+TEST_F(ClassScreenTest, ADeletedClassComesBackFromItsNotice)
+{
+    ToastHost::forWidget(app.root.get())->setActionLifetime(600000);
+    const std::int64_t id = createClass(QStringLiteral("5a"));
+    addStudent(id, QStringLiteral("Lea"), QStringLiteral("Adler"));
+    addSubject(id, QStringLiteral("Mathe"));
+    await(app.services().checkpointRepository->createManual(id, QStringLiteral("Vorher")));
+    const QStringList before = test_env::dumpTables(*app.services().database);
+    ClassScreen* screen = openClass(id);
+    ASSERT_NE(screen, nullptr);
+    child<QPushButton>(screen, "deleteClassButton")->click();
+    ConfirmDialog* dialog = nullptr;
+    ASSERT_TRUE(waitUntil([&] { return (dialog = app.root->findChild<ConfirmDialog*>()) != nullptr; }));
+    child<QPushButton>(dialog, "confirmButton")->click();
+    ASSERT_TRUE(waitUntil([&] { return app.router().location() == Routes::start(); }));
+    ASSERT_EQ(deletedClasses().size(), 1);
+
+    // The class screen is gone by now; the notice lives on the window.
+    Toast* notice = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (Toast* toast : testing::toasts(app.root.get()))
+            if (toast->text() == QStringLiteral("Klasse „5a“ gelöscht") && toast->hasAction())
+                notice = toast;
+        return notice != nullptr;
+    }));
+    child<QPushButton>(notice, "toastAction")->click();
+    EXPECT_TRUE(
+        waitUntil([&] { return testing::toastTexts(app.root.get()).contains(QStringLiteral("Wiederhergestellt")); }));
+    EXPECT_TRUE(deletedClasses().isEmpty());
+    // Its rows and checkpoints as before; only the used checkpoint id stays used.
+    QStringList after = test_env::dumpTables(*app.services().database);
+    const auto sequence
+        = [](const QString& row) { return row.startsWith(QStringLiteral("sqlite_sequence|checkpoints")); };
+    after.removeIf(sequence);
+    QStringList expected = before;
+    expected.removeIf(sequence);
+    EXPECT_EQ(after, expected);
+    ClassScreen* back = openClass(id);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(child<ScreenScaffold>(back, "classPage")->title(), QStringLiteral("5a"));
 }
 
 TEST_F(ClassScreenTest, CancelledDeleteChangesNothing)

@@ -220,7 +220,9 @@ TEST_F(StudentsTabTest, DeletingAsksFirst)
         return header->mapTo(list, QPoint()).y() == 0 && empty->mapTo(list, QPoint()).y() < header->height() + 40;
     })) << header->mapTo(list, QPoint()).y()
         << " " << empty->mapTo(list, QPoint()).y();
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    // The only notice is the one that offers to take the deletion back.
+    EXPECT_TRUE(
+        waitUntil([&] { return testing::toastTexts(app()) == QStringList {QStringLiteral("Anna Arndt gelöscht")}; }));
 }
 
 TEST_F(StudentsTabTest, TheNameLeadsToTheStudentsPage)
