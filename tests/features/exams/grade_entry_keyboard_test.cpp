@@ -312,7 +312,7 @@ TEST_F(GradeEntryKeyboardTest, TickingAbsentOverAResultCanBeTakenBack)
             return toast != nullptr;
         }));
         EXPECT_TRUE(toast->hasAction());
-        EXPECT_EQ(shown(row), absent);
+        EXPECT_TRUE(waitUntil([&] { return shown(row) == absent; })) << shown(row).toStdString();
         EXPECT_NE(dumpTables(database()), before);
 
         toast->triggerAction();
