@@ -140,13 +140,15 @@ void EntryList::focusFirstOpen()
     }
     if (open >= 0)
         makeRows(open + 1);
+    // Entered as by Tab, so a result already there is selected and what the
+    // teacher types replaces it instead of being appended to it.
     if (open >= 0 && rows_[open]->takesInput()) {
-        rows_[open]->input()->setFocus(Qt::OtherFocusReason);
+        rows_[open]->input()->setFocus(Qt::TabFocusReason);
         return;
     }
     for (EntryRow* row : std::as_const(rows_)) {
         if (row->takesInput()) {
-            row->input()->setFocus(Qt::OtherFocusReason);
+            row->input()->setFocus(Qt::TabFocusReason);
             return;
         }
     }

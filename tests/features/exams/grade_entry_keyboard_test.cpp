@@ -408,6 +408,9 @@ TEST_F(GradeEntryKeyboardTest, TheScreenOpensWithTheFocusInTheFirstRowWithoutARe
         list = open(directExam);
         ASSERT_NE(list, nullptr);
         EXPECT_TRUE(waitUntil([&] { return focusedRow(list) == c.focused; })) << "focus on " << focusedRow(list);
+        // A result there is selected: typing replaces it.
+        QLineEdit* input = list->rows()[c.focused]->input();
+        EXPECT_EQ(input->selectedText(), input->text());
     }
 }
 
