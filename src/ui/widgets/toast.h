@@ -109,7 +109,7 @@ private:
 // closes it, so a failure cannot pass unseen.
 //
 //   showToast(this, QStringLiteral("Klasse gespeichert"));
-//   showToast(this, AppLocalizations::of().errorMessage(message), true);
+//   showToast(this, errorText(std::current_exception()), true);
 //
 // Works from any widget, also from inside a dialog: notices always appear
 // on the program's main window (the outermost window above `context`), so
