@@ -43,7 +43,7 @@ struct RemovedRows {
     QList<Checkpoint> prunedCheckpoints;
 
     // The rows a deletion of this row would remove, read inside the caller's
-    // transaction. A missing row is a StateError ("No student with id 7").
+    // transaction. A missing row is a RowMissingError ("No student with id 7").
     static RemovedRows ofClass(SqlContext& ctx, std::int64_t classId);
     static RemovedRows ofStudent(SqlContext& ctx, std::int64_t studentId);
     static RemovedRows ofSubject(SqlContext& ctx, std::int64_t subjectId);
@@ -52,9 +52,9 @@ struct RemovedRows {
 
     // Inserts every row with all its fields, parents first, inside the
     // caller's transaction. Checks first, and then writes nothing, that every
-    // row the rows point to outside themselves still exists ("No class with
-    // id 3") and that none of their ids is in use again ("Student 7 exists
-    // already"); both are StateErrors.
+    // row the rows point to outside themselves still exists (else a
+    // RowMissingError, "No class with id 3") and that none of their ids is in
+    // use again (else a StateError, "Student 7 exists already").
     void insertInto(SqlContext& ctx) const;
 
     bool operator==(const RemovedRows&) const = default;
