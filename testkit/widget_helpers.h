@@ -8,6 +8,7 @@
 #include "ui/theme/theme.h"
 #include "ui/widgets/toast.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QPromise>
 #include <QStringList>
@@ -29,6 +30,17 @@ inline std::unique_ptr<QWidget> makeWindow()
 }
 
 // The texts of the notices on `window` (also those fading out).
+// Clicks `button` once it is enabled, as a user waits for a greyed-out
+// button (a long operation that just ended may hold it for a moment after
+// its dialog closed). False when it stays disabled.
+inline bool clickWhenEnabled(QAbstractButton* button)
+{
+    if (!button || !waitUntil([&] { return button->isEnabled(); }))
+        return false;
+    button->click();
+    return true;
+}
+
 inline QStringList toastTexts(QWidget* window)
 {
     QStringList texts;

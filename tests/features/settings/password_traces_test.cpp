@@ -112,9 +112,10 @@ struct ProgramRun {
         shell()->router().go(Routes::settings());
         return qobject_cast<SettingsScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
     }
-    QPushButton* button(const char* section, const char* name) const
+    bool click(const char* section, const char* name) const
     {
-        return testing::child<QPushButton>(testing::child<QWidget>(openSettings(), section), name);
+        return testing::clickWhenEnabled(
+            testing::child<QPushButton>(testing::child<QWidget>(openSettings(), section), name));
     }
 
     std::unique_ptr<RootWidget> root;
@@ -132,23 +133,34 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
     testing::FileDialogsScope dialogs;
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     CapturedOutput output(scratch.file(QStringLiteral("output.txt")));
+    // Failure messages written while the output is captured would end in
+    // the capture file and vanish with it: show them once it is restored.
+    struct ShowOnFailure {
+        CapturedOutput& output;
+        ~ShowOnFailure()
+        {
+            const QByteArray printed = output.stop();
+            if (::testing::Test::HasFailure())
+                std::cerr << "Printed while captured:\n" << printed.toStdString() << std::endl;
+        }
+    } showOnFailure {output};
     {
         ProgramRun run(dir);
         ASSERT_NE(run.openSettings(), nullptr);
         QWidget* root = run.root.get();
         await(run.root->state().data().services().classRepository->create(QStringLiteral("7b"), 2025));
 
-        run.button("passwordSection", "setPasswordButton")->click();
+        ASSERT_TRUE(run.click("passwordSection", "setPasswordButton"));
         submitPassword(root, {}, first, first);
         ASSERT_TRUE(waitUntil([&] { return !testing::passwordDialogShown(root); }));
-        run.button("passwordSection", "changePasswordButton")->click();
+        ASSERT_TRUE(run.click("passwordSection", "changePasswordButton"));
         submitPassword(root, mistyped, second, second);
         EXPECT_EQ(passwordError(root), QStringLiteral("Falsches Passwort."));
         submitPassword(root, first, second, second);
         ASSERT_TRUE(waitUntil([&] { return !testing::passwordDialogShown(root); }));
 
         dialogs->answer(backup);
-        run.button("backupSection", "exportBackupButton")->click();
+        ASSERT_TRUE(run.click("backupSection", "exportBackupButton"));
         ASSERT_TRUE(waitUntil([&] { return testing::toastTexts(root).contains("Sicherung gespeichert"); }));
     }
     {
@@ -164,7 +176,7 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_NE(run.openSettings(), nullptr);
 
-        run.button("passwordSection", "removePasswordButton")->click();
+        ASSERT_TRUE(run.click("passwordSection", "removePasswordButton"));
         submitPassword(root, second, {}, {});
         ASSERT_TRUE(waitUntil([&] { return !testing::passwordDialogShown(root); }));
         EXPECT_FALSE(await(run.root->state().session().checkPassword(second)));

@@ -294,7 +294,7 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
     // Export under a name without extension.
     const QString target = s.app.dir.file(QStringLiteral("Sicherung"));
     dialogs->answer(target);
-    s.button("backupSection", "exportBackupButton")->click();
+    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "exportBackupButton")));
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Sicherung gespeichert"); }));
     EXPECT_EQ(dialogs->requests().last().proposedName,
         QDir(documentsFolder()).filePath(BackupSection::proposedFileName(QDate::currentDate())));
@@ -306,7 +306,7 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
 
     // Cancelling the confirmation changes nothing.
     dialogs->answer(target + ".kladdora");
-    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     auto* question = testing::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
     // The import starts where the export went.
@@ -320,7 +320,7 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
 
     // Confirmed: the start page, the backup's data, the replaced data listed.
     dialogs->answer(target + ".kladdora");
-    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     question = testing::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
     child<QPushButton>(question, "confirmButton")->click();
@@ -351,7 +351,7 @@ TEST(SettingsScreen, RefusedBackupsShowTheirNoticeAndChangeNothing)
     file.write("Einkaufsliste");
     file.close();
     dialogs->answer(text);
-    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Die Datei ist keine gültige Kladdora-Sicherung."); }));
     EXPECT_FALSE(dialogShown<ConfirmDialog>(s.app.root.get()));
 
@@ -366,7 +366,7 @@ TEST(SettingsScreen, RefusedBackupsShowTheirNoticeAndChangeNothing)
     out.write(buildBackupArchive(newer));
     out.close();
     dialogs->answer(future);
-    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     ASSERT_TRUE(
         waitUntil([&] { return s.toasts().contains("Die Sicherung stammt von einer neueren Programmversion."); }));
     EXPECT_EQ(s.app.router().location(), Routes::settings());
@@ -446,7 +446,7 @@ TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
         dialogs->answer(backupWith(s, QStringLiteral("refused.kladdora"), c.database, c.encrypted));
-        s.button("backupSection", "importBackupButton")->click();
+        ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
         ASSERT_TRUE(waitUntil([&] { return s.toasts().contains(c.notice); }));
         EXPECT_FALSE(dialogShown<ConfirmDialog>(root));
         EXPECT_EQ(filesOf(s.app.paths().dataDirectory), before);
@@ -460,7 +460,7 @@ TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
     // wrong one is said in the dialog, and cancelling changes nothing.
     const QByteArray encrypted = databaseBytes(sources, QStringLiteral("Sicherungs'pass"));
     dialogs->answer(backupWith(s, QStringLiteral("encrypted.kladdora"), encrypted, true));
-    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     auto* ask = testing::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->title(), "Passwort der Sicherung");
@@ -480,7 +480,7 @@ TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
     // With its password the backup installs and opens with that password:
     // no unlock screen in between.
     dialogs->answer(backupWith(s, QStringLiteral("encrypted.kladdora"), encrypted, true));
-    s.button("backupSection", "importBackupButton")->click();
+    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     ask = testing::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
     ASSERT_NE(ask, nullptr);
     QTest::keyClicks(child<QLineEdit>(ask, "incomingPasswordInput"), QStringLiteral("Sicherungs'pass"));
