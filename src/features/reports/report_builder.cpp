@@ -84,6 +84,7 @@ std::unique_ptr<ReportDocument> ReportBuilder::classOverview(Term term) const
     ReportWriter::Table table;
     table.headers.append(QStringLiteral("Schüler"));
     table.weights.append(3);
+    table.unbroken.insert(0);
     for (int i = 0; i < subjects.size(); ++i) {
         table.headers.append(subjects.at(i).name);
         table.weights.append(2);
@@ -117,6 +118,7 @@ std::unique_ptr<ReportDocument> ReportBuilder::examResults(const Exam& exam) con
     ReportWriter::Table results;
     results.headers.append(QStringLiteral("Schüler"));
     results.weights.append(4);
+    results.unbroken.insert(0);
     if (points) {
         results.headers.append(QStringLiteral("Punkte"));
         results.weights.append(1);

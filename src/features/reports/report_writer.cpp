@@ -1,9 +1,14 @@
 #include "features/reports/report_writer.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFontMetricsF>
 #include <QPdfWriter>
+#include <QRegularExpression>
 #include <QTextDocument>
 #include <QTextTable>
+
+#include <algorithm>
+#include <cmath>
 
 namespace kladdora {
 
@@ -19,8 +24,54 @@ double units(double points)
 
 const QColor kHeaderFill(245, 245, 245);
 const QColor kRule(212, 212, 216);
+// Left and right of a cell's text.
+constexpr double kCellPadding = 4;
+
+// A measured width with room for the rounding of the layout.
+double withTolerance(double width)
+{
+    return width * 1.01 + 0.5;
+}
+
+// The pieces of a cell's text that the layout keeps on one line: its words,
+// and in a compound the parts after each hyphen (the line may break there,
+// the hyphen staying visible).
+QStringList unbreakableParts(const QString& text)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s+|(?<=-)(?=\\p{L})"));
+    return text.split(breaks, Qt::SkipEmptyParts);
+}
+
+// Gives columns that lack width what others can spare: each lacking column
+// gets its share of what moves in proportion to what it lacks, each column
+// with room to spare gives in proportion to what it spares.
+QList<double> shareWidth(const QList<double>& weighted, const QList<double>& needed)
+{
+    double lacking = 0;
+    double spare = 0;
+    for (qsizetype i = 0; i < weighted.size(); ++i) {
+        lacking += std::max(0.0, needed.at(i) - weighted.at(i));
+        spare += std::max(0.0, weighted.at(i) - needed.at(i));
+    }
+    const double moved = std::min(lacking, spare);
+    if (moved <= 0)
+        return weighted;
+    QList<double> widths;
+    for (qsizetype i = 0; i < weighted.size(); ++i) {
+        const double difference = needed.at(i) - weighted.at(i);
+        widths.append(weighted.at(i) + moved * difference / (difference > 0 ? lacking : spare));
+    }
+    return widths;
+}
 
 } // namespace
+
+// The column widths of a table and the text size of each of its cells.
+struct ReportWriter::FittedColumns {
+    QList<QTextLength> widths;
+    // Row by row, the header row first.
+    QList<QList<double>> sizes;
+};
 
 ReportWriter::ReportWriter(const ReportFonts& fonts, QPageLayout::Orientation orientation)
     : fonts_(fonts)
@@ -99,6 +150,64 @@ void ReportWriter::text(const Text& text)
     cursor_.insertText(text.text, format);
 }
 
+ReportWriter::FittedColumns ReportWriter::fitColumns(const Table& table) const
+{
+    const qsizetype columns = table.headers.size();
+    const qsizetype rows = 1 + table.rows.size();
+    FittedColumns fitted;
+    fitted.sizes.fill(QList<double>(columns, kCellText), rows);
+    if (table.weights.size() != columns) {
+        fitted.widths.fill(QTextLength(QTextLength::VariableLength, 0), columns);
+        return fitted;
+    }
+
+    // What each cell needs at the regular size, in points.
+    QFont font(fonts_.family);
+    font.setPointSizeF(kCellText);
+    font.setWeight(QFont::Normal);
+    const QFontMetricsF regular(font, reference_.get());
+    font.setWeight(QFont::Bold);
+    const QFontMetricsF bold(font, reference_.get());
+    const double pointsPerDot = 72.0 / ReportDocument::kResolution;
+    QList<QList<double>> needs(rows, QList<double>(columns, 0));
+    QList<double> needed(columns, 0);
+    for (qsizetype row = 0; row < rows; ++row) {
+        const QStringList& texts = row == 0 ? table.headers : table.rows.at(row - 1);
+        const QFontMetricsF& metrics = row == 0 ? bold : regular;
+        for (qsizetype column = 0; column < std::min(columns, texts.size()); ++column) {
+            const QString& text = texts.at(column);
+            double need = 0;
+            for (const QString& part :
+                table.unbroken.contains(int(column)) ? QStringList {text} : unbreakableParts(text))
+                need = std::max(need, withTolerance(metrics.horizontalAdvance(part) * pointsPerDot));
+            needs[row][column] = need;
+            needed[column] = std::max(needed.at(column), need + 2 * kCellPadding);
+        }
+    }
+
+    const double available = layout_.paintRect(QPageLayout::Point).width();
+    double total = 0;
+    for (double weight : table.weights)
+        total += weight;
+    QList<double> weighted;
+    for (double weight : table.weights)
+        weighted.append(total > 0 ? available * weight / total : 0);
+    const QList<double> widths = shareWidth(weighted, needed);
+
+    for (qsizetype column = 0; column < columns; ++column) {
+        fitted.widths.append(QTextLength(QTextLength::PercentageLength, 100 * widths.at(column) / available));
+        const double room = widths.at(column) - 2 * kCellPadding;
+        for (qsizetype row = 0; row < rows; ++row) {
+            const double need = needs.at(row).at(column);
+            if (need > room) {
+                // Tenths of a point, rounded down so the word fits.
+                fitted.sizes[row][column] = std::max(kSmallestCellText, std::floor(kCellText * room / need * 10) / 10);
+            }
+        }
+    }
+    return fitted;
+}
+
 void ReportWriter::table(const Table& table)
 {
     const int columns = int(table.headers.size());
@@ -119,17 +228,8 @@ void ReportWriter::table(const Table& table)
     pendingSpace_ = 0;
     format.setAlignment(Qt::AlignLeft);
     format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-    QList<QTextLength> widths;
-    if (table.weights.size() == columns) {
-        double total = 0;
-        for (double weight : table.weights)
-            total += weight;
-        for (double weight : table.weights)
-            widths.append(QTextLength(QTextLength::PercentageLength, total > 0 ? 100 * weight / total : 0));
-    } else {
-        widths.fill(QTextLength(QTextLength::VariableLength, 0), columns);
-    }
-    format.setColumnWidthConstraints(widths);
+    const FittedColumns fitted = fitColumns(table);
+    format.setColumnWidthConstraints(fitted.widths);
 
     // A table placed in the free block would put that block after it; an
     // empty block before the table would take a line of its own.
@@ -139,8 +239,8 @@ void ReportWriter::table(const Table& table)
     QTextTable* textTable = cursor_.insertTable(rows, columns, format);
 
     QTextTableCellFormat cellBase;
-    cellBase.setLeftPadding(units(4));
-    cellBase.setRightPadding(units(4));
+    cellBase.setLeftPadding(units(kCellPadding));
+    cellBase.setRightPadding(units(kCellPadding));
     cellBase.setTopPadding(units(3));
     cellBase.setBottomPadding(units(3));
     cellBase.setVerticalAlignment(QTextCharFormat::AlignMiddle);
@@ -156,14 +256,10 @@ void ReportWriter::table(const Table& table)
     // A cell's format is the character format of the mark that opens the
     // cell, so the text's font goes into it as well (setting the first
     // block's character format would overwrite fill, padding and rules).
-    const auto withText = [this](QTextTableCellFormat format, bool bold) {
-        format.merge(charFormat(9, bold, Qt::black));
+    const auto withText = [this](QTextTableCellFormat format, const QTextCharFormat& text) {
+        format.merge(text);
         return format;
     };
-    const QTextTableCellFormat headerFormat = withText(headerCell, true);
-    const QTextTableCellFormat bodyFormat = withText(cellBase, false);
-    const QTextCharFormat headerText = charFormat(9, true, Qt::black);
-    const QTextCharFormat bodyText = charFormat(9, false, Qt::black);
     QTextBlockFormat left;
     left.setAlignment(Qt::AlignLeft);
     QTextBlockFormat centred;
@@ -172,12 +268,13 @@ void ReportWriter::table(const Table& table)
     for (int row = 0; row < rows; ++row) {
         const QStringList& texts = row == 0 ? table.headers : table.rows.at(row - 1);
         for (int column = 0; column < columns; ++column) {
+            const QTextCharFormat text = charFormat(fitted.sizes.at(row).at(column), row == 0, Qt::black);
             QTextTableCell cell = textTable->cellAt(row, column);
-            cell.setFormat(row == 0 ? headerFormat : bodyFormat);
+            cell.setFormat(withText(row == 0 ? headerCell : cellBase, text));
             QTextCursor at = cell.firstCursorPosition();
             at.setBlockFormat(table.centred.contains(column) ? centred : left);
             if (column < texts.size())
-                at.insertText(texts.at(column), row == 0 ? headerText : bodyText);
+                at.insertText(texts.at(column), text);
         }
     }
 

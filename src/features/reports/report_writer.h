@@ -30,6 +30,12 @@ namespace kladdora {
 // width, its columns shared by their weights, or by their natural widths
 // when no weights are given.
 //
+// No word is broken inside: where a word (or a whole cell of a column kept
+// on one line) is wider than its weighted column, columns with room to spare
+// give the width it lacks; what no column can spare is taken by setting that
+// cell's text smaller, down to `kSmallestCellText`. Only a word too wide even
+// then (a single word of half a page) is broken.
+//
 // Nothing here touches the GUI: a writer may run on a worker thread.
 class ReportWriter {
 public:
@@ -37,6 +43,8 @@ public:
     ~ReportWriter();
 
     static constexpr double kMargin = 36;
+    static constexpr double kCellText = 9;
+    static constexpr double kSmallestCellText = 6;
     static inline const QColor kGrey {113, 113, 122};
 
     struct Text {
@@ -58,6 +66,9 @@ public:
         QSet<int> centred;
         // One weight per column, or none for natural widths.
         QList<double> weights;
+        // The indices of the columns whose cells stay on one line (names);
+        // in the others a cell may wrap between its words.
+        QSet<int> unbroken;
     };
     void table(const Table& table);
 
@@ -65,6 +76,8 @@ public:
     std::unique_ptr<ReportDocument> finish();
 
 private:
+    struct FittedColumns;
+    FittedColumns fitColumns(const Table& table) const;
     void takeSpaceAfterTable();
     void startBlock(const QTextBlockFormat& format, const QTextCharFormat& charFormat);
     QTextCharFormat charFormat(double size, bool bold, const QColor& colour) const;

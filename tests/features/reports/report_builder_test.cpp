@@ -152,6 +152,44 @@ TEST(ClassOverviewReport, RepeatsTheHeaderRowOnEveryPage)
     EXPECT_THAT(all, HasSubstr("Nachname69, Vorname69"));
 }
 
+// A word wider than its column (a long subject name in a full landscape
+// table, a long name, a long exam name) takes room from columns that spare
+// it or is set smaller, and is never cut in two.
+TEST(Reports, NoWordIsBrokenInsideACell)
+{
+    OverviewClass cls;
+    const auto johanna = cls.student("Johanna", "Neumann");
+    const auto maximiliane = cls.student("Maximiliane", "Schmidt-Leutheusser");
+    cls.student("Ben", "Becker");
+    const QStringList subjects {QStringLiteral("Mathematik"), QStringLiteral("Deutsch"), QStringLiteral("Englisch"),
+        QStringLiteral("Biologie"), QStringLiteral("Geschichte"), QStringLiteral("Physik"), QStringLiteral("Chemie"),
+        QStringLiteral("Erdkunde"), QStringLiteral("Kunst"), QStringLiteral("Musik"), QStringLiteral("Sport"),
+        QStringLiteral("Religion"), QStringLiteral("Naturwissenschaften")};
+    std::int64_t science = 0;
+    for (const QString& subject : subjects)
+        science = cls.subject(subject.toUtf8().constData());
+    const auto exam = await(cls.env.exams->create(cls.tracks.value(science), QDateTime(QDate(2024, 10, 1), QTime()),
+        QStringLiteral("Rechtschreibwettbewerbsvorbereitungsklausur")));
+    cls.grade(exam, johanna, "2");
+    cls.grade(exam, maximiliane, "3-");
+
+    const GradebookPtr book = cls.gradebook();
+    const ReportBuilder builder = builderFor(book, 2);
+    const std::string overview = joined(lines(pdfText(pdfOf(builder.classOverview(Term::finalTerm)))));
+    for (const QString& subject : subjects)
+        EXPECT_THAT(overview, HasSubstr(subject.toStdString())) << overview;
+    EXPECT_THAT(overview, HasSubstr("Neumann, Johanna – (–)"));
+    EXPECT_THAT(overview, HasSubstr("Schmidt-Leutheusser, Maximiliane – (–)"));
+
+    const std::string results = joined(lines(pdfText(pdfOf(builder.examResults(*book->exam(exam))))));
+    EXPECT_THAT(results, HasSubstr("Naturwissenschaften · Schriftlich · 01.10.2024"));
+    EXPECT_THAT(results, HasSubstr("Schmidt-Leutheusser, Maximiliane 3-"));
+
+    const std::string report = joined(lines(pdfText(pdfOf(builder.studentReport(*book->student(maximiliane))))));
+    EXPECT_THAT(report, HasSubstr("Schriftlich (1) Rechtschreibwettbewerbsvorbereitungsklausur 01.10.2024 3-"))
+        << report;
+}
+
 TEST(Reports, EmbedBothNotoSansFaces)
 {
     OverviewClass cls;
