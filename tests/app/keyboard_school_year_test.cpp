@@ -25,8 +25,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QTabBar>
 #include <QPointer>
+#include <QTabBar>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -273,8 +273,6 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     ASSERT_TRUE(teacher.dialogCloses());
     ASSERT_TRUE(becomes("SELECT count(*) FROM school_classes WHERE name = '7b'", 1));
     const std::int64_t classId = count("SELECT id FROM school_classes");
-    waitUntil([] { return false; }, 500);
-    qWarning() << "DBG" << QGuiApplication::focusWindow() << QApplication::activeWindow() << app.root->windowHandle() << QApplication::focusWidget() << app.root->focusWidget();
     EXPECT_TRUE(teacher.focusIsSane());
 
     // The class list, pasted into "Liste einfügen" and taken with Ctrl+Enter.
@@ -381,7 +379,9 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     teacher.type(QStringLiteral("7"));
     teacher.press(Qt::Key_Return);
     ASSERT_TRUE(becomes("SELECT count(*) FROM grade_entries WHERE points IS NOT NULL", 3));
-    EXPECT_EQ(text(database(), "SELECT group_concat(points || '=' || grade, ' ') FROM (SELECT * FROM grade_entries ORDER BY points)"),
+    EXPECT_EQ(
+        text(database(),
+            "SELECT group_concat(points || '=' || grade, ' ') FROM (SELECT * FROM grade_entries ORDER BY points)"),
         QStringLiteral("7.0=5 12.5=4 19.0=1"));
 
     // The grading key: grade 1 from 96 % on, so 19 of 20 points become a 2.

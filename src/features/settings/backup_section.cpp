@@ -135,10 +135,11 @@ void BackupSection::showAvailability()
     // Another long operation (started here earlier, or a password change)
     // holds the data: nothing here may start one meanwhile.
     const bool available = !busy_ && !state_.session().longOperationRunning();
-    export_->setEnabled(available);
-    import_->setEnabled(available);
+    QList<QWidget*> controls {export_, import_};
     for (QPushButton* button : replacedList_->findChildren<QPushButton*>())
-        button->setEnabled(available);
+        controls.append(button);
+    // Meanwhile the section holds the keyboard.
+    busyFocus_.setEnabled(controls, available, this);
 }
 
 void BackupSection::exportData()

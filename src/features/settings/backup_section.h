@@ -4,6 +4,7 @@
 #include "data/session/database_session.h"
 #include "features/settings/settings_section.h"
 #include "ui/data_replacement.h"
+#include "ui/widgets/busy_focus.h"
 
 #include <QList>
 
@@ -63,6 +64,7 @@ private:
     QPushButton* export_ = nullptr;
     QPushButton* import_ = nullptr;
     QProgressBar* busyBar_ = nullptr;
+    BusyFocus busyFocus_;
     QLabel* replacedCaption_ = nullptr;
     QWidget* replacedList_ = nullptr;
     QVBoxLayout* replacedRows_ = nullptr;
