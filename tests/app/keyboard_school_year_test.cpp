@@ -280,28 +280,42 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     teacher.press(Qt::Key_Space);
     ASSERT_TRUE(teacher.dialogOpens(QStringLiteral("Liste einfügen")));
     QGuiApplication::clipboard()->setText(
-        QStringLiteral("Nachname;Vorname\nAdler;Anna\nBrandt;Ben\nCelik;Can\nDorn;Doris\n"));
+        QStringLiteral("Nachname;Vorname\nAdler;Anna\nBrandt;Ben\nCelik;Can\nDorn;Doris\nErnst;Emil\n"));
     teacher.press(Qt::Key_V, Qt::ControlModifier);
     teacher.press(Qt::Key_Return, Qt::ControlModifier);
     ASSERT_TRUE(teacher.dialogCloses());
-    ASSERT_TRUE(becomes("SELECT count(*) FROM students", 4));
+    ASSERT_TRUE(becomes("SELECT count(*) FROM students", 5));
     EXPECT_TRUE(teacher.focusIsOn(QStringLiteral("Liste einfügen")));
 
-    // Ben is deleted from his row: the focus goes on to the next row, Can's.
-    ASSERT_TRUE(teacher.tabUntil(
-        [](QWidget* w) {
-            return w->objectName() == QLatin1String("deleteStudentButton") && rowOf(w) == QLatin1String("Brandt, Ben");
-        },
-        QStringLiteral("Ben's delete button")));
-    teacher.press(Qt::Key_Space);
-    ASSERT_TRUE(teacher.dialogOpens(QStringLiteral("Ben Brandt löschen?")));
-    ASSERT_TRUE(teacher.tabTo(QStringLiteral("Löschen"), 4));
-    teacher.press(Qt::Key_Return);
-    ASSERT_TRUE(teacher.dialogCloses());
+    // Two students are deleted from their rows, each time with the delete
+    // button reached by Tab and "Löschen" by Tab and Enter. The focus goes
+    // on to the same button of the next row (Ben's to Can's), else of the
+    // previous one (Emil's, the last, to Doris's).
+    const struct {
+        QString row;
+        QString title;
+        QString heir;
+    } deletions[] = {
+        {QStringLiteral("Brandt, Ben"), QStringLiteral("Ben Brandt löschen?"), QStringLiteral("Celik, Can")},
+        {QStringLiteral("Ernst, Emil"), QStringLiteral("Emil Ernst löschen?"), QStringLiteral("Dorn, Doris")},
+    };
+    for (const auto& deletion : deletions) {
+        const auto deleteButtonOf = [](const QString& row) {
+            return [row](QWidget* w) {
+                return w && w->objectName() == QLatin1String("deleteStudentButton") && rowOf(w) == row;
+            };
+        };
+        ASSERT_TRUE(teacher.tabUntil(deleteButtonOf(deletion.row), deletion.row + QStringLiteral(": delete")));
+        teacher.press(Qt::Key_Space);
+        ASSERT_TRUE(teacher.dialogOpens(deletion.title));
+        ASSERT_TRUE(teacher.tabTo(QStringLiteral("Löschen"), 4));
+        teacher.press(Qt::Key_Return);
+        ASSERT_TRUE(teacher.dialogCloses());
+        EXPECT_TRUE(waitUntil([&] { return deleteButtonOf(deletion.heir)(QApplication::focusWidget()); }))
+            << describe(QApplication::focusWidget()).toStdString() << " after deleting " << deletion.row.toStdString();
+        EXPECT_TRUE(teacher.focusIsSane());
+    }
     ASSERT_TRUE(becomes("SELECT count(*) FROM students", 3));
-    EXPECT_TRUE(waitUntil([] { return rowOf(QApplication::focusWidget()) == QLatin1String("Celik, Can"); }))
-        << describe(QApplication::focusWidget()).toStdString();
-    EXPECT_TRUE(teacher.focusIsSane());
 
     // A subject with two tracks on the tab "Fächer".
     ASSERT_TRUE(teacher.shiftTabTo(QStringLiteral("Schüler")));

@@ -5,6 +5,7 @@
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/row_focus.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -12,6 +13,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSet>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -136,6 +138,12 @@ void StudentList::setStudents(const QList<Student>& students)
         }
     }
     // What is left has gone from the class.
+    if (!kept.isEmpty()) {
+        QSet<QWidget*> gone;
+        for (StudentRow* row : std::as_const(kept))
+            gone.insert(row);
+        passFocusFromGoneRows(QList<QWidget*>(rows_.begin(), rows_.end()), gone, add_);
+    }
     for (StudentRow* gone : std::as_const(kept)) {
         rowsLayout_->removeWidget(gone);
         gone->hide();
