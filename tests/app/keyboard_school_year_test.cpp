@@ -437,10 +437,21 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     EXPECT_TRUE(waitUntil([&] { return table->currentIndex().row() == 1; })) << table->currentIndex().row();
     EXPECT_TRUE(teacher.focusIsSane());
 
+    // A look at the class's settings, left with Escape: nothing changes, and
+    // the focus is back on the button that opened the dialog.
+    ASSERT_TRUE(teacher.shiftTabTo(QStringLiteral("Bearbeiten")));
+    teacher.press(Qt::Key_Space);
+    ASSERT_TRUE(teacher.dialogOpens(QStringLiteral("Klasse bearbeiten")));
+    teacher.type(QStringLiteral("x"));
+    teacher.press(Qt::Key_Escape);
+    ASSERT_TRUE(teacher.dialogCloses());
+    EXPECT_TRUE(teacher.focusIsOn(QStringLiteral("Bearbeiten")));
+    EXPECT_EQ(text(database(), "SELECT name FROM school_classes"), QStringLiteral("7b"));
+
     // The class report, saved as a PDF.
     const QString report = app.dir.file(QStringLiteral("Übersicht 7b.pdf"));
     fileDialogs->answer(report);
-    ASSERT_TRUE(teacher.shiftTabTo(QStringLiteral("Bericht")));
+    ASSERT_TRUE(teacher.tabTo(QStringLiteral("Bericht")));
     teacher.press(Qt::Key_Space);
     ASSERT_TRUE(teacher.dialogOpens(QStringLiteral("Bericht")));
     ASSERT_TRUE(teacher.tabTo(QStringLiteral("Als PDF speichern")));
