@@ -19,12 +19,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
-#include <QComboBox>
 #include <QDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPointer>
 #include <QTabBar>
 #include <QTest>
@@ -33,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace kladdora {
@@ -41,8 +40,8 @@ namespace {
 using test_env::scalar;
 using test_env::text;
 
-// What a focus stop is called: a tab bar's current tab, its accessible name, else its text, else its
-// tooltip, else the text of the label that names it.
+// What a focus stop is called: a tab bar's current tab, else its accessible
+// name, its text, its tooltip, the label that names it, its placeholder.
 QString labelOf(QWidget* widget)
 {
     if (!widget)
@@ -160,6 +159,18 @@ public:
     bool tabUntil(
         const std::function<bool(QWidget*)>& wanted, const QString& what, bool backwards = false, int limit = 40)
     {
+        // A screen that was just opened may still be loading: first the
+        // stop has to be there.
+        const bool shown = waitUntil([&] {
+            QWidget* top = openDialog() ? openDialog() : window();
+            const auto all = top->findChildren<QWidget*>();
+            return std::any_of(
+                all.begin(), all.end(), [&](QWidget* w) { return w->isVisible() && w->isEnabled() && wanted(w); });
+        });
+        if (!shown) {
+            ADD_FAILURE() << "no focus stop " << what.toStdString() << " is shown";
+            return false;
+        }
         QStringList passed;
         for (int i = 0; i <= limit; ++i) {
             QWidget* focus = QApplication::focusWidget();
@@ -219,13 +230,15 @@ public:
     QDialog* dialogOpens(const QString& title)
     {
         QDialog* found = nullptr;
-        waitUntil([&] {
-            found = openDialog();
-            return found && found->windowTitle() == title && found->isAncestorOf(QApplication::focusWidget());
-        });
-        if (!found || found->windowTitle() != title)
-            ADD_FAILURE() << "no dialog „" << title.toStdString() << "“ with the focus";
-        return found;
+        if (waitUntil([&] {
+                found = openDialog();
+                return found && found->windowTitle() == title && found->isAncestorOf(QApplication::focusWidget());
+            }))
+            return found;
+        ADD_FAILURE() << "no dialog „" << title.toStdString()
+                      << "“ with the focus in it; on top: " << (found ? found->windowTitle().toStdString() : "none")
+                      << ", focus on " << describe(QApplication::focusWidget()).toStdString();
+        return nullptr;
     }
 
     bool dialogCloses()
@@ -272,7 +285,6 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     teacher.press(Qt::Key_Return);
     ASSERT_TRUE(teacher.dialogCloses());
     ASSERT_TRUE(becomes("SELECT count(*) FROM school_classes WHERE name = '7b'", 1));
-    const std::int64_t classId = count("SELECT id FROM school_classes");
     EXPECT_TRUE(teacher.focusIsSane());
 
     // The class list, pasted into "Liste einfügen" and taken with Ctrl+Enter.
@@ -358,11 +370,10 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     teacher.press(Qt::Key_Return);
     ASSERT_TRUE(teacher.dialogCloses());
     ASSERT_TRUE(becomes("SELECT count(*) FROM exams", 1));
-    const std::int64_t examId = count("SELECT id FROM exams");
 
     // A column of grades: the screen opens with the focus in the first row;
     // Enter and Tab go down, the arrows move between rows.
-    ASSERT_TRUE(teacher.focusIsSane());
+    ASSERT_TRUE(teacher.focusIsOn(QStringLiteral("Ergebnis von Anna Adler")));
     teacher.type(QStringLiteral("2"));
     teacher.press(Qt::Key_Return);
     teacher.type(QStringLiteral("3-"));
@@ -469,8 +480,6 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     teacher.press(Qt::Key_Space);
     EXPECT_TRUE(waitUntil([&] { return QFileInfo(backup).size() > 0; }));
     EXPECT_TRUE(teacher.focusIsOn(QStringLiteral("Sicherung exportieren")));
-    Q_UNUSED(classId);
-    Q_UNUSED(examId);
 }
 
 } // namespace
