@@ -112,7 +112,15 @@ STEP_SECONDS = 20  # one wait: a process starting, a screen appearing
 APPLICATION = "Kladdora"
 
 
+# The program under test and its output, for the message when it ended early.
+program_run = {}
+
+
 def fail(message):
+    child, log_path = program_run.get("child"), program_run.get("log")
+    if child is not None and child.poll() is not None:
+        with open(log_path, encoding="utf-8", errors="replace") as log:
+            message += f"\n(kladdora ended with code {child.returncode}; its output:)\n{log.read()}"
     print("FAILED: " + message, flush=True)
     sys.exit(1)
 
@@ -436,10 +444,11 @@ def main():
                     stderr=subprocess.STDOUT,
                 )
 
+            program_run.update(child=kladdora, log=log_path)
+
             def running_application():
                 if kladdora.poll() is not None:
-                    with open(log_path, encoding="utf-8", errors="replace") as log:
-                        fail(f"kladdora ended with code {kladdora.returncode}:\n{log.read()}")
+                    fail("kladdora ended before it joined the accessibility bus")
                 return application()
 
             begin("waiting for kladdora on the accessibility bus")
