@@ -90,6 +90,8 @@ DIALOG_OPENER = (("push button", "Neue Klasse"),)
 DIALOG = ("dialog", "Neue Klasse")
 DIALOG_CONTENT = [
     ("text", "Name"),
+    # The school year: the box carries the year it shows as its name today
+    # ("26/27"), which changes with the date; any name will do here.
     ("combo box", re.compile(r".")),
     ("push button", "Abbrechen"),
     ("push button", "Anlegen"),
