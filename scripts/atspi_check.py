@@ -193,14 +193,16 @@ def wait_for(what, probe, timeout=STEP_SECONDS):
 atspi = None
 
 
+def fits(text, name):
+    """Whether text is the expected name: the same text, or found by the pattern."""
+    return bool(name.search(text)) if isinstance(name, re.Pattern) else text == name
+
+
 def matches(node, role, name):
     try:
-        if node.getRoleName() != role:
-            return False
-        text = node.name or ""
+        return node.getRoleName() == role and fits(node.name or "", name)
     except Exception:
         return False
-    return bool(name.search(text)) if isinstance(name, re.Pattern) else text == name
 
 
 def showing(node):
@@ -248,7 +250,11 @@ def find_path(node, path):
 
 
 def describe(path):
-    return " › ".join(f"{role} „{name.pattern if isinstance(name, re.Pattern) else name}“" for role, name in path)
+    return " › ".join(f"{role} „{shown(name)}“" for role, name in path)
+
+
+def shown(name):
+    return name.pattern if isinstance(name, re.Pattern) else name
 
 
 def application():
@@ -272,18 +278,12 @@ def missing_names(root, expected):
     present = [(child.getRoleName(), child.name or "") for child, _ in walk(root)]
     missing = []
     for role, name in expected:
-        index = next((i for i, (r, n) in enumerate(present) if matches_pair(r, n, role, name)), None)
+        index = next((i for i, (r, text) in enumerate(present) if r == role and fits(text, name)), None)
         if index is None:
             missing.append((role, name))
         else:
             del present[index]
     return missing
-
-
-def matches_pair(role, text, wanted_role, wanted_name):
-    if role != wanted_role:
-        return False
-    return bool(wanted_name.search(text)) if isinstance(wanted_name, re.Pattern) else text == wanted_name
 
 
 def print_tree(title, root):
@@ -320,8 +320,7 @@ def check(title, root, expected):
         missing = missing_names(root, expected)
     print_tree(title, root)
     for role, name in missing:
-        shown = name.pattern if isinstance(name, re.Pattern) else name
-        print(f"MISSING on {title}: [{role}] {shown}")
+        print(f"MISSING on {title}: [{role}] {shown(name)}")
     return [(title, role, name) for role, name in missing]
 
 
