@@ -114,15 +114,17 @@ STEP_SECONDS = 20  # one wait: a process starting, a screen appearing
 APPLICATION = "Kladdora"
 
 
-# The program under test and its output, for the message when it ended early.
+# The X server and the program under test with their output files, for the
+# message when one of them ended early.
 program_run = {}
 
 
 def fail(message):
-    child, log_path = program_run.get("child"), program_run.get("log")
-    if child is not None and child.poll() is not None:
-        with open(log_path, encoding="utf-8", errors="replace") as log:
-            message += f"\n(kladdora ended with code {child.returncode}; its output:)\n{log.read()}"
+    for what in ("xvfb", "kladdora"):
+        child, log_path = program_run.get(what, (None, None))
+        if child is not None and child.poll() is not None:
+            with open(log_path, encoding="utf-8", errors="replace") as log:
+                message += f"\n({what} ended with code {child.returncode}; its output:)\n{log.read()}"
     print("FAILED: " + message, flush=True)
     sys.exit(1)
 
@@ -155,7 +157,10 @@ class Processes:
             try:
                 child.wait(timeout=5)
             except subprocess.TimeoutExpired:
-                os.killpg(child.pid, signal.SIGKILL)
+                try:
+                    os.killpg(child.pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
 
 
 def read_line(child, what):
@@ -171,8 +176,11 @@ def read_line(child, what):
             fail(f"{what} was not ready after {STEP_SECONDS} s")
         try:
             chunk = os.read(fd, 4096)
-            data += chunk or b""
         except BlockingIOError:
+            chunk = b""
+        if chunk:
+            data += chunk
+        else:
             time.sleep(0.05)
     return data.split(b"\n", 1)[0].decode().strip()
 
@@ -350,6 +358,7 @@ def main():
 
     processes = Processes()
     step = ["starting"]
+    temp = tempfile.mkdtemp(prefix="kladdora-atspi-")
 
     def begin(text):
         step[0] = text
@@ -358,138 +367,141 @@ def main():
     def give_up():
         print(f"FAILED: still {step[0]} after {TOTAL_SECONDS} s in all", flush=True)
         processes.stop()
+        shutil.rmtree(temp, ignore_errors=True)
         os._exit(1)
 
     watchdog = threading.Timer(TOTAL_SECONDS, give_up)
     watchdog.daemon = True
     watchdog.start()
 
-    with tempfile.TemporaryDirectory(prefix="kladdora-atspi-") as temp:
+    try:
+        env = dict(os.environ)
+        for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
+            env.pop(name, None)
+        runtime = os.path.join(temp, "runtime")
+        os.mkdir(runtime, 0o700)
+        env.update(
+            {
+                "XDG_DATA_HOME": os.path.join(temp, "data"),
+                "XDG_CONFIG_HOME": os.path.join(temp, "config"),
+                "XDG_CACHE_HOME": os.path.join(temp, "cache"),
+                "XDG_RUNTIME_DIR": runtime,
+                "LC_ALL": "C.UTF-8",
+            }
+        )
+
+        begin("writing the fixture data")
+        subprocess.run(
+            [screenshot, "--write-data", os.path.join(temp, "data", "net.vostrel", "Kladdora")],
+            env=dict(env, QT_QPA_PLATFORM="offscreen"),
+            check=True,
+            timeout=STEP_SECONDS * 3,
+            stdout=subprocess.DEVNULL,
+        )
+
+        begin("starting Xvfb")
+        read_end, write_end = os.pipe()
+        xvfb_log = open(os.path.join(temp, "xvfb.log"), "wb")
+        xvfb = processes.start(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,),
+            stdout=subprocess.DEVNULL,
+            stderr=xvfb_log,
+        )
+        os.close(write_end)
+        xvfb.stdout = os.fdopen(read_end, "rb")
+        env["DISPLAY"] = ":" + read_line(xvfb, "Xvfb")
+        program_run["xvfb"] = (xvfb, xvfb_log.name)
+
+        begin("starting the session bus")
+        bus = processes.start(
+            ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
+            env=env,
+            stdout=subprocess.PIPE,
+            stderr=subprocess.DEVNULL,
+        )
+        env["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus, "dbus-daemon")
+
+        # Qt joins the accessibility bus only once it is there; asking the
+        # session bus for its address starts it.
+        begin("starting the accessibility bus")
+        reply = subprocess.run(
+            ["dbus-send", "--session", "--print-reply", f"--reply-timeout={STEP_SECONDS * 1000}",
+             "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
+            env=env,
+            capture_output=True,
+            text=True,
+            timeout=STEP_SECONDS + 5,
+        )
+        if reply.returncode != 0:
+            fail("the accessibility bus did not start (Debian package at-spi2-core): " + reply.stderr.strip())
+
+        os.environ.clear()
+        os.environ.update(env)
+        global atspi
+        begin("loading pyatspi")
         try:
-            env = dict(os.environ)
-            for name in ("AT_SPI_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"):
-                env.pop(name, None)
-            runtime = os.path.join(temp, "runtime")
-            os.mkdir(runtime, 0o700)
-            env.update(
-                {
-                    "XDG_DATA_HOME": os.path.join(temp, "data"),
-                    "XDG_CONFIG_HOME": os.path.join(temp, "config"),
-                    "XDG_CACHE_HOME": os.path.join(temp, "cache"),
-                    "XDG_RUNTIME_DIR": runtime,
-                    "LC_ALL": "C.UTF-8",
-                }
+            import pyatspi
+        except ImportError:
+            fail("pyatspi is missing (Debian package python3-pyatspi, for /usr/bin/python3)")
+        atspi = pyatspi
+
+        begin("starting kladdora")
+        log_path = os.path.join(temp, "kladdora.log")
+        with open(log_path, "wb") as log:
+            kladdora = processes.start(
+                [program],
+                env=dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
+                stdout=log,
+                stderr=subprocess.STDOUT,
             )
 
-            begin("writing the fixture data")
-            subprocess.run(
-                [screenshot, "--write-data", os.path.join(temp, "data", "net.vostrel", "Kladdora")],
-                env=dict(env, QT_QPA_PLATFORM="offscreen"),
-                check=True,
-                timeout=STEP_SECONDS * 3,
-                stdout=subprocess.DEVNULL,
-            )
+        program_run["kladdora"] = (kladdora, log_path)
 
-            begin("starting Xvfb")
-            read_end, write_end = os.pipe()
-            xvfb = processes.start(
-                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-                pass_fds=(write_end,),
-                stdout=subprocess.DEVNULL,
-                stderr=subprocess.DEVNULL,
-            )
-            os.close(write_end)
-            xvfb.stdout = os.fdopen(read_end, "rb")
-            env["DISPLAY"] = ":" + read_line(xvfb, "Xvfb")
+        def running_application():
+            if kladdora.poll() is not None:
+                fail("kladdora ended before it joined the accessibility bus")
+            return application()
 
-            begin("starting the session bus")
-            bus = processes.start(
-                ["dbus-daemon", "--session", "--nofork", "--print-address=1"],
-                env=env,
-                stdout=subprocess.PIPE,
-                stderr=subprocess.DEVNULL,
-            )
-            env["DBUS_SESSION_BUS_ADDRESS"] = read_line(bus, "dbus-daemon")
+        begin("waiting for kladdora on the accessibility bus")
+        app = wait_for("the application „Kladdora“ on the accessibility bus", running_application)
 
-            # Qt joins the accessibility bus only once it is there; asking the
-            # session bus for its address starts it.
-            begin("starting the accessibility bus")
-            reply = subprocess.run(
-                ["dbus-send", "--session", "--print-reply", f"--reply-timeout={STEP_SECONDS * 1000}",
-                 "--dest=org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus.GetAddress"],
-                env=env,
-                capture_output=True,
-                text=True,
-                timeout=STEP_SECONDS + 5,
-            )
-            if reply.returncode != 0:
-                fail("the accessibility bus did not start (Debian package at-spi2-core): " + reply.stderr.strip())
+        missing = []
+        begin("reading the start screen")
+        missing += check("start screen", app, START_SCREEN)
 
-            os.environ.clear()
-            os.environ.update(env)
-            global atspi
-            begin("loading pyatspi")
-            try:
-                import pyatspi
-            except ImportError:
-                fail("pyatspi is missing (Debian package python3-pyatspi, for /usr/bin/python3)")
-            atspi = pyatspi
+        begin("going to the class's students")
+        press(app, CLASS_ENTRY)
+        press(app, STUDENTS_TAB)
+        students = wait_for(
+            "the students tab's cards (" + describe(((STUDENT_CARD, ""), STUDENT_CARD_BUTTON)) + ")",
+            lambda: students_of(app),
+        )
 
-            begin("starting kladdora")
-            log_path = os.path.join(temp, "kladdora.log")
-            with open(log_path, "wb") as log:
-                kladdora = processes.start(
-                    [program],
-                    env=dict(env, QT_QPA_PLATFORM="xcb", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1"),
-                    stdout=log,
-                    stderr=subprocess.STDOUT,
-                )
+        begin("going to the exam screen")
+        for path in TO_EXAM:
+            press(app, path)
+        expected = list(EXAM_SCREEN)
+        for first, last in students:
+            expected += [(role, name.format(first=first, last=last)) for role, name in EXAM_PER_STUDENT]
+        missing += check(f"exam screen ({len(students)} students)", app, expected)
 
-            program_run.update(child=kladdora, log=log_path)
+        begin("opening the dialog")
+        frame = find(app, "frame", re.compile(""))
+        press(frame, DIALOG_OPENER)
+        dialog = wait_for(describe((DIALOG,)), lambda: find(app, *DIALOG))
+        missing += check(f"dialog „{DIALOG[1]}“", dialog, DIALOG_CONTENT)
+        press(dialog, DIALOG_CLOSER)
+        wait_for("the dialog closed", lambda: find(app, *DIALOG) is None)
 
-            def running_application():
-                if kladdora.poll() is not None:
-                    fail("kladdora ended before it joined the accessibility bus")
-                return application()
-
-            begin("waiting for kladdora on the accessibility bus")
-            app = wait_for("the application „Kladdora“ on the accessibility bus", running_application)
-
-            missing = []
-            begin("reading the start screen")
-            missing += check("start screen", app, START_SCREEN)
-
-            begin("going to the class's students")
-            press(app, CLASS_ENTRY)
-            press(app, STUDENTS_TAB)
-            students = wait_for(
-                "the students tab's cards (" + describe(((STUDENT_CARD, ""), STUDENT_CARD_BUTTON)) + ")",
-                lambda: students_of(app),
-            )
-
-            begin("going to the exam screen")
-            for path in TO_EXAM:
-                press(app, path)
-            expected = list(EXAM_SCREEN)
-            for first, last in students:
-                expected += [(role, name.format(first=first, last=last)) for role, name in EXAM_PER_STUDENT]
-            missing += check(f"exam screen ({len(students)} students)", app, expected)
-
-            begin("opening the dialog")
-            frame = find(app, "frame", re.compile(""))
-            press(frame, DIALOG_OPENER)
-            dialog = wait_for(describe((DIALOG,)), lambda: find(app, *DIALOG))
-            missing += check(f"dialog „{DIALOG[1]}“", dialog, DIALOG_CONTENT)
-            press(dialog, DIALOG_CLOSER)
-            wait_for("the dialog closed", lambda: find(app, *DIALOG) is None)
-
-            print(f"\n{time.monotonic() - STARTED:.1f} s")
-            if missing:
-                fail(f"{len(missing)} expected names missing (see MISSING above)")
-            print("all expected names found")
-        finally:
-            watchdog.cancel()
-            processes.stop()
+        print(f"\n{time.monotonic() - STARTED:.1f} s")
+        if missing:
+            fail(f"{len(missing)} expected names missing (see MISSING above)")
+        print("all expected names found")
+    finally:
+        watchdog.cancel()
+        processes.stop()
+        shutil.rmtree(temp, ignore_errors=True)
 
 
 if __name__ == "__main__":
