@@ -54,15 +54,18 @@ CLASS_ENTRY = (("list item", "7b"),)
 STUDENTS_TAB = (("page tab", "Schüler"),)
 TO_EXAM = [
     (("page tab", "Fächer"),),
-    (("frame", "Mathematik"), ("push button", "Öffnen")),
+    # "Öffnen" in the subject's card; a name that carries the subject's,
+    # "Mathematik öffnen", leads there as well.
+    (("frame", "Mathematik"), ("push button", re.compile(r"^(Mathematik )?öffnen$", re.IGNORECASE))),
     (("frame", "Schriftlich"), ("push button", re.compile(r"^1, "))),
 ]
 
 # The students of the class as the students tab lists them: each card is an
-# element of this role holding a button of this name, and carries the
-# student's name as "Last, First".
+# element of this role holding the button that edits the student ("Schüler
+# bearbeiten", or with the student's name before "bearbeiten"), and carries
+# the student's name as "Last, First".
 STUDENT_CARD = "frame"
-STUDENT_CARD_BUTTON = ("push button", "Schüler bearbeiten")
+STUDENT_CARD_BUTTON = ("push button", re.compile(r"bearbeiten$"))
 
 # On the exam screen, per student of the class ({first} {last}).
 EXAM_PER_STUDENT = [
