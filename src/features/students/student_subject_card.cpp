@@ -46,7 +46,7 @@ TrackGradesLine::TrackGradesLine(Router& router, std::int64_t classId, QWidget* 
     theme::setTextStyle(average_, theme::TextStyle::smallMuted);
     // The texts centre on the first line of badges.
     for (QLabel* label : {name_, none_, average_}) {
-        label->setMinimumHeight(GradeBadges::kBadgeHeight);
+        label->setMinimumHeight(theme::scaled(GradeBadges::kBadgeHeight));
         const Qt::Alignment horizontal = label == average_ ? Qt::AlignRight : Qt::AlignLeft;
         label->setAlignment(horizontal | Qt::AlignVCenter);
     }
