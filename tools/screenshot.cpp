@@ -442,11 +442,9 @@ QList<Shot> allShots()
                     QStringLiteral("delete-subject")})},
         {"focus-ring", at(QStringLiteral("/"), {QStringLiteral("--focus-ring"), QStringLiteral("button")})},
         {"focus-ring-input",
-            at(QStringLiteral("/settings"), {QStringLiteral("--focus-ring"), QStringLiteral("input")})},
-        {"focus-ring-checkbox",
             at(cls,
                 {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--focus-ring"),
-                    QStringLiteral("checkbox")})},
+                    QStringLiteral("input")})},
     };
 }
 

@@ -110,7 +110,7 @@ void setUpView(QTableView* view, QAbstractItemModel* model, bool opaqueHeader)
     QHeaderView* header = view->horizontalHeader();
     header->setFixedHeight(theme::scaled(kHeaderHeight));
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultSectionSize(kGradeWidth);
+    header->setDefaultSectionSize(theme::scaled(kGradeWidth));
     header->setMinimumSectionSize(1);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionsClickable(false);

@@ -30,7 +30,7 @@ TermGradeBox::TermGradeBox(QWidget* parent)
     : SelectionBox(parent)
 {
     setObjectName(QStringLiteral("termGradeBox"));
-    setFixedWidth(kBoxWidth);
+    setFixedWidth(theme::scaled(kBoxWidth));
     for (int grade = 1; grade <= 6; ++grade)
         addItem(QString::number(grade), grade);
     setPlaceholderText(QStringLiteral("–"));
