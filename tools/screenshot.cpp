@@ -66,11 +66,20 @@
 //   --notice disk-full  an error notice: a new class that a full disk (a
 //                       file-size limit) refused
 //   --size <W>x<H>      window size in logical pixels (default 1280x720)
+//   --font-scale <P>    the platform's default font made P percent as large
+//                       before the theme takes it up (125: a teacher's 25 %
+//                       larger system font)
+//   --dpr <N>           device pixel ratio N (a high-density screen): the
+//                       picture has N times the pixels
+//   --focus-ring <w>    the keyboard focus, given as by Tab, on the page's
+//                       first button | input | checkbox
 //
 //   screenshot --all DIR
 //
 // writes every screen and dialog there is into DIR, one PNG each, by running
-// this tool once per picture.
+// this tool once per picture; the start, exam, overview and settings screens
+// also at 125 % and 150 % font size and at device pixel ratio 2 (start-125,
+// exam-points-150, overview-dpr2 …).
 //
 //   screenshot --reports DIR
 //
@@ -162,6 +171,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 using namespace kladdora;
 
@@ -190,6 +200,7 @@ struct Options {
     bool locked = false;
     QString gate;
     QString notice;
+    QString focusRing;
     QSize size {1280, 720};
     QString output;
 };
@@ -212,8 +223,8 @@ int usage(const char* message)
         "                                     preset-new|preset-delete|import|import-password|\n"
         "                                     import-password-wrong|restore|delete-replaced|password-leftovers]\n"
         "                  [--scroll-right] [--locked] [--gate locked-replaced|error-replaced]\n"
-        "                  [--notice disk-full]\n"
-        "                  [--size WxH] out.png\n"
+        "                  [--notice disk-full] [--focus-ring button|input|checkbox]\n"
+        "                  [--size WxH] [--font-scale PERCENT] [--dpr N] out.png\n"
         "       screenshot --all DIR\n"
         "       screenshot --reports DIR\n"
         "       screenshot --large-reports DIR\n"
@@ -249,6 +260,33 @@ QImage composeDialog(const QImage& window, QWidget* dialog, qreal scale)
     painter.setPen(QPen(QColor(0xE4, 0xE4, 0xE7), 1));
     painter.drawPath(frame);
     return out;
+}
+
+// Gives the keyboard focus, as Tab does, to the first shown control of the
+// kind (button, input, checkbox) in the window's page.
+bool giveFocus(QMainWindow* window, const QString& kind)
+{
+    QWidget* target = nullptr;
+    const auto first = [&](auto* sample) {
+        using Widget = std::remove_pointer_t<decltype(sample)>;
+        for (Widget* widget : window->findChildren<Widget*>()) {
+            if (widget->isVisible() && widget->isEnabled() && (widget->focusPolicy() & Qt::TabFocus)
+                && !widget->inherits("kladdora::NavItem"))
+                return static_cast<QWidget*>(widget);
+        }
+        return static_cast<QWidget*>(nullptr);
+    };
+    if (kind == QLatin1String("button"))
+        target = first(static_cast<QPushButton*>(nullptr));
+    else if (kind == QLatin1String("input"))
+        target = first(static_cast<QLineEdit*>(nullptr));
+    else
+        target = first(static_cast<QCheckBox*>(nullptr));
+    if (!target)
+        return false;
+    target->setFocus(Qt::TabFocusReason);
+    settle(150);
+    return target->hasFocus();
 }
 
 // Every screen and dialog: a file name and the options that show it. The
@@ -402,7 +440,45 @@ QList<Shot> allShots()
             at(cls,
                 {QStringLiteral("--tab"), QStringLiteral("subjects"), QStringLiteral("--subject-dialog"),
                     QStringLiteral("delete-subject")})},
+        {"focus-ring", at(QStringLiteral("/"), {QStringLiteral("--focus-ring"), QStringLiteral("button")})},
+        {"focus-ring-input",
+            at(cls,
+                {QStringLiteral("--exam"), QStringLiteral("points"), QStringLiteral("--focus-ring"),
+                    QStringLiteral("input")})},
     };
+}
+
+// The screens that show most kinds of text and control, also with a larger
+// system font and on a high-density screen.
+QList<Shot> variantShots()
+{
+    const QString cls = QStringLiteral("/classes/3");
+    const QList<Shot> screens {
+        {"start", {QStringLiteral("--location"), QStringLiteral("/")}},
+        {"exam-points", {QStringLiteral("--location"), cls, QStringLiteral("--exam"), QStringLiteral("points")}},
+        {"overview", {QStringLiteral("--location"), cls, QStringLiteral("--tab"), QStringLiteral("overview")}},
+        {"settings",
+            {QStringLiteral("--location"), QStringLiteral("/settings"), QStringLiteral("--size"),
+                QStringLiteral("1280x1500")}},
+    };
+    const struct {
+        const char* suffix;
+        QStringList options;
+    } variants[] = {
+        {"-125", {QStringLiteral("--font-scale"), QStringLiteral("125")}},
+        {"-150", {QStringLiteral("--font-scale"), QStringLiteral("150")}},
+        {"-dpr2", {QStringLiteral("--dpr"), QStringLiteral("2")}},
+    };
+    // Names outlive this function: the shot list keeps them as text.
+    static QList<QByteArray> names;
+    QList<Shot> shots;
+    for (const Shot& screen : screens) {
+        for (const auto& variant : variants) {
+            names.append(QByteArray(screen.name) + variant.suffix);
+            shots.append({names.last().constData(), screen.options + variant.options});
+        }
+    }
+    return shots;
 }
 
 // Runs this tool once per picture; answers the exit code.
@@ -413,7 +489,7 @@ int writeAll(const QString& directory)
         return 1;
     }
     int failures = 0;
-    for (const Shot& shot : allShots()) {
+    for (const Shot& shot : allShots() + variantShots()) {
         const QString file = QDir(directory).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -923,6 +999,12 @@ int writeData(const QString& directory)
 
 int main(int argc, char** argv)
 {
+    // The device pixel ratio is fixed when the application starts: the
+    // offscreen platform takes it from the scale factor.
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (qstrcmp(argv[i], "--dpr") == 0)
+            qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+    }
     const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
 
     Options options;
@@ -1010,6 +1092,22 @@ int main(int argc, char** argv)
             options.notice = next();
             if (options.notice != QLatin1String("disk-full"))
                 return usage("--notice takes disk-full");
+        } else if (arg == QLatin1String("--font-scale")) {
+            const int percent = next().toInt();
+            if (percent < 50 || percent > 400)
+                return usage("--font-scale takes a percentage from 50 to 400");
+            // Before the theme reads the platform's font.
+            QFont font = QGuiApplication::font();
+            font.setPointSizeF(font.pointSizeF() * percent / 100.0);
+            QGuiApplication::setFont(font);
+        } else if (arg == QLatin1String("--dpr")) {
+            if (next().toDouble() <= 0)
+                return usage("--dpr takes a positive number");
+        } else if (arg == QLatin1String("--focus-ring")) {
+            options.focusRing = next();
+            if (options.focusRing != QLatin1String("button") && options.focusRing != QLatin1String("input")
+                && options.focusRing != QLatin1String("checkbox"))
+                return usage("--focus-ring takes button, input or checkbox");
         } else if (arg == QLatin1String("--size")) {
             const QStringList parts = next().split(QLatin1Char('x'));
             if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
@@ -1164,6 +1262,9 @@ int main(int argc, char** argv)
     } else {
         settle(250);
     }
+
+    if (!options.focusRing.isEmpty() && !giveFocus(&window, options.focusRing))
+        return usage("--focus-ring found no such control on the page");
 
     const QPixmap shot = window.grab();
     QImage image = shot.toImage();

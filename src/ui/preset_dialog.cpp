@@ -2,6 +2,7 @@
 
 #include "l10n/app_localizations.h"
 #include "ui/modal_result.h"
+#include "ui/theme/theme.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -69,7 +70,7 @@ PresetDialog::PresetDialog(std::optional<DistributionPreset> preset, std::option
         input->setObjectName(QStringLiteral("presetPercent%1").arg(grade));
         input->setAccessibleName(QStringLiteral("Note %1 ab Prozent").arg(grade));
         input->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        input->setFixedWidth(kPercentWidth);
+        input->setFixedWidth(theme::scaled(kPercentWidth));
         percents_[grade - 1] = input;
 
         const int row = grade - 1;

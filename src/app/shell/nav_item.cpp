@@ -30,7 +30,7 @@ QFont labelFont(const QFont& base, bool selected)
 QFont detailFont(const QFont& base)
 {
     QFont font = base;
-    font.setPixelSize(12);
+    font.setPixelSize(theme::scaled(12));
     font.setWeight(QFont::Normal);
     return font;
 }
@@ -196,12 +196,12 @@ QSize NavItem::sizeHint() const
     int width = 2 * kPaddingX + metrics.horizontalAdvance(collapsed_ ? shortLabel(label_) : label_);
     if (!icon_.isNull())
         width += kIconSize + kGap;
-    return {width, kHeight};
+    return {width, theme::scaled(kHeight)};
 }
 
 QSize NavItem::minimumSizeHint() const
 {
-    return {kIconSize + kPaddingX, kHeight};
+    return {kIconSize + kPaddingX, theme::scaled(kHeight)};
 }
 
 void NavItem::enterEvent(QEnterEvent* event)
@@ -235,9 +235,10 @@ void NavItem::paintEvent(QPaintEvent*)
         painter.restore();
     }
     if (hasFocus()) {
-        painter.setPen(QPen(theme::color::focusRing, 1));
+        // The theme's 2 px focus ring along the edge.
+        painter.setPen(QPen(theme::color::focusRing, 2));
         painter.setBrush(Qt::NoBrush);
-        painter.drawRoundedRect(box, kRadius, kRadius);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
     }
 
     const QFont font = labelFont(this->font(), selected);

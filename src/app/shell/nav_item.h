@@ -22,6 +22,7 @@ namespace kladdora {
 class NavItem : public QAbstractButton {
     Q_OBJECT
 public:
+    // At the default font size; grows with the teacher's font.
     static constexpr int kHeight = 34;
     static constexpr int kIconSize = 16;
 

@@ -152,7 +152,7 @@ Sidebar::Sidebar(
 
     // Header.
     header_ = new QWidget;
-    header_->setFixedHeight(kHeaderHeight);
+    header_->setFixedHeight(theme::scaled(kHeaderHeight));
     productName_ = new ProductName([this] { router_.go(Routes::start()); });
     productName_->setObjectName(QStringLiteral("productName"));
     static_cast<ProductName*>(productName_)->setFullText(QStringLiteral("Kladdora"));

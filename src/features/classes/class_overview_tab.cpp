@@ -80,7 +80,7 @@ QWidget* ClassOverviewTab::buildTable()
     auto* terms = new SelectionBox;
     terms->setObjectName(QStringLiteral("termSelection"));
     terms->setAccessibleName(QStringLiteral("Zeitraum"));
-    terms->setFixedWidth(kTermSelectionWidth);
+    terms->setFixedWidth(theme::scaled(kTermSelectionWidth));
     terms->addItem(QStringLiteral("Halbjahr"), QVariant::fromValue(int(Term::midterm)));
     terms->addItem(QStringLiteral("Jahresende"), QVariant::fromValue(int(Term::finalTerm)));
     terms->setCurrentIndex(terms->findData(int(term_)));

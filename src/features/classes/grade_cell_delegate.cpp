@@ -18,7 +18,7 @@ constexpr int kPaddingX = 6;
 QFont gradeFont(const QFont& base)
 {
     QFont font = base;
-    font.setPixelSize(kGradePixels);
+    font.setPixelSize(theme::scaled(kGradePixels));
     font.setWeight(QFont::DemiBold);
     return font;
 }
@@ -26,7 +26,7 @@ QFont gradeFont(const QFont& base)
 QFont averageFont(const QFont& base)
 {
     QFont font = base;
-    font.setPixelSize(kAveragePixels);
+    font.setPixelSize(theme::scaled(kAveragePixels));
     return font;
 }
 

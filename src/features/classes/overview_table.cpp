@@ -105,12 +105,12 @@ void setUpView(QTableView* view, QAbstractItemModel* model, bool opaqueHeader)
     rows->hide();
     rows->setMinimumSectionSize(1);
     rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(kRowHeight);
+    rows->setDefaultSectionSize(theme::scaled(kRowHeight));
 
     QHeaderView* header = view->horizontalHeader();
-    header->setFixedHeight(kHeaderHeight);
+    header->setFixedHeight(theme::scaled(kHeaderHeight));
     header->setSectionResizeMode(QHeaderView::Fixed);
-    header->setDefaultSectionSize(kGradeWidth);
+    header->setDefaultSectionSize(theme::scaled(kGradeWidth));
     header->setMinimumSectionSize(1);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionsClickable(false);

@@ -33,7 +33,7 @@ StartScreen::StartScreen(AppState& state, Router& router, QWidget* parent)
     empty_ = new QLabel(QStringLiteral("Noch keine Klassen vorhanden."));
     empty_->setObjectName(QStringLiteral("noClassesLine"));
     QFont emptyFont = empty_->font();
-    emptyFont.setPixelSize(16);
+    emptyFont.setPixelSize(theme::scaled(16));
     emptyFont.setWeight(QFont::DemiBold);
     empty_->setFont(emptyFont);
     empty_->setVisible(false);

@@ -95,7 +95,7 @@ QString DistributionChart::toolTipFor(int grade) const
 QFont DistributionChart::smallFont() const
 {
     QFont small = font();
-    small.setPixelSize(kSmallPixelSize);
+    small.setPixelSize(theme::scaled(kSmallPixelSize));
     return small;
 }
 

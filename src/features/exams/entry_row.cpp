@@ -28,7 +28,7 @@ namespace {
 constexpr int kAvatarSize = 32;
 constexpr int kInputWidth = 120;
 constexpr int kDerivedWidth = 40;
-constexpr int kAbsentWidth = 110;
+constexpr int kAbsentWidth = 114;
 
 QString nameOf(const Student& student)
 {
@@ -69,12 +69,12 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
 
     input_ = new ResultInput(this);
     input_->setObjectName(QStringLiteral("resultInput"));
-    input_->setFixedWidth(kInputWidth);
+    input_->setFixedWidth(theme::scaled(kInputWidth));
     input_->setPlaceholderText(exam.mode == GradingMode::points ? QStringLiteral("–") : QStringLiteral("z. B. 2-"));
 
     absent_ = new QCheckBox(QStringLiteral("Abwesend"), this);
     absent_->setObjectName(QStringLiteral("absentBox"));
-    absent_->setFixedWidth(kAbsentWidth);
+    absent_->setFixedWidth(theme::scaled(kAbsentWidth));
     // Out of the Tab chain: "4", Tab, Space must not tick it.
     absent_->setFocusPolicy(Qt::NoFocus);
     // The key is the same on every desktop the program runs on.
@@ -98,7 +98,7 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     if (exam.mode == GradingMode::points) {
         derived_ = new QLabel(this);
         derived_->setObjectName(QStringLiteral("derivedGrade"));
-        derived_->setFixedWidth(kDerivedWidth);
+        derived_->setFixedWidth(theme::scaled(kDerivedWidth));
         derived_->setAlignment(Qt::AlignCenter);
         layout->addWidget(derived_);
     }

@@ -61,7 +61,7 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
     total_ = new CommitField(QString(), [this](const QString& text) { commitTotal(text); });
     total_->setObjectName(QStringLiteral("totalPointsField"));
     total_->setAccessibleName(QStringLiteral("Gesamtpunkte"));
-    total_->setFixedWidth(kTotalFieldWidth);
+    total_->setFixedWidth(theme::scaled(kTotalFieldWidth));
     auto* totalLabel = new QLabel(QStringLiteral("Gesamtpunkte"));
     totalLabel->setBuddy(total_);
     auto* totalRow = new QHBoxLayout;

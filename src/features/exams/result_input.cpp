@@ -158,7 +158,7 @@ void ResultInput::paintEvent(QPaintEvent* event)
 QFont ResultInput::suffixFont() const
 {
     QFont small = font();
-    small.setPixelSize(12);
+    small.setPixelSize(theme::scaled(12));
     return small;
 }
 

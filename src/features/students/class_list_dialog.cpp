@@ -5,6 +5,7 @@
 #include "ui/modal_result.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/theme.h"
 #include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 
@@ -177,7 +178,7 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     text_->setPlaceholderText(QStringLiteral("Müller, Anna\nJan van der Berg\n…\noder eine CSV- oder Textdatei "
                                              "hierher ziehen"));
     text_->setMinimumWidth(kContentWidth);
-    text_->setFixedHeight(100);
+    text_->setFixedHeight(theme::scaled(100));
     // Tab leaves the text, as everywhere in a form; pasted tabs stay.
     text_->setTabChangesFocus(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -223,7 +224,7 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     preview_->setColumnWidth(firstNameColumn, 120);
     preview_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     preview_->verticalHeader()->setMinimumSectionSize(24);
-    preview_->verticalHeader()->setDefaultSectionSize(kPreviewRowHeight);
+    preview_->verticalHeader()->setDefaultSectionSize(theme::scaled(kPreviewRowHeight));
     // Four rows at least; the dialog gives it whatever height the window
     // has to spare (see fitHeight).
     preview_->setMinimumHeight(kPreviewMinHeight);
@@ -298,7 +299,7 @@ void ClassListDialog::fitHeight()
     // without scrolling row by row.
     if (const QWidget* above = parentWidget() ? parentWidget()->window() : nullptr) {
         const int room = above->height() - 2 * kWindowMargin;
-        needed = std::max(needed, std::min(room, needed + kPreviewExtraRows * kPreviewRowHeight));
+        needed = std::max(needed, std::min(room, needed + kPreviewExtraRows * theme::scaled(kPreviewRowHeight)));
     }
     if (needed > height())
         resize(width(), needed);

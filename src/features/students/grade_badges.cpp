@@ -12,7 +12,10 @@ namespace kladdora {
 
 namespace {
 
-constexpr int kHeight = GradeBadges::kBadgeHeight;
+int badgeHeight()
+{
+    return theme::scaled(GradeBadges::kBadgeHeight);
+}
 constexpr int kPadding = 7;
 constexpr int kGap = 4;
 constexpr int kMinWidth = 28;
@@ -54,7 +57,7 @@ void GradeBadges::setBadges(const QList<Badge>& badges)
 QFont GradeBadges::badgeFont() const
 {
     QFont small = font();
-    small.setPixelSize(12);
+    small.setPixelSize(theme::scaled(12));
     small.setWeight(QFont::DemiBold);
     return small;
 }
@@ -68,9 +71,9 @@ QList<QRect> GradeBadges::layoutFor(int width) const
     for (const int w : widths_) {
         if (x > 0 && x + w > width) {
             x = 0;
-            y += kHeight + kGap;
+            y += badgeHeight() + kGap;
         }
-        rects.append(QRect(x, y, w, kHeight));
+        rects.append(QRect(x, y, w, badgeHeight()));
         x += w + kGap;
     }
     return rects;
@@ -95,12 +98,12 @@ int GradeBadges::badgeAt(const QPoint& position) const
 QSize GradeBadges::sizeHint() const
 {
     const QList<QRect> rects = layoutFor(QWIDGETSIZE_MAX);
-    return {rects.isEmpty() ? 0 : rects.last().right() + 1, kHeight};
+    return {rects.isEmpty() ? 0 : rects.last().right() + 1, badgeHeight()};
 }
 
 QSize GradeBadges::minimumSizeHint() const
 {
-    return {kMinWidth, kHeight};
+    return {kMinWidth, badgeHeight()};
 }
 
 int GradeBadges::heightForWidth(int width) const
@@ -109,7 +112,7 @@ int GradeBadges::heightForWidth(int width) const
     if (width != cachedWidth_) {
         const QList<QRect> rects = layoutFor(width);
         cachedWidth_ = width;
-        cachedHeight_ = rects.isEmpty() ? kHeight : rects.last().bottom() + 1;
+        cachedHeight_ = rects.isEmpty() ? badgeHeight() : rects.last().bottom() + 1;
     }
     return cachedHeight_;
 }

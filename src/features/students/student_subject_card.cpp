@@ -33,7 +33,7 @@ TrackGradesLine::TrackGradesLine(Router& router, std::int64_t classId, QWidget* 
     layout->setSpacing(8);
     name_ = new QLabel(this);
     name_->setObjectName(QStringLiteral("trackName"));
-    name_->setFixedWidth(kTrackNameWidth);
+    name_->setFixedWidth(theme::scaled(kTrackNameWidth));
     theme::setTextStyle(name_, theme::TextStyle::smallMuted);
     badges_ = new GradeBadges(this);
     none_ = new QLabel(QStringLiteral("Noch keine Noten."), this);
@@ -41,12 +41,12 @@ TrackGradesLine::TrackGradesLine(Router& router, std::int64_t classId, QWidget* 
     theme::setTextStyle(none_, theme::TextStyle::smallMuted);
     average_ = new QLabel(this);
     average_->setObjectName(QStringLiteral("trackAverage"));
-    average_->setFixedWidth(kAverageWidth);
+    average_->setFixedWidth(theme::scaled(kAverageWidth));
     average_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     theme::setTextStyle(average_, theme::TextStyle::smallMuted);
     // The texts centre on the first line of badges.
     for (QLabel* label : {name_, none_, average_}) {
-        label->setMinimumHeight(GradeBadges::kBadgeHeight);
+        label->setMinimumHeight(theme::scaled(GradeBadges::kBadgeHeight));
         const Qt::Alignment horizontal = label == average_ ? Qt::AlignRight : Qt::AlignLeft;
         label->setAlignment(horizontal | Qt::AlignVCenter);
     }
@@ -109,7 +109,7 @@ StudentSubjectCard::StudentSubjectCard(AppState& state, Router& router, std::int
     columns->addLayout(left, 1);
 
     auto* right = new QWidget(this);
-    right->setFixedWidth(kTermColumnWidth);
+    right->setFixedWidth(theme::scaled(kTermColumnWidth));
     auto* terms = new QVBoxLayout(right);
     terms->setContentsMargins(0, 0, 0, 0);
     terms->setSpacing(12);

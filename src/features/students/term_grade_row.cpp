@@ -30,7 +30,7 @@ TermGradeBox::TermGradeBox(QWidget* parent)
     : SelectionBox(parent)
 {
     setObjectName(QStringLiteral("termGradeBox"));
-    setFixedWidth(kBoxWidth);
+    setFixedWidth(theme::scaled(kBoxWidth));
     for (int grade = 1; grade <= 6; ++grade)
         addItem(QString::number(grade), grade);
     setPlaceholderText(QStringLiteral("–"));
@@ -78,7 +78,7 @@ void TermGradeBox::paintEvent(QPaintEvent*)
         shownFont.setWeight(QFont::DemiBold);
     // "2 (Vorschlag)" has to fit the narrow selection.
     if (isSuggestion())
-        shownFont.setPixelSize(12);
+        shownFont.setPixelSize(theme::scaled(12));
     painter.setFont(shownFont);
     painter.setPen(color);
     // The label drawn by hand: a little closer to the edges than the

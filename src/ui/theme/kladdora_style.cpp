@@ -3,11 +3,14 @@
 #include "ui/theme/theme.h"
 
 #include <QAbstractSpinBox>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStyleFactory>
 #include <QStyleOption>
 #include <QTableView>
@@ -19,10 +22,10 @@ namespace kladdora::theme {
 
 namespace {
 
-constexpr int kIndicatorSize = 16;
+constexpr int kIndicatorBox = 16; // the square of a check box, the circle of a radio button
+constexpr int kIndicatorSize = 22; // with room for the focus ring around it
 const char* const kHoverRow = "kladdoraHoverRow"; // property of a table: the row under the pointer
 const char* const kHoverPeer = "kladdoraHoverPeer"; // property of a table: the table sharing its hover row
-const QColor kRowHover {0xFA, 0xFA, 0xFA};
 constexpr int kFieldHeight = 36; // the least height of a one-line input
 constexpr int kFieldPaddingX = 10;
 constexpr int kFieldPaddingY = 7;
@@ -37,17 +40,33 @@ int fieldHeight(const QFontMetrics& metrics)
     return std::max(kFieldHeight, metrics.height() + 2 + 2 * kFieldPaddingY + 2);
 }
 
+// The width of the focus ring.
+constexpr qreal kRingWidth = 2.0;
+
+// The focus ring along the inside of `rect`, with the corners of the
+// control it surrounds.
+void drawRing(QPainter* painter, const QRectF& rect, qreal radius, const QColor& color = color::focusRing)
+{
+    const qreal inset = kRingWidth / 2.0;
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(QPen(color, kRingWidth));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
+    painter->restore();
+}
+
 // The frame and background of an input field, like the style sheet's for
-// QLineEdit: 6 px corners, the border darker under the pointer and with the
-// focus, a muted surface when disabled, red when marked destructive.
+// QLineEdit: 6 px corners, the border darker under the pointer, the focus
+// ring with the focus, a muted surface when disabled, red when marked
+// destructive.
 void drawField(QPainter* painter, const QStyleOption* option, const QWidget* widget)
 {
     const bool enabled = option->state & QStyle::State_Enabled;
-    QColor border = color::border;
-    if (enabled && (option->state & QStyle::State_HasFocus))
-        border = color::focusRing;
-    else if (enabled && (option->state & QStyle::State_MouseOver))
-        border = QColor(0xD4, 0xD4, 0xD8);
+    const bool focus = enabled && (option->state & QStyle::State_HasFocus);
+    QColor border = enabled ? color::controlBorder : color::disabledBorder;
+    if (enabled && (option->state & QStyle::State_MouseOver))
+        border = color::controlBorderHover;
     if (widget && widget->property("tone").toString() == QLatin1String("destructive"))
         border = color::destructive;
     painter->save();
@@ -56,6 +75,8 @@ void drawField(QPainter* painter, const QStyleOption* option, const QWidget* wid
     painter->setBrush(enabled ? color::background : color::muted);
     painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
     painter->restore();
+    if (focus)
+        drawRing(painter, option->rect, 6);
 }
 
 // A chevron pointing in `direction`, centred in `rect`.
@@ -118,7 +139,7 @@ Qt::ArrowType arrowOf(QStyle::PrimitiveElement element)
 // The square (or circle) of a check box or radio button, centred in `rect`.
 QRectF indicatorRect(const QRect& rect)
 {
-    const qreal side = std::min({rect.width(), rect.height(), kIndicatorSize});
+    const qreal side = std::min({rect.width(), rect.height(), kIndicatorBox});
     QRectF box(0, 0, side - 1, side - 1);
     box.moveCenter(QRectF(rect).center());
     return box;
@@ -135,12 +156,10 @@ void drawCheckBox(QPainter* painter, const QStyleOption* option)
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
     QColor fill = (on || partial) ? color::primary : color::background;
-    // The focus ring shows on a ticked box as well (a row's "Abwesend" holds
-    // the focus after Alt+A ticked it).
-    QColor border = focus ? color::focusRing : ((on || partial) ? color::primary : QColor(0xD4, 0xD4, 0xD8));
+    QColor border = (on || partial) ? color::primary : color::controlBorder;
     if (!enabled) {
-        fill = (on || partial) ? color::focusRing : color::muted;
-        border = (on || partial) ? color::focusRing : color::border;
+        fill = (on || partial) ? color::disabledText : color::muted;
+        border = (on || partial) ? color::disabledText : color::disabledBorder;
     }
     painter->setPen(QPen(border, 1.0));
     painter->setBrush(fill);
@@ -160,6 +179,10 @@ void drawCheckBox(QPainter* painter, const QStyleOption* option)
         painter->drawPath(tick);
     }
     painter->restore();
+    // The focus ring shows on a ticked box as well (a row's "Abwesend" holds
+    // the focus after Alt+A ticked it): around the box, a pixel apart.
+    if (focus && enabled)
+        drawRing(painter, box.adjusted(-3, -3, 3, 3), 6);
 }
 
 void drawRadioButton(QPainter* painter, const QStyleOption* option)
@@ -171,8 +194,8 @@ void drawRadioButton(QPainter* painter, const QStyleOption* option)
 
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    const QColor accent = enabled ? color::primary : color::focusRing;
-    const QColor border = on ? accent : (focus ? color::focusRing : QColor(0xD4, 0xD4, 0xD8));
+    const QColor accent = enabled ? color::primary : color::disabledText;
+    const QColor border = on ? accent : (enabled ? color::controlBorder : color::disabledBorder);
     painter->setPen(QPen(border, 1.0));
     painter->setBrush(enabled ? color::background : color::muted);
     painter->drawEllipse(box.adjusted(0.5, 0.5, -0.5, -0.5));
@@ -182,7 +205,33 @@ void drawRadioButton(QPainter* painter, const QStyleOption* option)
         const qreal r = box.width() * 0.25;
         painter->drawEllipse(box.center(), r, r);
     }
+    if (focus && enabled) {
+        painter->setPen(QPen(color::focusRing, kRingWidth));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawEllipse(box.adjusted(-2, -2, 2, 2));
+    }
     painter->restore();
+}
+
+// The focus ring instead of a dotted frame. A button gets it along its
+// edge, over its border; a filled button (primary, destructive, a checked
+// segment) also a light line inside, so the ring stands apart from the fill.
+// Check boxes and radio buttons draw theirs around the indicator.
+void drawFocusRing(const QStyleOption* option, QPainter* painter, const QWidget* widget)
+{
+    if (!(option->state & QStyle::State_Enabled) || qobject_cast<const QCheckBox*>(widget)
+        || qobject_cast<const QRadioButton*>(widget))
+        return;
+    if (const auto* button = qobject_cast<const QPushButton*>(widget)) {
+        const QRectF edge(button->rect());
+        const QString kind = button->property("kind").toString();
+        if (kind == QLatin1String("primary") || kind == QLatin1String("destructive")
+            || (button->property("segment").isValid() && button->isChecked()))
+            drawRing(painter, edge.adjusted(kRingWidth, kRingWidth, -kRingWidth, -kRingWidth), 4, color::primaryText);
+        drawRing(painter, edge, 6);
+        return;
+    }
+    drawRing(painter, option->rect, 6);
 }
 
 } // namespace
@@ -206,7 +255,7 @@ void KladdoraStyle::drawPrimitive(
     case PE_IndicatorSpinMinus:
     case PE_IndicatorSpinPlus: {
         const bool enabled = option->state & State_Enabled;
-        drawChevron(painter, option->rect, arrowOf(element), enabled ? color::mutedText : color::focusRing);
+        drawChevron(painter, option->rect, arrowOf(element), enabled ? color::mutedText : color::disabledText);
         return;
     }
     case PE_IndicatorCheckBox:
@@ -223,11 +272,11 @@ void KladdoraStyle::drawPrimitive(
             const QVariant hovered = table->property(kHoverRow);
             if (hovered.isValid() && hovered.toInt() >= 0 && (option->state & State_Enabled)
                 && table->rowAt(option->rect.center().y()) == hovered.toInt())
-                painter->fillRect(option->rect, kRowHover);
+                painter->fillRect(option->rect, color::subtle);
         }
         return;
     case PE_FrameFocusRect:
-        // Focus shows through borders (style sheet) instead of dotted frames.
+        drawFocusRing(option, painter, widget);
         return;
     default:
         QProxyStyle::drawPrimitive(element, option, painter, widget);
@@ -303,7 +352,7 @@ void KladdoraStyle::drawComplexControl(
             if (combo->subControls & SC_ComboBoxArrow) {
                 const QRect arrow = subControlRect(CC_ComboBox, option, SC_ComboBoxArrow, widget);
                 drawChevron(painter, arrow, Qt::DownArrow,
-                    (option->state & State_Enabled) ? color::mutedText : color::focusRing);
+                    (option->state & State_Enabled) ? color::mutedText : color::disabledText);
             }
             return;
         }
@@ -330,7 +379,7 @@ void KladdoraStyle::drawComplexControl(
                     painter->save();
                     painter->setRenderHint(QPainter::Antialiasing);
                     painter->setPen(Qt::NoPen);
-                    painter->setBrush((option->state & State_Sunken) ? color::border : color::muted);
+                    painter->setBrush((option->state & State_Sunken) ? color::pressed : color::hover);
                     painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 4, 4);
                     painter->restore();
                 }
@@ -338,7 +387,7 @@ void KladdoraStyle::drawComplexControl(
                 chevron.setHeight(std::min<qreal>(rect.height(), 10));
                 chevron.moveCenter(QRectF(rect).center());
                 drawChevron(painter, chevron.adjusted(0, -1, 0, 1), button.arrow,
-                    enabled ? color::mutedText : color::focusRing);
+                    enabled ? color::mutedText : color::disabledText);
             }
             return;
         }
@@ -414,7 +463,9 @@ int KladdoraStyle::pixelMetric(PixelMetric metric, const QStyleOption* option, c
         return kIndicatorSize;
     case PM_CheckBoxLabelSpacing:
     case PM_RadioButtonLabelSpacing:
-        return 8;
+        // 8 px from the box to the text; the indicator's room for the ring
+        // takes the rest.
+        return 8 - (kIndicatorSize - kIndicatorBox) / 2;
     case PM_HeaderMargin:
         // Header sections sized to their contents leave room for the style
         // sheet's padding, so their texts are not cut off.

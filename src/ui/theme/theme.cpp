@@ -8,7 +8,13 @@
 #include <QFont>
 #include <QFrame>
 #include <QPalette>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyle>
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
 
 namespace kladdora::theme {
 
@@ -50,6 +56,58 @@ const char* textStyleName(TextStyle style)
     return "";
 }
 
+// The pixel height of the platform's default font that the theme's sizes
+// are given for: 9 pt at 96 dpi.
+constexpr qreal kReferenceFontPixels = 12.0;
+
+std::optional<qreal>& capturedFontScale()
+{
+    static std::optional<qreal> scale;
+    return scale;
+}
+
+qreal systemFontScale()
+{
+    const QFont font = QGuiApplication::font();
+    qreal pixels = font.pixelSize() > 0 ? font.pixelSize() : 0.0;
+    if (pixels <= 0.0 && font.pointSizeF() > 0.0) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const qreal dpi = screen ? screen->logicalDotsPerInchY() : 96.0;
+        pixels = font.pointSizeF() * dpi / 72.0;
+    }
+    return pixels > 0.0 ? pixels / kReferenceFontPixels : 1.0;
+}
+
+// The style sheet with its names filled in: @name is a colour of the table,
+// @px(N) a length of N pixels at the default font size.
+QString resolveSheet(QString sheet)
+{
+    static const QRegularExpression sizes(QStringLiteral("@px\\((\\d+)\\)"));
+    QString out;
+    out.reserve(sheet.size());
+    qsizetype last = 0;
+    for (auto it = sizes.globalMatch(sheet); it.hasNext();) {
+        const auto match = it.next();
+        out += QStringView(sheet).mid(last, match.capturedStart() - last);
+        out += QString::number(scaled(match.captured(1).toInt())) + QStringLiteral("px");
+        last = match.capturedEnd();
+    }
+    out += QStringView(sheet).mid(last);
+
+    // Longer names first, so that @primaryText is not read as @primary.
+    std::vector<NamedColor> colors = namedColors();
+    std::sort(colors.begin(), colors.end(),
+        [](const NamedColor& a, const NamedColor& b) { return std::strlen(a.name) > std::strlen(b.name); });
+    for (const NamedColor& entry : colors) {
+        const QColor& c = *entry.value;
+        const QString value = c.alpha() == 255
+            ? c.name(QColor::HexRgb).toUpper()
+            : QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
+        out.replace(QLatin1Char('@') + QLatin1String(entry.name), value);
+    }
+    return out;
+}
+
 // Sets a dynamic property and re-polishes when it really changed.
 void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
 {
@@ -63,6 +121,49 @@ void setStyleProperty(QWidget* widget, const char* name, const QVariant& value)
 }
 
 } // namespace
+
+const std::vector<NamedColor>& namedColors()
+{
+    static const std::vector<NamedColor> table {
+        {"background", &color::background},
+        {"muted", &color::muted},
+        {"subtle", &color::subtle},
+        {"hover", &color::hover},
+        {"pressed", &color::pressed},
+        {"border", &color::border},
+        {"controlBorder", &color::controlBorder},
+        {"controlBorderHover", &color::controlBorderHover},
+        {"text", &color::text},
+        {"mutedText", &color::mutedText},
+        {"disabledText", &color::disabledText},
+        {"disabledBorder", &color::disabledBorder},
+        {"primary", &color::primary},
+        {"primaryHover", &color::primaryHover},
+        {"primaryPressed", &color::primaryPressed},
+        {"primaryDisabled", &color::primaryDisabled},
+        {"primaryText", &color::primaryText},
+        {"primaryTextHover", &color::primaryTextHover},
+        {"destructive", &color::destructive},
+        {"destructiveHover", &color::destructiveHover},
+        {"destructivePressed", &color::destructivePressed},
+        {"destructiveDisabled", &color::destructiveDisabled},
+        {"focusRing", &color::focusRing},
+        {"shadow", &color::shadow},
+    };
+    return table;
+}
+
+qreal fontScale()
+{
+    if (!capturedFontScale())
+        capturedFontScale() = systemFontScale();
+    return *capturedFontScale();
+}
+
+int scaled(int pixels)
+{
+    return qRound(pixels * fontScale());
+}
 
 QPalette palette()
 {
@@ -82,7 +183,7 @@ QPalette palette()
         p.setColor(group, QPalette::Light, color::background);
         p.setColor(group, QPalette::Midlight, color::muted);
         p.setColor(group, QPalette::Mid, color::border);
-        p.setColor(group, QPalette::Dark, color::focusRing);
+        p.setColor(group, QPalette::Dark, color::controlBorder);
         p.setColor(group, QPalette::Shadow, color::mutedText);
         p.setColor(group, QPalette::ToolTipBase, color::primary);
         p.setColor(group, QPalette::ToolTipText, color::primaryText);
@@ -90,7 +191,7 @@ QPalette palette()
         p.setColor(group, QPalette::LinkVisited, color::primary);
     }
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, color::focusRing);
+        p.setColor(QPalette::Disabled, role, color::disabledText);
     return p;
 }
 
@@ -99,11 +200,13 @@ QString styleSheet()
     QFile file(QStringLiteral(":/kladdora/theme/theme.qss"));
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
-    return QString::fromUtf8(file.readAll());
+    return resolveSheet(QString::fromUtf8(file.readAll()));
 }
 
 void apply(QApplication& application)
 {
+    // The system font's size, before the theme's font replaces it.
+    fontScale();
     const QString sheet = styleSheet();
     if (application.property("kladdoraTheme").toBool() && application.styleSheet() == sheet)
         return;
@@ -117,7 +220,7 @@ void apply(QApplication& application)
     QFont font(QStringLiteral("Noto Sans"));
     font.setFamilies({QStringLiteral("Noto Sans"), QStringLiteral("Segoe UI"), QStringLiteral("sans-serif")});
     font.setStyleHint(QFont::SansSerif);
-    font.setPixelSize(14);
+    font.setPixelSize(scaled(14));
     QApplication::setFont(font);
 
     application.setStyleSheet(sheet);

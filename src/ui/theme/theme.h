@@ -10,6 +10,8 @@
 
 #include <QColor>
 
+#include <vector>
+
 class QAbstractButton;
 class QApplication;
 class QFrame;
@@ -18,21 +20,72 @@ class QWidget;
 
 namespace kladdora::theme {
 
+// The one colour table of the theme: the style sheet names these tones
+// (@background, @mutedText, …), the style and the widgets that paint
+// themselves use them directly. Every text, icon, focus ring and control
+// border reaches WCAG AA contrast on the surfaces it is drawn on (a test
+// checks the pairs); only decoration (card borders, separators, the
+// surfaces of hover and selection) and disabled controls stay lighter.
 namespace color {
+// Surfaces.
 inline const QColor background {0xFF, 0xFF, 0xFF};
 inline const QColor muted {0xF4, 0xF4, 0xF5};
+// Alternate rows and the faint hover of rows.
+inline const QColor subtle {0xFA, 0xFA, 0xFA};
+// A control under the pointer, and one being pressed.
+inline const QColor hover {0xF4, 0xF4, 0xF5};
+inline const QColor pressed {0xE4, 0xE4, 0xE7};
+// Borders of cards, tables and separators: decoration, not a control.
 inline const QColor border {0xE4, 0xE4, 0xE7};
-inline const QColor mutedText {0x71, 0x71, 0x7A};
+// Borders of controls (inputs, check boxes, outlined buttons, the handle of
+// a scroll bar): at least 3:1 on the page.
+inline const QColor controlBorder {0x85, 0x85, 0x8E};
+inline const QColor controlBorderHover {0x63, 0x63, 0x6B};
+// Text.
 inline const QColor text {0x09, 0x09, 0x0B};
+inline const QColor mutedText {0x63, 0x63, 0x6B};
+// Text and indicators of disabled controls (exempt from the contrast rule).
+inline const QColor disabledText {0xA1, 0xA1, 0xAA};
+inline const QColor disabledBorder {0xD4, 0xD4, 0xD8};
+// Filled buttons, selections and notices.
 inline const QColor primary {0x18, 0x18, 0x1B};
+inline const QColor primaryHover {0x27, 0x27, 0x2A};
+inline const QColor primaryPressed {0x3F, 0x3F, 0x46};
+inline const QColor primaryDisabled {0x8C, 0x8C, 0x8D};
 inline const QColor primaryText {0xFA, 0xFA, 0xFA};
+// A light veil under the pointer on a filled surface.
+inline const QColor primaryTextHover {0xFA, 0xFA, 0xFA, 0x33};
 inline const QColor destructive {0xDC, 0x26, 0x26};
-inline const QColor focusRing {0xA1, 0xA1, 0xAA};
+inline const QColor destructiveHover {0xB9, 0x1C, 0x1C};
+inline const QColor destructivePressed {0x99, 0x1B, 0x1B};
+inline const QColor destructiveDisabled {0xEE, 0x93, 0x93};
+// The ring around the control that has the keyboard focus: dark enough for
+// 3:1 on every surface, 2 px wide.
+inline const QColor focusRing {0x52, 0x52, 0x5B};
+// The soft shadow under notices.
+inline const QColor shadow {0x09, 0x09, 0x0B, 0x2E};
 } // namespace color
+
+// The table above by the names the style sheet uses.
+struct NamedColor {
+    const char* name;
+    const QColor* value;
+};
+const std::vector<NamedColor>& namedColors();
 
 // Installs style, palette, font and style sheet on the application. Calling
 // it again changes nothing.
 void apply(QApplication& application);
+
+// Sizes follow the teacher's system font. The theme's sizes are given for
+// the usual default of desktop platforms (a 9 pt system font at 96 dpi,
+// where body text is 14 px); a larger system font, or a higher font dpi,
+// makes every size of the theme larger by the same factor. The factor is
+// taken from the application's font before apply() first replaces it.
+qreal fontScale();
+// A length in pixels at the default font size, grown with fontScale():
+// font sizes and the heights of rows that hold text.
+int scaled(int pixels);
 
 QPalette palette();
 // The style sheet text from the resources.
@@ -46,8 +99,9 @@ void setKind(QAbstractButton* button, ButtonKind kind);
 //   PageTitle  the title of a page (24 px, semibold)
 //   Title      the title of a card or dialog (18 px, semibold)
 //   Heading    a section heading inside a page or card (15 px, semibold)
-//   Body       normal text
+//   Body       normal text (14 px)
 //   Small      secondary lines, hints, error lines (12 px)
+// (sizes at the default font size, see fontScale()).
 //   Muted      descriptions and subtitles (muted colour)
 //   SmallMuted small and muted: captions, meta data
 enum class TextStyle { body, pageTitle, title, heading, small, muted, smallMuted };

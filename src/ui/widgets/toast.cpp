@@ -66,7 +66,7 @@ Toast::Toast(const QString& text, bool error, int lifetimeMs, QWidget* parent)
     auto* shadow = new QGraphicsDropShadowEffect(bubble);
     shadow->setBlurRadius(16);
     shadow->setOffset(0, 3);
-    shadow->setColor(QColor(9, 9, 11, 46));
+    shadow->setColor(theme::color::shadow);
     bubble->setGraphicsEffect(shadow);
 
     label_ = new QLabel(text, bubble);
