@@ -67,10 +67,14 @@
 //                       file-size limit) refused
 //   --size <W>x<H>      window size in logical pixels (default 1280x720)
 //
-//   screenshot --all DIR
+//   --audit             also check the window and its dialogs for what a screen
+//                       reader and the keyboard meet (names, reachability,
+//                       Tab order); prints the findings and fails with them
+//
+//   screenshot --all DIR [--audit]
 //
 // writes every screen and dialog there is into DIR, one PNG each, by running
-// this tool once per picture.
+// this tool once per picture; with --audit every one of them is audited.
 //
 //   screenshot --reports DIR
 //
@@ -117,6 +121,7 @@
 #include "features/students/student_list.h"
 #include "features/students/student_row.h"
 #include "l10n/app_localizations.h"
+#include "testkit/accessibility_audit.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
 #include "testkit/database_files.h"
@@ -190,6 +195,7 @@ struct Options {
     bool locked = false;
     QString gate;
     QString notice;
+    bool audit = false;
     QSize size {1280, 720};
     QString output;
 };
@@ -212,9 +218,9 @@ int usage(const char* message)
         "                                     preset-new|preset-delete|import|import-password|\n"
         "                                     import-password-wrong|restore|delete-replaced|password-leftovers]\n"
         "                  [--scroll-right] [--locked] [--gate locked-replaced|error-replaced]\n"
-        "                  [--notice disk-full]\n"
+        "                  [--notice disk-full] [--audit]\n"
         "                  [--size WxH] out.png\n"
-        "       screenshot --all DIR\n"
+        "       screenshot --all DIR [--audit]\n"
         "       screenshot --reports DIR\n"
         "       screenshot --large-reports DIR\n"
         "       screenshot --write-data DIR\n");
@@ -249,6 +255,21 @@ QImage composeDialog(const QImage& window, QWidget* dialog, qreal scale)
     painter.setPen(QPen(QColor(0xE4, 0xE4, 0xE7), 1));
     painter.drawPath(frame);
     return out;
+}
+
+// Where an audit rule does not apply, and why.
+QList<testing::AuditAllowance> auditAllowances()
+{
+    using Rule = testing::AuditAllowance::Rule;
+    return {
+        {Rule::unreachable, QStringLiteral("toast"),
+            QStringLiteral("a click anywhere on a notice closes it; its close button does the same from the keyboard")},
+        {Rule::duplicate, QStringLiteral("startNewClassButton"),
+            QStringLiteral("the start screen's button does the same as the sidebar's, and says so alike")},
+        {Rule::duplicate, QStringLiteral("studentRow"),
+            QStringLiteral("the fixture's class has two students named Henri Maier; their names are the data"),
+            QStringLiteral("Henri")},
+    };
 }
 
 // Every screen and dialog: a file name and the options that show it. The
@@ -405,8 +426,9 @@ QList<Shot> allShots()
     };
 }
 
-// Runs this tool once per picture; answers the exit code.
-int writeAll(const QString& directory)
+// Runs this tool once per picture (auditing each with `audit`); answers the
+// exit code.
+int writeAll(const QString& directory, bool audit)
 {
     if (!QDir().mkpath(directory)) {
         std::fprintf(stderr, "screenshot: cannot create %s\n", qPrintable(directory));
@@ -417,7 +439,8 @@ int writeAll(const QString& directory)
         const QString file = QDir(directory).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(QCoreApplication::applicationFilePath(), shot.options + QStringList {file});
+        const QStringList auditing = audit ? QStringList {QStringLiteral("--audit")} : QStringList {};
+        run.start(QCoreApplication::applicationFilePath(), shot.options + auditing + QStringList {file});
         if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
             std::fprintf(stderr, "screenshot: %s failed\n", shot.name);
             ++failures;
@@ -946,7 +969,7 @@ int main(int argc, char** argv)
             const QString directory = next();
             if (directory.isEmpty())
                 return usage("--all takes a directory");
-            return writeAll(directory);
+            return writeAll(directory, args.contains(QLatin1String("--audit")));
         } else if (arg == QLatin1String("--reports")) {
             const QString directory = next();
             if (directory.isEmpty())
@@ -1010,6 +1033,8 @@ int main(int argc, char** argv)
             options.notice = next();
             if (options.notice != QLatin1String("disk-full"))
                 return usage("--notice takes disk-full");
+        } else if (arg == QLatin1String("--audit")) {
+            options.audit = true;
         } else if (arg == QLatin1String("--size")) {
             const QStringList parts = next().split(QLatin1Char('x'));
             if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
@@ -1163,6 +1188,16 @@ int main(int argc, char** argv)
         }
     } else {
         settle(250);
+    }
+
+    if (options.audit) {
+        settle(100);
+        const QStringList findings = testing::auditAccessibility(&window, auditAllowances());
+        for (const QString& finding : findings)
+            std::fprintf(
+                stderr, "audit %s: %s\n", qPrintable(QFileInfo(options.output).baseName()), qPrintable(finding));
+        if (!findings.isEmpty())
+            return 1;
     }
 
     const QPixmap shot = window.grab();

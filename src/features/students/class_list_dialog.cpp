@@ -195,6 +195,8 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     chooseFile_->setObjectName(QStringLiteral("chooseFileButton"));
     chooseFile_->setProperty("compact", true);
     connect(chooseFile_, &QPushButton::clicked, this, &ClassListDialog::chooseFile);
+    // The button stands in the row above the text, and Tab reads it first.
+    QWidget::setTabOrder(chooseFile_, text_);
 
     fileError_ = new QLabel(this);
     fileError_->setObjectName(QStringLiteral("classListFileError"));

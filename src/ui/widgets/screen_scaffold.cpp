@@ -124,6 +124,7 @@ void ScreenScaffold::addAction(QWidget* action)
         return;
     actionLayout_->addWidget(action);
     actionArea_->setVisible(true);
+    putActionsBeforeBody();
 }
 
 void ScreenScaffold::setActions(const QList<QWidget*>& actions)
@@ -160,6 +161,36 @@ void ScreenScaffold::setBody(QWidget* body)
     body_ = body;
     if (body)
         bodySlot_->addWidget(body);
+    putActionsBeforeBody();
+}
+
+// Tab follows the page as it is read: the header's actions before the body,
+// whichever of them was made first.
+void ScreenScaffold::putActionsBeforeBody()
+{
+    if (!body_ || actionLayout_->count() == 0)
+        return;
+    QWidget* firstOfBody = nullptr;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (w == body_ || body_->isAncestorOf(w)) {
+            firstOfBody = w;
+            break;
+        }
+    }
+    if (!firstOfBody)
+        return;
+    QList<QWidget*> inActions;
+    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
+        if (actionArea_->isAncestorOf(w))
+            inActions << w;
+    }
+    QWidget* before = firstOfBody->previousInFocusChain();
+    while (inActions.contains(before))
+        before = before->previousInFocusChain();
+    for (QWidget* w : inActions) {
+        QWidget::setTabOrder(before, w);
+        before = w;
+    }
 }
 
 } // namespace kladdora

@@ -1,0 +1,30 @@
+#include "ui/widgets/tab_chain.h"
+
+#include <QWidget>
+
+namespace kladdora {
+
+QList<QWidget*> tabChainOf(QWidget* part)
+{
+    QList<QWidget*> chain;
+    QWidget* w = part;
+    do {
+        if (w == part || part->isAncestorOf(w))
+            chain << w;
+        w = w->nextInFocusChain();
+    } while (w != part);
+    return chain;
+}
+
+QWidget* placeTabChainAfter(QWidget* previous, QWidget* part)
+{
+    for (QWidget* w : tabChainOf(part)) {
+        // Already in place (a compound widget moves with its inner parts).
+        if (previous->nextInFocusChain() != w)
+            QWidget::setTabOrder(previous, w);
+        previous = w;
+    }
+    return previous;
+}
+
+} // namespace kladdora
