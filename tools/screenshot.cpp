@@ -269,6 +269,9 @@ QList<testing::AuditAllowance> auditAllowances()
         {Rule::duplicate, QStringLiteral("studentRow"),
             QStringLiteral("the fixture's class has two students named Henri Maier; their names are the data"),
             QStringLiteral("Henri")},
+        {Rule::duplicate, QStringLiteral("entryRow"),
+            QStringLiteral("the fixture's class has two students named Henri Maier; their names are the data"),
+            QStringLiteral("Henri")},
     };
 }
 

@@ -76,15 +76,17 @@ QWidget* PresetsSection::showPresets(const QList<DistributionPreset>& presets, Q
     }
     // Tab goes through the rows in their order, then to the button below
     // them, whenever each was made.
-    QWidget* previous = current;
+    QWidget* previous = nullptr;
     for (const DistributionPreset& preset : presets) {
         for (const char* name : {"makeDefaultPresetButton", "editPresetButton", "deletePresetButton"}) {
             QWidget* next = rows_.value(preset.id)->findChild<QPushButton*>(QLatin1String(name));
-            QWidget::setTabOrder(previous, next);
+            if (previous)
+                QWidget::setTabOrder(previous, next);
             previous = next;
         }
     }
-    QWidget::setTabOrder(previous, current->findChild<QPushButton*>(QStringLiteral("newPresetButton")));
+    if (previous)
+        QWidget::setTabOrder(previous, current->findChild<QPushButton*>(QStringLiteral("newPresetButton")));
     return current;
 }
 

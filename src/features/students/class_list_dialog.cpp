@@ -195,8 +195,6 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     chooseFile_->setObjectName(QStringLiteral("chooseFileButton"));
     chooseFile_->setProperty("compact", true);
     connect(chooseFile_, &QPushButton::clicked, this, &ClassListDialog::chooseFile);
-    // The button stands in the row above the text, and Tab reads it first.
-    QWidget::setTabOrder(chooseFile_, text_);
 
     fileError_ = new QLabel(this);
     fileError_->setObjectName(QStringLiteral("classListFileError"));
@@ -270,6 +268,8 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
         QStringLiteral("Anlegen"), theme::ButtonKind::primary, [this] { submit(); }, true);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
     confirm_->setToolTip(QStringLiteral("Strg+Eingabe"));
+    // The file button stands in the row above the text: Tab reads it first.
+    QWidget::setTabOrder(chooseFile_, text_);
 
     // Enter makes a new line in the text; Ctrl+Enter confirms from there.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {

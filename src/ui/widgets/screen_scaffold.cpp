@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/tab_chain.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -168,29 +169,15 @@ void ScreenScaffold::setBody(QWidget* body)
 // whichever of them was made first.
 void ScreenScaffold::putActionsBeforeBody()
 {
-    if (!body_ || actionLayout_->count() == 0)
+    if (!body_)
         return;
-    QWidget* firstOfBody = nullptr;
-    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (w == body_ || body_->isAncestorOf(w)) {
-            firstOfBody = w;
-            break;
-        }
+    QWidget* lastAction = nullptr;
+    for (QWidget* w : tabChainOf(actionArea_)) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            lastAction = w;
     }
-    if (!firstOfBody)
-        return;
-    QList<QWidget*> inActions;
-    for (QWidget* w = nextInFocusChain(); w != this; w = w->nextInFocusChain()) {
-        if (actionArea_->isAncestorOf(w))
-            inActions << w;
-    }
-    QWidget* before = firstOfBody->previousInFocusChain();
-    while (inActions.contains(before))
-        before = before->previousInFocusChain();
-    for (QWidget* w : inActions) {
-        QWidget::setTabOrder(before, w);
-        before = w;
-    }
+    if (lastAction)
+        placeTabChainAfter(lastAction, body_);
 }
 
 } // namespace kladdora

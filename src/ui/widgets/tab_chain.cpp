@@ -18,7 +18,15 @@ QList<QWidget*> tabChainOf(QWidget* part)
 
 QWidget* placeTabChainAfter(QWidget* previous, QWidget* part)
 {
+    // Qt orders only widgets that take the focus: the chain hangs on the
+    // nearest of them at or before `previous`.
+    while (previous->focusPolicy() == Qt::NoFocus && !previous->isWindow())
+        previous = previous->previousInFocusChain();
+    if (previous->focusPolicy() == Qt::NoFocus)
+        return previous;
     for (QWidget* w : tabChainOf(part)) {
+        if (w->focusPolicy() == Qt::NoFocus)
+            continue;
         // Already in place (a compound widget moves with its inner parts).
         if (previous->nextInFocusChain() != w)
             QWidget::setTabOrder(previous, w);

@@ -14,8 +14,9 @@ namespace kladdora {
 // `part` and its descendants that are in the window's Tab chain, in chain order.
 QList<QWidget*> tabChainOf(QWidget* part);
 
-// Moves the chain of `part` to directly after `previous`; answers the last
-// widget of the moved chain (`previous` when `part` has none).
+// Moves the focusable widgets of `part`, in their order, to directly after
+// `previous` (or, when that takes no focus, the nearest widget before it
+// that does); answers the last widget moved, or that anchor.
 QWidget* placeTabChainAfter(QWidget* previous, QWidget* part);
 
 } // namespace kladdora
