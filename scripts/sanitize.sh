@@ -27,7 +27,13 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${
 # puts red zones around every local, so the frames are several times larger
 # than in any real build and the thread overflows; the measure holds for the
 # program as built, and the regular test run keeps it.
-excluded='^HostileDocuments\.DeepestDocumentsNeedLittleStack$'
+# Left out as well: accessibility.atspi_tree reads the program's tree over
+# AT-SPI. The tree and the bridge that serves it are Qt's, the same in both
+# builds; the accessible interfaces of our own widgets run under the
+# sanitizers in the widget tests. A sanitizer report would only reach the
+# check as a program that stopped answering, and the slower program would
+# stretch the check's waits towards their limits.
+excluded='^(HostileDocuments\.DeepestDocumentsNeedLittleStack|accessibility\.atspi_tree)$'
 
 test_start=$(date +%s)
 status=0

@@ -10,6 +10,7 @@ packages=(
   nlohmann-json3-dev libzip-dev librsvg2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-noto-core poppler-utils xvfb xauth
+  at-spi2-core python3-pyatspi dbus
   zip unzip
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev
