@@ -40,7 +40,9 @@ QWidget* PresetsSection::showPresets(const QList<DistributionPreset>& presets, Q
         column = static_cast<QVBoxLayout*>(current->layout());
     } else {
         rows_.clear();
-        current = new QWidget;
+        // Made in the view, inside the window: Qt orders Tab among the rows
+        // below only there.
+        current = new QWidget(findChild<AsyncView*>(QStringLiteral("presetsView")));
         current->setObjectName(QStringLiteral("presetList"));
         column = new QVBoxLayout(current);
         column->setContentsMargins(0, 0, 0, 0);
