@@ -64,10 +64,14 @@ TEST_F(ToastTest, StacksNoticesInTheLowerRightCorner)
 TEST_F(ToastTest, ANoticeIsAnnouncedAsItAppears)
 {
     heardAlerts.clear();
+    // Qt sends events on only while an assistive technology listens.
+    const bool wasActive = QAccessible::isActive();
+    QAccessible::setActive(true);
     const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(hearAlert);
     showToast(window.get(), QStringLiteral("Fehler: Die Festplatte ist voll."), true);
     const bool heard = waitUntil([] { return !heardAlerts.isEmpty(); });
     QAccessible::installUpdateHandler(before);
+    QAccessible::setActive(wasActive);
     ASSERT_TRUE(heard);
     EXPECT_EQ(heardAlerts, QStringList {QStringLiteral("Fehler: Die Festplatte ist voll.")});
 }
