@@ -74,12 +74,17 @@
 //   --focus-ring <w>    the keyboard focus, given as by Tab, on the page's
 //                       first button | input | checkbox
 //
-//   screenshot --all DIR
+//   --audit             also check the window and its dialogs for what a screen
+//                       reader and the keyboard meet (names, reachability,
+//                       Tab order); prints the findings and fails with them
+//
+//   screenshot --all DIR [--audit]
 //
 // writes every screen and dialog there is into DIR, one PNG each, by running
 // this tool once per picture; the start, exam, overview and settings screens
 // also at 125 % and 150 % font size and at device pixel ratio 2 (start-125,
-// exam-points-150, overview-dpr2 …).
+// exam-points-150, overview-dpr2 …); with --audit every one of them is
+// audited.
 //
 //   screenshot --reports DIR
 //
@@ -126,6 +131,7 @@
 #include "features/students/student_list.h"
 #include "features/students/student_row.h"
 #include "l10n/app_localizations.h"
+#include "testkit/accessibility_audit.h"
 #include "testkit/app_probe.h"
 #include "testkit/await.h"
 #include "testkit/database_files.h"
@@ -201,6 +207,7 @@ struct Options {
     QString gate;
     QString notice;
     QString focusRing;
+    bool audit = false;
     QSize size {1280, 720};
     QString output;
 };
@@ -223,9 +230,9 @@ int usage(const char* message)
         "                                     preset-new|preset-delete|import|import-password|\n"
         "                                     import-password-wrong|restore|delete-replaced|password-leftovers]\n"
         "                  [--scroll-right] [--locked] [--gate locked-replaced|error-replaced]\n"
-        "                  [--notice disk-full] [--focus-ring button|input|checkbox]\n"
+        "                  [--notice disk-full] [--focus-ring button|input|checkbox] [--audit]\n"
         "                  [--size WxH] [--font-scale PERCENT] [--dpr N] out.png\n"
-        "       screenshot --all DIR\n"
+        "       screenshot --all DIR [--audit]\n"
         "       screenshot --reports DIR\n"
         "       screenshot --large-reports DIR\n"
         "       screenshot --write-data DIR\n");
@@ -287,6 +294,24 @@ bool giveFocus(QMainWindow* window, const QString& kind)
     target->setFocus(Qt::TabFocusReason);
     settle(150);
     return target->hasFocus();
+}
+
+// Where an audit rule does not apply, and why.
+QList<testing::AuditAllowance> auditAllowances()
+{
+    using Rule = testing::AuditAllowance::Rule;
+    return {
+        {Rule::unreachable, QStringLiteral("toast"),
+            QStringLiteral("a click anywhere on a notice closes it; its close button does the same from the keyboard")},
+        {Rule::duplicate, QStringLiteral("startNewClassButton"),
+            QStringLiteral("the start screen's button does the same as the sidebar's, and says so alike")},
+        {Rule::duplicate, QStringLiteral("studentRow"),
+            QStringLiteral("the fixture's class has two students named Henri Maier; their names are the data"),
+            QStringLiteral("Henri")},
+        {Rule::duplicate, QStringLiteral("entryRow"),
+            QStringLiteral("the fixture's class has two students named Henri Maier; their names are the data"),
+            QStringLiteral("Henri")},
+    };
 }
 
 // Every screen and dialog: a file name and the options that show it. The
@@ -481,8 +506,9 @@ QList<Shot> variantShots()
     return shots;
 }
 
-// Runs this tool once per picture; answers the exit code.
-int writeAll(const QString& directory)
+// Runs this tool once per picture (auditing each with `audit`); answers the
+// exit code.
+int writeAll(const QString& directory, bool audit)
 {
     if (!QDir().mkpath(directory)) {
         std::fprintf(stderr, "screenshot: cannot create %s\n", qPrintable(directory));
@@ -493,7 +519,8 @@ int writeAll(const QString& directory)
         const QString file = QDir(directory).filePath(QString::fromLatin1(shot.name) + QStringLiteral(".png"));
         QProcess run;
         run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        run.start(QCoreApplication::applicationFilePath(), shot.options + QStringList {file});
+        const QStringList auditing = audit ? QStringList {QStringLiteral("--audit")} : QStringList {};
+        run.start(QCoreApplication::applicationFilePath(), shot.options + auditing + QStringList {file});
         if (!run.waitForFinished(120000) || run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
             std::fprintf(stderr, "screenshot: %s failed\n", shot.name);
             ++failures;
@@ -1028,7 +1055,7 @@ int main(int argc, char** argv)
             const QString directory = next();
             if (directory.isEmpty())
                 return usage("--all takes a directory");
-            return writeAll(directory);
+            return writeAll(directory, args.contains(QLatin1String("--audit")));
         } else if (arg == QLatin1String("--reports")) {
             const QString directory = next();
             if (directory.isEmpty())
@@ -1108,6 +1135,8 @@ int main(int argc, char** argv)
             if (options.focusRing != QLatin1String("button") && options.focusRing != QLatin1String("input")
                 && options.focusRing != QLatin1String("checkbox"))
                 return usage("--focus-ring takes button, input or checkbox");
+        } else if (arg == QLatin1String("--audit")) {
+            options.audit = true;
         } else if (arg == QLatin1String("--size")) {
             const QStringList parts = next().split(QLatin1Char('x'));
             if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
@@ -1265,6 +1294,15 @@ int main(int argc, char** argv)
 
     if (!options.focusRing.isEmpty() && !giveFocus(&window, options.focusRing))
         return usage("--focus-ring found no such control on the page");
+    if (options.audit) {
+        settle(100);
+        const QStringList findings = testing::auditAccessibility(&window, auditAllowances());
+        for (const QString& finding : findings)
+            std::fprintf(
+                stderr, "audit %s: %s\n", qPrintable(QFileInfo(options.output).baseName()), qPrintable(finding));
+        if (!findings.isEmpty())
+            return 1;
+    }
 
     const QPixmap shot = window.grab();
     QImage image = shot.toImage();

@@ -3,6 +3,7 @@
 #include "avatars/avatar_images.h"
 #include "data/storage/picture_store.h"
 #include "ui/when_done.h"
+#include "ui/widgets/accessible_role.h"
 
 #include <QImageReader>
 #include <QPainter>
@@ -89,6 +90,9 @@ StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* par
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
+    // A picture of someone: announced with that person's name, which the
+    // widget that knows it sets as the accessible name.
+    setAccessibleRole(this, QAccessible::Graphic);
 }
 
 void StudentAvatar::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)

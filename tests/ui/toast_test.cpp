@@ -2,6 +2,7 @@
 #include "testkit/widget_helpers.h"
 #include "ui/widgets/toast.h"
 
+#include <QAccessible>
 #include <QDialog>
 #include <QPointer>
 #include <QPushButton>
@@ -13,6 +14,19 @@ namespace kladdora {
 namespace {
 
 using namespace kladdora::testing;
+
+// The names of the alerts assistive technology was sent, for the test that
+// listens (Qt's update handler is a plain function).
+QStringList heardAlerts;
+
+void hearAlert(QAccessibleEvent* event)
+{
+    if (event->type() != QAccessible::Alert)
+        return;
+    QAccessibleInterface* notice = event->accessibleInterface();
+    if (notice && notice->role() == QAccessible::AlertMessage)
+        heardAlerts << notice->text(QAccessible::Name);
+}
 
 class ToastTest : public ::testing::Test {
 protected:
@@ -45,6 +59,21 @@ TEST_F(ToastTest, StacksNoticesInTheLowerRightCorner)
     window->resize(700, 500);
     EXPECT_TRUE(window->rect().contains(host->geometry()));
     EXPECT_GT(host->geometry().bottom(), window->height() - 40);
+}
+
+TEST_F(ToastTest, ANoticeIsAnnouncedAsItAppears)
+{
+    heardAlerts.clear();
+    // Qt sends events on only while an assistive technology listens.
+    const bool wasActive = QAccessible::isActive();
+    QAccessible::setActive(true);
+    const QAccessible::UpdateHandler before = QAccessible::installUpdateHandler(hearAlert);
+    showToast(window.get(), QStringLiteral("Fehler: Die Festplatte ist voll."), true);
+    const bool heard = waitUntil([] { return !heardAlerts.isEmpty(); });
+    QAccessible::installUpdateHandler(before);
+    QAccessible::setActive(wasActive);
+    ASSERT_TRUE(heard);
+    EXPECT_EQ(heardAlerts, QStringList {QStringLiteral("Fehler: Die Festplatte ist voll.")});
 }
 
 TEST_F(ToastTest, ANoticeFadesAndGoesAway)

@@ -45,6 +45,7 @@ UnlockScreen::UnlockScreen(Unlock unlock, QWidget* parent)
     field_ = new QLineEdit(card);
     field_->setObjectName(QStringLiteral("passwordField"));
     field_->setPlaceholderText(QStringLiteral("Passwort"));
+    field_->setAccessibleName(QStringLiteral("Passwort"));
     field_->setEchoMode(QLineEdit::Password);
     // Keep the password out of input-method prediction and history.
     field_->setInputMethodHints(Qt::ImhHiddenText | Qt::ImhSensitiveData | Qt::ImhNoPredictiveText);

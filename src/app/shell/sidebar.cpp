@@ -8,6 +8,7 @@
 #include "ui/router.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/accessible_role.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/buttons.h"
 
@@ -52,6 +53,10 @@ public:
         setCursor(Qt::PointingHandCursor);
         setMinimumWidth(0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        // A link for the keyboard as well: Tab reaches it, Enter follows it.
+        setFocusPolicy(Qt::TabFocus);
+        setAccessibleRole(this, QAccessible::Link);
+        setAccessibleDescription(QStringLiteral("Zur Startseite"));
     }
 
     void setFullText(const QString& text)
@@ -72,6 +77,14 @@ protected:
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
             onClick_();
         QLabel::mouseReleaseEvent(event);
+    }
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
+            onClick_();
+            return;
+        }
+        QLabel::keyPressEvent(event);
     }
 
 private:

@@ -68,7 +68,9 @@ void CheckpointTile::setCheckpoint(const CheckpointInfo& info, const std::option
     kind_->setText(kindLine(info));
     // Read out as one item: what the card shows.
     setAccessibleName(title_->text() + QStringLiteral(", ") + kind_->text());
-    restore_->setAccessibleDescription(title_->text());
+    restore_->setAccessibleName(title_->text() + QStringLiteral(" wiederherstellen"));
+    if (delete_)
+        setIconButtonText(delete_, QStringLiteral("Sicherungspunkt ") + title_->text() + QStringLiteral(" löschen"));
 }
 
 QString CheckpointTile::kindLine(const CheckpointInfo& info)

@@ -146,6 +146,10 @@ QWidget* ClassScreen::build(const std::optional<SchoolClass>& schoolClass, QWidg
 QWidget* ClassScreen::buildScaffold()
 {
     auto* page = new ClassPage([this](int tab) { return makeTab(tab); });
+    // In the window from the start: Qt orders Tab among the actions and the
+    // body made below only there (within a lone widget its chain is a ring
+    // that is in order whatever its start).
+    page->setParent(view_);
     const QColor iconColor = theme::color::text;
 
     auto* edit = makeButton(QStringLiteral("Bearbeiten"), theme::ButtonKind::outlined, icons::pencil(iconColor));

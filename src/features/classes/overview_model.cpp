@@ -93,8 +93,8 @@ void reorderIds(std::vector<std::int64_t> current, const std::vector<std::int64_
 
 bool OverviewModel::Row::sameStudent(const Row& other) const
 {
-    return studentId == other.studentId && name == other.name && avatarSeed == other.avatarSeed
-        && picture == other.picture && inactive == other.inactive;
+    return studentId == other.studentId && name == other.name && spokenName == other.spokenName
+        && avatarSeed == other.avatarSeed && picture == other.picture && inactive == other.inactive;
 }
 
 OverviewModel::OverviewModel(QObject* parent)
@@ -188,8 +188,9 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleDescriptionRole:
         return toolTip(cell);
     case Qt::AccessibleTextRole:
-        return columns_[static_cast<std::size_t>(index.column() - 1)].name + QStringLiteral(": ")
-            + gradeText(cell.grade) + QStringLiteral(", Durchschnitt ") + cell.averageText;
+        return row.spokenName + QStringLiteral(", ") + columns_[static_cast<std::size_t>(index.column() - 1)].name
+            + QStringLiteral(": ") + gradeText(cell.grade) + QStringLiteral(" (Durchschnitt ") + cell.averageText
+            + QLatin1Char(')');
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     default:
@@ -247,6 +248,7 @@ void OverviewModel::build(std::vector<Row>& rows, std::vector<Column>& columns) 
         Row row;
         row.studentId = student.id;
         row.name = student.lastName + QStringLiteral(", ") + student.firstName;
+        row.spokenName = student.firstName + QLatin1Char(' ') + student.lastName;
         row.avatarSeed = student.avatarSeed;
         row.picture = student.picture.value_or(QString());
         row.inactive = !student.active;

@@ -85,6 +85,7 @@ private:
     struct Row {
         std::int64_t studentId = 0;
         QString name; // "Nachname, Vorname"
+        QString spokenName; // "Vorname Nachname", as a screen reader says whose cell it is
         QString avatarSeed;
         QString picture;
         bool inactive = false;

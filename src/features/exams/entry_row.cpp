@@ -137,10 +137,11 @@ void EntryRow::update(const Exam& exam, const Student& student, const GradeEntry
         pending_.reset();
 
     const bool inactive = !student.active;
+    const QString fullName = student.firstName + QLatin1Char(' ') + student.lastName;
     avatar_->setStudent(student.avatarSeed, student.picture, inactive);
+    avatar_->setAccessibleName(fullName);
     name_->setFullText(nameOf(student));
     theme::setTextStyle(name_, inactive ? theme::TextStyle::muted : theme::TextStyle::body);
-    const QString fullName = student.firstName + QLatin1Char(' ') + student.lastName;
     input_->setAccessibleName(QStringLiteral("Ergebnis von ") + fullName);
     absent_->setAccessibleName(QStringLiteral("Abwesend: ") + fullName);
     if (exam.mode == GradingMode::points)

@@ -123,9 +123,11 @@ BackupSection::BackupSection(AppState& state, Router& router, QWidget* parent)
     refreshReplaced();
 }
 
-void BackupSection::setBusy(bool busy)
+void BackupSection::setBusy(bool busy, const QString& activity)
 {
     busy_ = busy;
+    if (busy && !activity.isEmpty())
+        busyBar_->setAccessibleName(activity);
     busyBar_->setVisible(busy);
     showAvailability();
 }
@@ -162,7 +164,7 @@ void BackupSection::exportData()
                 return;
             }
             const QString file = withExtension(*chosen);
-            setBusy(true);
+            setBusy(true, QStringLiteral("Sicherung wird exportiert"));
             QPointer<BackupSection> self(this);
             // The turn is held until the file is written, also when the
             // teacher leaves this screen meanwhile.
@@ -195,7 +197,7 @@ void BackupSection::importData()
             if (!chosen || busy_)
                 return;
             rememberFolder(state_.preferences().get(), FileKind::backup, *chosen);
-            setBusy(true);
+            setBusy(true, QStringLiteral("Sicherung wird geprüft"));
             // Reading fails only with InvalidBackupException; its reason
             // picks the sentence. The watcher goes with this section.
             auto* watcher = new QFutureWatcher<BackupContents>(this);
@@ -272,7 +274,7 @@ void BackupSection::startReplacement(IncomingData incoming)
         [router] { router->go(Routes::start()); },
         [self](bool busy) {
             if (self)
-                self->setBusy(busy);
+                self->setBusy(busy, QStringLiteral("Daten werden ersetzt"));
         });
 }
 

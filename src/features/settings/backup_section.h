@@ -56,7 +56,8 @@ private:
     void startReplacement(IncomingData incoming);
     void refreshReplaced();
     void showReplaced(const QList<ReplacedDataSet>& sets);
-    void setBusy(bool busy);
+    // `activity` names what runs while busy, for those who cannot see the bar.
+    void setBusy(bool busy, const QString& activity = {});
     void showAvailability();
 
     AppState& state_;

@@ -94,6 +94,12 @@ void PresetRow::setPreset(const DistributionPreset& preset)
     name_->setText(preset.name);
     badge_->setVisible(preset.isDefault);
     makeDefault_->setVisible(!preset.isDefault);
+    // The buttons say which preset they act on.
+    makeDefault_->setAccessibleName(preset.name + QStringLiteral(" als Standard"));
+    setIconButtonText(findChild<QPushButton*>(QStringLiteral("editPresetButton")),
+        QStringLiteral("Vorlage ") + preset.name + QStringLiteral(" bearbeiten"));
+    setIconButtonText(findChild<QPushButton*>(QStringLiteral("deletePresetButton")),
+        QStringLiteral("Vorlage ") + preset.name + QStringLiteral(" löschen"));
     bounds_->setText(boundsText(preset.bounds));
 }
 

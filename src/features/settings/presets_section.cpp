@@ -40,7 +40,9 @@ QWidget* PresetsSection::showPresets(const QList<DistributionPreset>& presets, Q
         column = static_cast<QVBoxLayout*>(current->layout());
     } else {
         rows_.clear();
-        current = new QWidget;
+        // Made in the view, inside the window: Qt orders Tab among the rows
+        // below only there.
+        current = new QWidget(findChild<AsyncView*>(QStringLiteral("presetsView")));
         current->setObjectName(QStringLiteral("presetList"));
         column = new QVBoxLayout(current);
         column->setContentsMargins(0, 0, 0, 0);
@@ -74,6 +76,19 @@ QWidget* PresetsSection::showPresets(const QList<DistributionPreset>& presets, Q
             column->insertWidget(i, row);
         }
     }
+    // Tab goes through the rows in their order, then to the button below
+    // them, whenever each was made.
+    QWidget* previous = nullptr;
+    for (const DistributionPreset& preset : presets) {
+        for (const char* name : {"makeDefaultPresetButton", "editPresetButton", "deletePresetButton"}) {
+            QWidget* next = rows_.value(preset.id)->findChild<QPushButton*>(QLatin1String(name));
+            if (previous)
+                QWidget::setTabOrder(previous, next);
+            previous = next;
+        }
+    }
+    if (previous)
+        QWidget::setTabOrder(previous, current->findChild<QPushButton*>(QStringLiteral("newPresetButton")));
     return current;
 }
 

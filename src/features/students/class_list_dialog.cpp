@@ -269,6 +269,8 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
         QStringLiteral("Anlegen"), theme::ButtonKind::primary, [this] { submit(); }, true);
     confirm_->setObjectName(QStringLiteral("confirmButton"));
     confirm_->setToolTip(QStringLiteral("Strg+Eingabe"));
+    // The file button stands in the row above the text: Tab reads it first.
+    QWidget::setTabOrder(chooseFile_, text_);
 
     // Enter makes a new line in the text; Ctrl+Enter confirms from there.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {

@@ -117,8 +117,10 @@ void StudentPage::present(const GradebookPtr& book, const Student& student)
 {
     book_ = book;
     const SchoolClass& schoolClass = book->schoolClass();
+    const QString fullName = student.firstName + QLatin1Char(' ') + student.lastName;
     avatar_->setStudent(student.avatarSeed, student.picture, !student.active);
-    name_->setFullText(student.firstName + QLatin1Char(' ') + student.lastName);
+    avatar_->setAccessibleName(fullName);
+    name_->setFullText(fullName);
     classLine_->setText(schoolClass.name + QStringLiteral(" · ") + formatSchoolYear(int(schoolClass.startYear)));
     classButton_->setText(schoolClass.name);
     classButton_->setAccessibleName(schoolClass.name);

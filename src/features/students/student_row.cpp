@@ -165,7 +165,9 @@ void StudentRow::update(const Student& student)
     student_ = student;
     const bool inactive = !student.active;
     const QString name = nameOf(student);
+    const QString fullName = student.firstName + QLatin1Char(' ') + student.lastName;
     avatar_->setStudent(student.avatarSeed, student.picture, inactive);
+    avatar_->setAccessibleName(fullName);
 
     name_->setFullText(name);
     // The style first: re-polishing gives the label back the font it had
@@ -180,10 +182,11 @@ void StudentRow::update(const Student& student)
 
     badge_->setVisible(inactive);
     active_->setText(inactive ? QStringLiteral("Reaktivieren") : QStringLiteral("Deaktivieren"));
-    active_->setAccessibleName(active_->text());
     // The buttons say whom they act on.
-    for (QPushButton* button : {active_, edit_, delete_})
-        button->setAccessibleDescription(name);
+    active_->setAccessibleName(
+        fullName + (inactive ? QStringLiteral(" reaktivieren") : QStringLiteral(" deaktivieren")));
+    setIconButtonText(edit_, fullName + QStringLiteral(" bearbeiten"));
+    setIconButtonText(delete_, fullName + QStringLiteral(" löschen"));
     setAccessibleName(name);
 }
 

@@ -9,6 +9,7 @@
 #include "ui/router.h"
 #include "ui/routes.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/tab_chain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -139,6 +140,12 @@ void StudentSubjectCard::present(const Gradebook& book, const Student& student, 
             auto* line = new TrackGradesLine(router_, classId_, this);
             lines_->addWidget(line);
             trackLines_.append(line);
+        }
+        // The term grades stand right of the lines and are read after them.
+        if (!trackLines_.isEmpty()) {
+            const QList<QWidget*> lastLine = tabChainOf(trackLines_.last());
+            QWidget* previous = lastLine.isEmpty() ? trackLines_.last() : lastLine.last();
+            placeTabChainAfter(placeTabChainAfter(previous, midterm_), finalTerm_);
         }
     }
     for (qsizetype i = 0; i < tracks.size(); ++i)

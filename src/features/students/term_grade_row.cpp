@@ -143,6 +143,9 @@ void TermGradeRow::present(const Gradebook& book, const Student& student, const 
     suggested_ = book.suggestedTermGrade(student, subject, term_);
     overridden_ = overridden;
     box_->setGrades(explicit_, suggested_, overridden_);
+    // Every subject card has these two selections: the name says whose.
+    const QString title = term_ == Term::midterm ? QStringLiteral("Halbjahresnote") : QStringLiteral("Jahresnote");
+    box_->setAccessibleName(title + QLatin1Char(' ') + subject.name);
 
     reset_->setVisible(explicitGrade.has_value());
     if (explicitGrade && resetOverridden_ != overridden) {
@@ -151,8 +154,9 @@ void TermGradeRow::present(const Gradebook& book, const Student& student, const 
             = overridden ? QStringLiteral("Abweichend vom Vorschlag") : QStringLiteral("Auf Vorschlag zurücksetzen");
         reset_->setIcon(overridden ? icons::alert(theme::color::destructive) : icons::restore(theme::color::text));
         reset_->setToolTip(tip);
-        reset_->setAccessibleName(tip);
     }
+    if (explicitGrade)
+        reset_->setAccessibleName(title + QLatin1Char(' ') + subject.name + QStringLiteral(": ") + reset_->toolTip());
 }
 
 void TermGradeRow::store(std::optional<int> grade)

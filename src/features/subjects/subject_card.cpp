@@ -115,8 +115,13 @@ bool SubjectCard::setSubject(const SubjectWithTracks& subject, bool first, bool 
     up_->setEnabled(!first);
     down_->setEnabled(!last);
     // The buttons say which subject they act on.
-    for (QPushButton* button : {open_, up_, down_, rename_, delete_, addTrack_})
-        button->setAccessibleDescription(subject.subject.name);
+    const QString& name = subject.subject.name;
+    open_->setAccessibleName(name + QStringLiteral(" öffnen"));
+    setIconButtonText(up_, name + QStringLiteral(" nach oben"));
+    setIconButtonText(down_, name + QStringLiteral(" nach unten"));
+    setIconButtonText(rename_, name + QStringLiteral(" umbenennen"));
+    setIconButtonText(delete_, name + QStringLiteral(" löschen"));
+    addTrack_->setAccessibleName(QStringLiteral("Bereich zu ") + name + QStringLiteral(" hinzufügen"));
 
     const qsizetype count = subject.tracks.size();
     const bool changed = rows_.sync(

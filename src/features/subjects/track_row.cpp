@@ -6,6 +6,7 @@
 #include "l10n/app_localizations.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/buttons.h"
 #include "ui/widgets/elided_label.h"
 
 #include <QHBoxLayout>
@@ -69,9 +70,13 @@ void TrackRow::setTrack(const SubjectWithTracks& subject, const Track& track, bo
     share_->setText(AppLocalizations::of().weightShare(formatWeight(track.weight), formatShare(subject.share(track))));
     up_->setEnabled(!first);
     down_->setEnabled(!last);
-    // The buttons say which track they act on.
-    for (QPushButton* button : {up_, down_, edit_, delete_})
-        button->setAccessibleDescription(track.name);
+    // The buttons say which track they act on; tracks of different
+    // subjects often share a name.
+    const QString which = track.name + QStringLiteral(" in ") + subject.subject.name;
+    setIconButtonText(up_, which + QStringLiteral(" nach oben"));
+    setIconButtonText(down_, which + QStringLiteral(" nach unten"));
+    setIconButtonText(edit_, which + QStringLiteral(" bearbeiten"));
+    setIconButtonText(delete_, which + QStringLiteral(" löschen"));
 }
 
 QList<QWidget*> TrackRow::focusOrder() const

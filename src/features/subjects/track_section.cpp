@@ -93,7 +93,7 @@ bool TrackSection::setTrack(const Gradebook& book, const Track& track)
     name_->setFullText(track.name);
     setAccessibleName(track.name);
     share_->setText(AppLocalizations::of().weightShare(formatWeight(track.weight), formatShare(shareOf(book, track))));
-    newExam_->setAccessibleDescription(track.name);
+    newExam_->setAccessibleName(QStringLiteral("Neue Prüfung in ") + track.name);
 
     const bool changed = rows_.sync(
         book.examsOf(track), [](const Exam& exam) { return exam.id; },

@@ -1,6 +1,7 @@
 #include "ui/widgets/async_view.h"
 
 #include "ui/error_text.h"
+#include "ui/widgets/tab_chain.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -57,6 +58,7 @@ void AsyncView::showLoading()
     bar->setObjectName(QStringLiteral("loadingBar"));
     bar->setRange(0, 0); // indeterminate
     bar->setTextVisible(false);
+    bar->setAccessibleName(QStringLiteral("Wird geladen"));
     bar->setFixedWidth(kProgressWidth);
     state_ = State::loading;
     errorText_.clear();
@@ -122,6 +124,9 @@ void AsyncView::replace(QWidget* widget)
         widget->setParent(this);
     layout_->addWidget(widget);
     widget->show();
+    // Content arrives after the widgets around the view were made; Tab
+    // reaches it where the view stands.
+    placeTabChainAfter(this, widget);
 }
 
 } // namespace kladdora

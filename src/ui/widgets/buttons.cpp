@@ -31,9 +31,14 @@ QPushButton* makeIconButton(const QIcon& icon, const QString& text, theme::Butto
     button->setIconSize(QSize(16, 16));
     button->setProperty("iconOnly", true);
     button->setFixedSize(kIconButtonSide, kIconButtonSide);
+    setIconButtonText(button, text);
+    return button;
+}
+
+void setIconButtonText(QPushButton* button, const QString& text)
+{
     button->setToolTip(text);
     button->setAccessibleName(text);
-    return button;
 }
 
 } // namespace kladdora

@@ -16,4 +16,8 @@ QPushButton* makeButton(const QString& text, theme::ButtonKind kind, const QIcon
 // does: it is shown as the tooltip and is the accessible name.
 QPushButton* makeIconButton(const QIcon& icon, const QString& text, theme::ButtonKind kind = theme::ButtonKind::ghost);
 
+// Changes what an icon-only button says it does (tooltip and accessible name
+// together), for example once a row knows whom its button acts on.
+void setIconButtonText(QPushButton* button, const QString& text);
+
 } // namespace kladdora

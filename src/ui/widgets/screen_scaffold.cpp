@@ -2,6 +2,7 @@
 
 #include "ui/theme/theme.h"
 #include "ui/widgets/flow_layout.h"
+#include "ui/widgets/tab_chain.h"
 
 #include <QEvent>
 #include <QHBoxLayout>
@@ -124,6 +125,7 @@ void ScreenScaffold::addAction(QWidget* action)
         return;
     actionLayout_->addWidget(action);
     actionArea_->setVisible(true);
+    putActionsBeforeBody();
 }
 
 void ScreenScaffold::setActions(const QList<QWidget*>& actions)
@@ -160,6 +162,22 @@ void ScreenScaffold::setBody(QWidget* body)
     body_ = body;
     if (body)
         bodySlot_->addWidget(body);
+    putActionsBeforeBody();
+}
+
+// Tab follows the page as it is read: the header's actions before the body,
+// whichever of them was made first.
+void ScreenScaffold::putActionsBeforeBody()
+{
+    if (!body_)
+        return;
+    QWidget* lastAction = nullptr;
+    for (QWidget* w : tabChainOf(actionArea_)) {
+        if (w->focusPolicy() != Qt::NoFocus)
+            lastAction = w;
+    }
+    if (lastAction)
+        placeTabChainAfter(lastAction, body_);
 }
 
 } // namespace kladdora

@@ -53,6 +53,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void putActionsBeforeBody();
     void updateTitleWidth();
 
     QLabel* title_ = nullptr;

@@ -1,7 +1,9 @@
 #include "ui/widgets/toast.h"
 
 #include "ui/theme/theme.h"
+#include "ui/widgets/accessible_role.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
@@ -58,6 +60,7 @@ Toast::Toast(const QString& text, bool error, int lifetimeMs, QWidget* parent)
     setObjectName(QStringLiteral("toast"));
     setFixedWidth(kToastWidth);
     setCursor(Qt::PointingHandCursor);
+    setAccessibleRole(this, QAccessible::AlertMessage);
     setAccessibleName(text);
 
     auto* bubble = new QFrame(this);
@@ -111,6 +114,13 @@ Toast::Toast(const QString& text, bool error, int lifetimeMs, QWidget* parent)
         lifetime_->start();
 }
 
+void Toast::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QAccessibleEvent alert(this, QAccessible::Alert);
+    QAccessible::updateAccessibility(&alert);
+}
+
 void Toast::setAction(const QString& actionText, std::function<void()> action)
 {
     action_ = std::move(action);
@@ -120,6 +130,8 @@ void Toast::setAction(const QString& actionText, std::function<void()> action)
         actionButton_->setCursor(Qt::PointingHandCursor);
         auto* bubbleLayout = static_cast<QHBoxLayout*>(actionButton_->parentWidget()->layout());
         bubbleLayout->insertWidget(1, actionButton_, 0, Qt::AlignVCenter);
+        // Before the close button, as it stands.
+        QWidget::setTabOrder(actionButton_, findChild<QPushButton*>(QStringLiteral("toastClose")));
         connect(actionButton_, &QPushButton::clicked, this, &Toast::triggerAction);
     }
     actionButton_->setText(actionText);

@@ -47,6 +47,8 @@ protected:
     void enterEvent(QEnterEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    // Announces the notice to assistive technology as it appears.
+    void showEvent(QShowEvent* event) override;
 
 private:
     bool error_;

@@ -197,13 +197,15 @@ TEST_F(OverviewModelTest, GradeCellsShowGradeAverageAndWhereTheGradeComesFrom)
         QString toolTip;
         QString accessible;
     } cases[] = {
-        {0, 1, "2", "2,0", Origin::explicitlySet, "Durchschnitt 2,0", "Mathematik: 2, Durchschnitt 2,0"},
+        {0, 1, "2", "2,0", Origin::explicitlySet, "Durchschnitt 2,0", "Kai Abel, Mathematik: 2 (Durchschnitt 2,0)"},
         {1, 1, "1", "3,0", Origin::overridden, "Durchschnitt 3,0 · Abweichend vom Vorschlag",
-            "Mathematik: 1, Durchschnitt 3,0"},
-        {2, 1, "2", "2,3", Origin::suggested, "Durchschnitt 2,3 · Vorschlag", "Mathematik: 2, Durchschnitt 2,3"},
-        {2, 2, "4", "–", Origin::overridden, "Durchschnitt – · Abweichend vom Vorschlag", "Deutsch: 4, Durchschnitt –"},
-        {0, 2, "–", "–", Origin::none, "Durchschnitt –", "Deutsch: –, Durchschnitt –"},
-        {1, 2, "–", "–", Origin::none, "Durchschnitt –", "Deutsch: –, Durchschnitt –"},
+            "Lou Brandt, Mathematik: 1 (Durchschnitt 3,0)"},
+        {2, 1, "2", "2,3", Origin::suggested, "Durchschnitt 2,3 · Vorschlag",
+            "Mia Cohen, Mathematik: 2 (Durchschnitt 2,3)"},
+        {2, 2, "4", "–", Origin::overridden, "Durchschnitt – · Abweichend vom Vorschlag",
+            "Mia Cohen, Deutsch: 4 (Durchschnitt –)"},
+        {0, 2, "–", "–", Origin::none, "Durchschnitt –", "Kai Abel, Deutsch: – (Durchschnitt –)"},
+        {1, 2, "–", "–", Origin::none, "Durchschnitt –", "Lou Brandt, Deutsch: – (Durchschnitt –)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.accessible.toStdString());
@@ -264,7 +266,7 @@ TEST_F(OverviewModelTest, DecimalsChangeTheAverageTextsInPlace)
     EXPECT_EQ(log.of("dataChanged").size(), 1);
     EXPECT_EQ(cellText(model, 0, 1, OverviewModel::AverageTextRole), "2,33");
     EXPECT_EQ(cellText(model, 0, 1, Qt::ToolTipRole), "Durchschnitt 2,33 · Vorschlag");
-    EXPECT_EQ(cellText(model, 0, 1, Qt::AccessibleTextRole), "Mathematik: 2, Durchschnitt 2,33");
+    EXPECT_EQ(cellText(model, 0, 1, Qt::AccessibleTextRole), "Kai Abel, Mathematik: 2 (Durchschnitt 2,33)");
 }
 
 TEST_F(OverviewModelTest, NewGradebookWithTheSameStudentsAndSubjectsOnlyChangesData)
@@ -305,7 +307,7 @@ TEST_F(OverviewModelTest, NewGradebookWithTheSameStudentsAndSubjectsOnlyChangesD
     EXPECT_EQ(log.of("dataChanged"), QStringList {"dataChanged 0,0-1,2"});
     EXPECT_EQ(model.headerData(2, Qt::Horizontal).toString(), "Deutsch (LK)");
     EXPECT_TRUE(model.index(0, 0).data(OverviewModel::InactiveRole).toBool());
-    EXPECT_EQ(cellText(model, 0, 2, Qt::AccessibleTextRole), "Deutsch (LK): –, Durchschnitt –");
+    EXPECT_EQ(cellText(model, 0, 2, Qt::AccessibleTextRole), "Kai Abel, Deutsch (LK): – (Durchschnitt –)");
 }
 
 TEST_F(OverviewModelTest, ChangedStudentsAndSubjectsAreInsertedRemovedAndMoved)

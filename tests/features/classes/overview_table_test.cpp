@@ -321,7 +321,8 @@ TEST_F(OverviewTableTest, CellsReadTheirGradeAndExplanationToAssistiveTechnology
         const QModelIndex index = model->index(row, column);
         EXPECT_EQ(cell->text(QAccessible::Name), index.data(Qt::AccessibleTextRole).toString());
         if (column > 0) {
-            EXPECT_TRUE(cell->text(QAccessible::Name).startsWith(model->headerData(column, Qt::Horizontal).toString()));
+            EXPECT_TRUE(cell->text(QAccessible::Name)
+                            .contains(", " + model->headerData(column, Qt::Horizontal).toString() + ": "));
             EXPECT_EQ(cell->text(QAccessible::Description), index.data(Qt::ToolTipRole).toString());
             EXPECT_TRUE(cell->text(QAccessible::Description).startsWith("Durchschnitt "));
         }

@@ -12,6 +12,7 @@
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/elided_label.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -126,8 +127,13 @@ TEST_F(StudentsTabTest, OneStudentDeactivatedAndBack)
     EXPECT_FALSE(child<StudentAvatar>(row, "studentAvatar")->isInactive());
     EXPECT_EQ(child<StudentAvatar>(row, "studentAvatar")->diameter(), 36);
     EXPECT_EQ(button(row, "activeButton")->text(), QStringLiteral("Deaktivieren"));
-    EXPECT_EQ(button(row, "editStudentButton")->accessibleName(), QStringLiteral("Schüler bearbeiten"));
-    EXPECT_EQ(button(row, "deleteStudentButton")->accessibleName(), QStringLiteral("Schüler löschen"));
+    // Each row's buttons and picture say whom they belong to.
+    EXPECT_EQ(button(row, "editStudentButton")->accessibleName(), QStringLiteral("Anna Arndt bearbeiten"));
+    EXPECT_EQ(button(row, "deleteStudentButton")->toolTip(), QStringLiteral("Anna Arndt löschen"));
+    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(child<StudentAvatar>(row, "studentAvatar"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->role(), QAccessible::Graphic);
+    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Anna Arndt"));
     EXPECT_EQ(button(list, "addStudentButton")->text(), QStringLiteral("Schüler hinzufügen"));
 
     // Deactivating keeps the student and the count; the row changes in place.
