@@ -59,8 +59,12 @@ public:
         column->addWidget(pages_, 1);
         setBody(body);
         connect(tabBar_, &QTabBar::currentChanged, this, [this](int index) { showTab(index); });
-        showTab(studentsTab);
     }
+
+    // Makes the first tab's content. Called once the page is in the window
+    // with its actions: content made earlier would keep a place in the Tab
+    // chain before the actions, and so would the rows that arrive in it.
+    void showFirstTab() { showTab(studentsTab); }
 
 private:
     static QWidget* makePlaceholder() { return new QWidget; }
@@ -186,6 +190,7 @@ QWidget* ClassScreen::buildScaffold()
     connect(remove, &QPushButton::clicked, this, &ClassScreen::deleteClass);
 
     page->setActions({edit, report, newYear, checkpoints, remove});
+    page->showFirstTab();
     return page;
 }
 

@@ -11,6 +11,7 @@
 #include "ui/theme/icons.h"
 #include "ui/when_done.h"
 #include "ui/widgets/async_view.h"
+#include "ui/widgets/tab_chain.h"
 #include "ui/widgets/buttons.h"
 
 #include <QPushButton>
@@ -89,6 +90,9 @@ QWidget* PresetsSection::showPresets(const QList<DistributionPreset>& presets, Q
     }
     if (previous)
         QWidget::setTabOrder(previous, current->findChild<QPushButton*>(QStringLiteral("newPresetButton")));
+    // A row made later stands at the window's end of the chain, and the
+    // rows after it with it: the list goes back to where the section is.
+    placeTabChainAfter(findChild<AsyncView*>(QStringLiteral("presetsView")), current);
     return current;
 }
 
