@@ -33,7 +33,11 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${
 # sanitizers in the widget tests. A sanitizer report would only reach the
 # check as a program that stopped answering, and the slower program would
 # stretch the check's waits towards their limits.
-excluded='^(HostileDocuments\.DeepestDocumentsNeedLittleStack|accessibility\.atspi_tree)$'
+# And accessibility.every_screen: it starts the screenshot tool once for each
+# of its 88 screens and audits names and Tab order, which are the same in
+# both builds; under the sanitizers the starts alone would take minutes of
+# the run, and the same screens run under them in the widget tests.
+excluded='^(HostileDocuments\.DeepestDocumentsNeedLittleStack|accessibility\.atspi_tree|accessibility\.every_screen)$'
 
 test_start=$(date +%s)
 status=0
