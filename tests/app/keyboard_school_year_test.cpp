@@ -40,18 +40,19 @@ namespace {
 using test_env::scalar;
 using test_env::text;
 
-// What a focus stop is called: a tab bar's current tab, else its accessible
-// name, its text, its tooltip, the label that names it, its placeholder.
+// What a focus stop is called: a tab bar's current tab, else a button's text,
+// its accessible name, its tooltip, the label that names it, its placeholder.
 QString labelOf(QWidget* widget)
 {
     if (!widget)
         return {};
     if (auto* bar = qobject_cast<QTabBar*>(widget); bar && bar->currentIndex() >= 0)
         return bar->tabText(bar->currentIndex());
-    if (!widget->accessibleName().isEmpty())
-        return widget->accessibleName();
+    // What the teacher sees on a button first: names add to whom it applies.
     if (auto* button = qobject_cast<QAbstractButton*>(widget); button && !button->text().isEmpty())
         return button->text().remove(QLatin1Char('&'));
+    if (!widget->accessibleName().isEmpty())
+        return widget->accessibleName();
     if (!widget->toolTip().isEmpty())
         return widget->toolTip();
     for (QLabel* label : widget->window()->findChildren<QLabel*>()) {
@@ -426,7 +427,7 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     ASSERT_TRUE(teacher.focusIsOn(QStringLiteral("Schüler")));
     ASSERT_TRUE(teacher.tabTo(QStringLiteral("Adler, Anna")));
     teacher.press(Qt::Key_Return);
-    ASSERT_TRUE(teacher.tabTo(QStringLiteral("Jahresnote")));
+    ASSERT_TRUE(teacher.tabTo(QStringLiteral("Jahresnote Mathematik")));
     teacher.press(Qt::Key_Down);
     ASSERT_TRUE(becomes("SELECT count(*) FROM term_grades WHERE term = 'finalTerm'", 1));
     EXPECT_TRUE(teacher.focusIsSane());

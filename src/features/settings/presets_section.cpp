@@ -11,8 +11,8 @@
 #include "ui/theme/icons.h"
 #include "ui/when_done.h"
 #include "ui/widgets/async_view.h"
-#include "ui/widgets/tab_chain.h"
 #include "ui/widgets/buttons.h"
+#include "ui/widgets/tab_chain.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

@@ -96,8 +96,8 @@ TEST(CheckpointTileTest, GivenTitleAndDeleteButtonAreOptional)
     // Icon only: named for assistive tools and explained by a tooltip.
     EXPECT_TRUE(remove->text().isEmpty());
     EXPECT_FALSE(remove->icon().isNull());
-    EXPECT_EQ(remove->accessibleName(), QStringLiteral("Sicherungspunkt löschen"));
-    EXPECT_EQ(remove->toolTip(), QStringLiteral("Sicherungspunkt löschen"));
+    EXPECT_EQ(remove->accessibleName(), QStringLiteral("Sicherungspunkt 03.02.2025, 14:05 löschen"));
+    EXPECT_EQ(remove->toolTip(), QStringLiteral("Sicherungspunkt 03.02.2025, 14:05 löschen"));
     EXPECT_EQ(testing::child<QPushButton>(&withDelete, "restoreButton")->text(), QStringLiteral("Wiederherstellen"));
 
     CheckpointTile titled(info(QStringLiteral("beforeDelete"), std::nullopt), QStringLiteral("7b (24/25)"), false);
