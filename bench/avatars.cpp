@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Generating and drawing student avatars.
 #include "avatars/avatar.h"
 #include "avatars/avatar_images.h"

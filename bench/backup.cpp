@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backups of a full data directory: ten large classes in one database and
 // 500 pictures of about 50 KB. Export and installation are measured next to
 // their floors, `zip -q -r` and `unzip -q` of the same files run as

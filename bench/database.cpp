@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a database and the round trip of a live query (write → change
 // notification → re-read on the worker → delivery on the UI thread), each
 // next to the floor: the same statements through plain sqlite3_exec.

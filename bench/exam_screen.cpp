@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The exam screen on the large class (35 students), real widgets offscreen:
 //
 //   Enter/KeypressToRepaint      points typed into a row and Enter pressed,
@@ -27,7 +28,7 @@
 #include "testkit/offscreen_application.h"
 #include "testkit/running_app.h"
 #include "testkit/screen_benchmarks.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/async_view.h"
 
 #include <QLabel>

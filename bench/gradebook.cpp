@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The gradebook on the large class: the round trip from a typed grade
 // (ExamRepository::setGrade) to the new gradebook delivered on the UI thread
 // through watchGradebook, its parts (the write, capture and build on the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class overview table on the large class, shown at 1280 × 720:
 //   (a) a new gradebook with one changed grade applied to the shown table,
 //       then its visible cells painted;

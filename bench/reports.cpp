@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three reports of the large class (35 students, 12 subjects with 3
 // tracks of 12 exams each), each from the class's gradebook to the PDF bytes:
 // fonts read, report laid out, pages written.

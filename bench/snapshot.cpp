@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Class snapshots on the large class: capture, encode, decode and restore,
 // next to the floor of the same work done with plain SQL (reading the rows,
 // or deleting and inserting them without JSON and without a checkpoint).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start to the first painted frame, as whole processes: the program on a data
 // directory holding 30 classes against a bare Qt program that shows one main
 // window with a label. Both run on the offscreen platform (or the one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bare Qt program the start-up benchmark compares the program with: one
 // main window of the program's size holding a label, with the same
 // first-frame hook.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The class screen on its students tab and the student screen, on the large
 // class (35 students, 12 subjects with 3 tracks of 12 exams each), real
 // widgets offscreen: from the start page to the first painted frame, with
@@ -7,7 +8,7 @@
 #include "features/students/student_list.h"
 #include "features/students/student_page.h"
 #include "testkit/screen_benchmarks.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/async_view.h"
 
 #include <benchmark/benchmark.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The subjects tab and the subject screen on the large class (12 subjects
 // with 3 tracks each, 12 exams per track, 35 students), real widgets
 // offscreen:
@@ -24,7 +25,7 @@
 #include "testkit/find_child.h"
 #include "testkit/offscreen_application.h"
 #include "testkit/running_app.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/async_view.h"
 
 #include <QFrame>

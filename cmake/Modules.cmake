@@ -1,9 +1,13 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The application module is built from layers. Each layer is an object library
 # that links only the layers below it, and sees only their headers: every
 # layer gets an include directory of its own in the build tree that holds
 # links to just its own folders (and files). A header of a higher layer is
 # therefore not found, and an include that points upwards fails to compile.
 set(KLADDORA_WARNINGS -Wall -Wextra)
+if(KLADDORA_WARNINGS_AS_ERRORS)
+  list(APPEND KLADDORA_WARNINGS -Werror)
+endif()
 
 # kladdora_layer(<name> EXPOSE <paths below src/> DEPS <targets>)
 # Creates the object library <name>; its folders add their sources with

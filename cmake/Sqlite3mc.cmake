@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # SQLite3 Multiple Ciphers: the amalgamation shipped inside the npm package
 # better-sqlite3-multiple-ciphers. The tarball is fetched with `npm pack`, its
 # SHA-512 checked against the pinned value and the two source files extracted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Avatar documents as the avatar module decodes and validates them. An even
 // first byte makes the rest a style definition, an odd one an options map
 // for the built-in style. Either is refused with a validation error (or a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Backup archives as readBackupBytes reads them. Any bytes are either
 // refused with InvalidBackupException or read; what is read builds an
 // archive again that reads back to the same contents. The size limit is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Class-list files as the class-list import reads them: the bytes are
 // decoded as a file's and read line by line. Every line that is not empty is
 // there once, with its number and text; a student has both names, neither

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The JSON row readers of the class data. The first byte picks the row type,
 // the rest is the JSON text. A row either reads or is refused with
 // InvalidDataError; a row that reads writes JSON that reads back to the same

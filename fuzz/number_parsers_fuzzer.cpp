@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The readers of what teachers type: grades, points, percentages, weights
 // and the decimal reader below them. The first byte picks the reader (low
 // three bits) and whether the rest is UTF-8 or raw UTF-16 (bit 3), so that

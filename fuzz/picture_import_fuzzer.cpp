@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture import as the students' picture dialog runs it: any bytes, into a
 // pictures directory made once for the run. The import either fails with
 // UnsupportedImageError or stores a file under the name it answers: a JPEG,

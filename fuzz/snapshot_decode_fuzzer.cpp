@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checkpoint payloads as ClassSnapshot::decode reads them. Any text either
 // decodes or is refused with InvalidDataError or UnsupportedFormatError; a
 // decoded snapshot encodes to a payload that decodes to the same snapshot and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A measurement hook for the start-up benchmark (bench/startup.cpp), off by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/entry.h"
 #include "host/first_frame_hook.h"
 #include "host/qt_file_dialogs.h"

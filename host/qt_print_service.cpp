@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/qt_print_service.h"
 
+#include <QCoreApplication>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPromise>
@@ -52,7 +54,8 @@ QFuture<bool> QtPrintService::print(
         }
     });
     // Gone with its window before an answer: nothing was printed.
-    QObject::connect(dialog, &QObject::destroyed, [settle] { settle(false); });
+    // The callable holds only the promise, so the application is its context.
+    QObject::connect(dialog, &QObject::destroyed, qApp, [settle] { settle(false); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return promise->future();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "host/sparkle_update_backend.h"
 
 #include "host/windows/sparkle_updater.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The update backend on Windows: WinSparkle (host/windows/sparkle_updater.h)

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Reads the real program's accessibility tree over AT-SPI, as a screen reader
 # on Linux does, and fails when a control a teacher needs has lost its name.
 #

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by scripts/sanitize.sh and scripts/fuzz.sh from the repository root:
 # the checked build tree, built with clang, AddressSanitizer and
 # UndefinedBehaviorSanitizer, with the fuzz targets (both scripts share it, so

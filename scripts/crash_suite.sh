@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The long crash-consistency run: the workload killed with SIGKILL
 # KLADDORA_CRASH_KILLS times per mode (plain, encrypted; default 200), the
 # password change KLADDORA_REKEY_KILLS times per direction (default 50), and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the checked build tree (build-checked/, ASan + UBSan, shared with
 # scripts/sanitize.sh) and runs the libFuzzer targets under fuzz/ in it.
 #

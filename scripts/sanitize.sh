@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole test suite with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer in the checked build tree (build-checked/, shared
 # with scripts/fuzz.sh, which is why the fuzz targets are built as well) and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what a fresh Debian 12 machine is missing and builds Kladdora into build/.
 # Packages already present are skipped, and the build is incremental.
 set -euo pipefail
@@ -14,7 +15,7 @@ packages=(
   zip unzip
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   desktop-file-utils appstream dpkg-dev
-  clang libclang-rt-dev llvm
+  clang libclang-rt-dev llvm clang-format
 )
 missing=()
 for p in "${packages[@]}"; do
@@ -33,8 +34,18 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
+# --no-build: install only.
+if [ "${1:-}" = --no-build ]; then
+  exit 0
+fi
+
 build_type="${KLADDORA_BUILD_TYPE:-RelWithDebInfo}"
+# Further settings for the build, for example -DKLADDORA_WARNINGS_AS_ERRORS=ON
+# (scripts/test.sh); a build tree that exists already takes them over.
+read -r -a extra <<<"${KLADDORA_CMAKE_ARGS:-}"
 if [ ! -f build/build.ninja ]; then
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE="$build_type" "${extra[@]+"${extra[@]}"}"
+elif [ ${#extra[@]} -gt 0 ]; then
+  cmake -S . -B build "${extra[@]}" >/dev/null
 fi
 cmake --build build --parallel "$(nproc)"

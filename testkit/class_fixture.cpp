@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/class_fixture.h"
 
 #include "data/providers/services.h"

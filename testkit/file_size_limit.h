@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Files may grow to `bytes` only while the object lives: a write beyond fails

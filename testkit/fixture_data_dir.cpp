@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/fixture_data_dir.h"
 
-#include "testkit/class_fixture.h"
 #include "testkit/await.h"
+#include "testkit/class_fixture.h"
 #include "testkit/database_files.h"
 
 #include <QDateTime>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/large_class_database.h"
 
 #include "data/session/database_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/plain_class_rows.h"
 
 #include <sqlite3.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The real program for widget tests: the root widget with the shell over a
@@ -14,7 +15,7 @@
 #include "testkit/database_files.h"
 #include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
-#include "ui/router.h"
+#include "ui/framework/router.h"
 
 #include <memory>
 #include <stdexcept>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/window_system_events.h"
 
 #include <QCoreApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a contact sheet of generated student avatars: 48 fixed seeds
 // ("seed-0" … "seed-47") at 96 pixels, each with its seed below.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the program icon (an SVG) into the files desktops want:
 //
 //   icon_files ICON.svg OUTDIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts the application offscreen on a temporary data directory, goes to a
 // location and saves the window as a PNG:
 //
@@ -141,11 +142,11 @@
 #include "testkit/large_class_database.h"
 #include "testkit/offscreen_application.h"
 #include "testkit/temp_dir.h"
-#include "ui/exam_dialog.h"
-#include "ui/incoming_password_dialog.h"
-#include "ui/router.h"
-#include "ui/routes.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/shared/exam_dialog.h"
+#include "ui/shared/incoming_password_dialog.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toast.h"

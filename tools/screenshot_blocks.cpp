@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the shared screen building blocks and the theme's controls
 // offscreen and writes them as PNGs, for looking at the look without a
 // display:
@@ -14,7 +15,7 @@
 #include "testkit/await.h"
 #include "testkit/find_child.h"
 #include "testkit/offscreen_application.h"
-#include "ui/error_text.h"
+#include "ui/framework/error_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the views of the database gate offscreen at the window's size and
 // writes them as PNGs, for looking at the start-up screens without a display:
 //

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/root_widget.h"
 
 #include "app/german_language.h"
 #include "data/providers/app_state.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 #include "ui/theme/theme.h"
 
 #include <QApplication>

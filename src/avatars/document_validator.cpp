@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/document_validator.h"
 
 #include "avatars/json_document.h"

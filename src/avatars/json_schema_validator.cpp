@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/json_schema_validator.h"
 
 #include "avatars/json_pointer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/prng.h"
 
 #include "avatars/text_forms.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/svg_rasterizer.h"
 
 // GLib uses "signals" as a field name; Qt defines it as a keyword macro.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "domain/exam_stats.h"
 
 #include "domain/averages.h"

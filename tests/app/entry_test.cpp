@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/entry.h"
 #include "app/root_widget.h"
 #include "testkit/app_probe.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gate/database_gate.h"
 #include "app/gate/unlock_screen.h"
 #include "app/root_widget.h"
@@ -17,8 +18,8 @@
 #include "testkit/secret_traces.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
-#include "ui/error_text.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/error_text.h"
+#include "ui/framework/run_guarded.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A teacher's school year with the keyboard alone, through the real window:
 // every step is reached with Tab, Shift+Tab, the arrows, Enter, Space,
 // Escape and the documented shortcuts, the keys travel the window system's

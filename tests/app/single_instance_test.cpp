@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/single_instance.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
@@ -18,7 +19,7 @@ TEST(SingleInstance, ASecondClaimAsksTheFirstToShowItsWindowAndGetsNothing)
     QWidget window;
     first->setWindow(&window);
     int asked = 0;
-    QObject::connect(first.get(), &SingleInstance::showRequested, [&] { ++asked; });
+    QObject::connect(first.get(), &SingleInstance::showRequested, &window, [&] { ++asked; });
 
     // Another start (a thread here: this one answers it from its event loop).
     QFuture<bool> second = QtConcurrent::run([path = dir.path()] { return SingleInstance::claim(path) == nullptr; });

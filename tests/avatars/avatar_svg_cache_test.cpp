@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/avatar_svg_cache.h"
 #include "testkit/qstring_printer.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Style and options documents made to hurt: at and beyond every size limit,
 // deeply nested, huge, or full of numbers that are not finite. Each must be
 // accepted or refused with a validation error, never crash or hang.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Expected numbers come from an independent implementation of FNV-1a and
 // Mulberry32 written for these tests, not from this code.
 #include "avatars/prng.h"

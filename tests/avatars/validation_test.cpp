@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/avatar.h"
 #include "avatars/options.h"
 #include "avatars/style.h"

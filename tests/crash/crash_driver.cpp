@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The client the crash suite kills: a scripted workload through the real data
 // layer, which reports on stdout every write it is about to issue and every
 // write whose future reported success, each line flushed at once.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Crash consistency: the driver (crash_driver.cpp) runs a workload, or a
 // password change, through the real data layer and is killed with SIGKILL at
 // a random moment (or, for the password change, at an exact write); then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One running program per data directory, with real processes: a second
 // start hands over and ends without touching a file, also while the first
 // is in the middle of a password change; a lock left by a killed program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/database/app_database.h"
 #include "data/database/live_query.h"
 #include "data/database/partial_rows.h"

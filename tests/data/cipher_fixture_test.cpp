@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file encrypted by an earlier build keeps opening: the cipher and its key
 // derivation are set by the program, not taken from the library's defaults.
 // The fixture was written with SQLite3 Multiple Ciphers 2.3.5 as the

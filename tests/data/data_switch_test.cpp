@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Replacing the whole data is all-or-nothing: a switch cut short at any move
 // is finished at the next open, a switch that fails while the program runs
 // is undone, and nothing of either data set (database or pictures) is lost.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A full disk while the teacher works: the write fails with the database's
 // disk error, nothing half-written stays behind, everything committed
 // before reads back unchanged (also after reopening the file), and once

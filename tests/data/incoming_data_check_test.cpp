@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The check a database passes before it may replace the current data.
 
 #include "data/backup/backup_manifest.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/checkpoints/picture_cleanup.h"
 #include "data/session/database_session.h"
 #include "data/storage/picture_store.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password is held in memory only: after it was set, changed and removed
 // and an encrypted backup was exported, neither password is in any file the
 // program wrote (database, journal, preferences, pictures, backup, replaced

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/providers/services.h"
 #include "data/session/database_file.h"
 #include "testkit/await.h"

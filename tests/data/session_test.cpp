@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/database/partial_rows.h"
 #include "data/database/sqlite.h"
 #include "data/repositories/class_repository.h"

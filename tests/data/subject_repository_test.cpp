@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/errors.h"
 #include "testkit/class_data_env.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program version, the update feed address, the automatic-check setting
 // and the update controller's schedule.
 
@@ -7,7 +8,6 @@
 #include "data/updates/update_controller.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
-
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(AutoUpdateCheckSetting, IsOnUntilTurnedOffAndRemembersIt)
         AutoUpdateCheckSetting setting(Preferences::loadFile(file));
         EXPECT_TRUE(setting.value());
         int changes = 0;
-        QObject::connect(&setting, &AutoUpdateCheckSetting::changed, [&](bool) { ++changes; });
+        QObject::connect(&setting, &AutoUpdateCheckSetting::changed, &setting, [&](bool) { ++changes; });
         setting.set(false);
         setting.set(false);
         EXPECT_EQ(changes, 1);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No reader of typed text may raise, whatever it is given: every text below
 // goes through all four parsers and must come back as "not accepted".
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "domain/name_order.h"
 #include "testkit/await.h"
 #include "testkit/qstring_printer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "domain/text_lines.h"
 #include "testkit/qstring_printer.h"
 

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
-#include "ui/error_text.h"
-#include "ui/routes.h"
+#include "ui/framework/error_text.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/confirm_dialog.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One class whose names only German collation orders, shown on every screen
 // and report that lists its students: each must show the same order.
 
@@ -17,7 +18,7 @@
 #include "testkit/pdf_tools.h"
 #include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/elided_label.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The selections whose choice writes, on the real screens over a class from
 // the fixture: a wheel turn over a closed one scrolls the page around it and
 // writes nothing; a choice from its opened list still writes.
@@ -12,7 +13,7 @@
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
 #include "testkit/window_system_events.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 
 #include <QAbstractItemView>
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/german_language.h"
 #include "host/qt_file_dialogs.h"
 #include "testkit/await.h"

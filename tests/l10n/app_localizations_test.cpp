@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "l10n/app_localizations.h"
 #include "l10n/app_localizations_de.h"
 #include "testkit/qstring_printer.h"

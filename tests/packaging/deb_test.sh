@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package with CPack into a temporary directory and checks
 # its name, its fields (the dependencies found by dpkg-shlibdeps among them)
 # and that it holds exactly the installation's files below /usr.
@@ -36,6 +37,13 @@ for lib in libqt6printsupport6 libzip4 librsvg2-2; do
 done
 
 grep -q 'fonts-noto-core' <<<"$(field Recommends)" || fail "Recommends does not name fonts-noto-core"
+
+# One licence throughout: the package's copyright file and its AppStream file.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kladdora/copyright >"$tmp/copyright"
+grep -q '^Files: \*$' "$tmp/copyright" || fail "copyright has no stanza for the program's files"
+grep -A2 '^Files: \*$' "$tmp/copyright" | grep -q '^License: GPL-3.0-or-later$' || fail "copyright does not name GPL-3.0-or-later"
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/metainfo/net.vostrel.Kladdora.metainfo.xml |
+  grep -q '<project_license>GPL-3.0-or-later</project_license>' || fail "the AppStream file names another licence"
 
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort)
 diff -u <(expected_files "$libdir") <(echo "$actual") || fail "the package's files differ from the expected ones"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a temporary prefix: exactly the program, its module,
 # the icons, the desktop entry and the metadata land there, and the installed
 # program loads its module from the prefix (not from the build tree), also

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/storage/preferences.h"
 #include "testkit/temp_dir.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -79,7 +80,7 @@ TEST_F(AverageDecimalsSettingTest, SetIsCurrentWhenChangedIsEmittedAndStoredAfte
     int seenValue = 0;
     QVariant seenStored;
     int emissions = 0;
-    QObject::connect(&setting, &AverageDecimalsSetting::changed, [&](int decimals) {
+    QObject::connect(&setting, &AverageDecimalsSetting::changed, &setting, [&](int decimals) {
         ++emissions;
         EXPECT_EQ(decimals, 2);
         seenValue = setting.value();

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/await.h"
 #include "testkit/widget_helpers.h"
 #include "ui/widgets/confirm_dialog.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/backup_manifest.h"
 #include "data/checkpoints/class_snapshot.h"
 #include "data/database/sqlite.h"
@@ -6,7 +7,7 @@
 #include "data/storage/picture_store.h"
 #include "testkit/log_capture.h"
 #include "testkit/qstring_printer.h"
-#include "ui/error_text.h"
+#include "ui/framework/error_text.h"
 
 #include <QSet>
 #include <QUnhandledException>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/storage/preferences.h"
 #include "testkit/fake_file_dialogs.h"
 #include "testkit/qstring_printer.h"

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/await.h"
 #include "testkit/widget_helpers.h"
-#include "ui/preset_dialog.h"
+#include "ui/shared/preset_dialog.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/await.h"
-#include "ui/router.h"
-#include "ui/routes.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where the keyboard goes when rows of a list go away: the same control of
 // the next row that stays, else of the previous one, else the fallback.
 

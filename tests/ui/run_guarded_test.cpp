@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/errors.h"
 #include "testkit/await.h"
 #include "testkit/log_capture.h"
 #include "testkit/widget_helpers.h"
-#include "ui/error_text.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/error_text.h"
+#include "ui/framework/run_guarded.h"
 #include "ui/widgets/toast.h"
 
 #include <QDialog>

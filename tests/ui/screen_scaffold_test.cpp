@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/widget_helpers.h"
 #include "ui/widgets/screen_scaffold.h"
 

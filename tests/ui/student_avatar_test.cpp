@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/avatar_images.h"
 #include "data/storage/picture_store.h"
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
-#include "ui/student_avatar.h"
+#include "ui/shared/student_avatar.h"
 
 #include <QBuffer>
 #include <QPainter>

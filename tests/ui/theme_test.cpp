@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell/nav_item.h"
 #include "testkit/await.h"
 #include "ui/theme/icons.h"

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "testkit/await.h"
-#include "ui/when_done.h"
+#include "ui/framework/when_done.h"
 
 #include <QPromise>
 

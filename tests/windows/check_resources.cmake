@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compiles the configured resource script with MinGW's windres, as the
 # Windows build would, then reads the compiled resources back and checks
 # that they hold the icon, the manifest, the version and the update key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Windows program that uses every function of host/windows, linked with
 // MinGW-w64 against the libraries the host names: every Win32 function
 // they call is found. It is built, never run.

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "l10n/app_localizations.h"
-#include "ui/error_text.h"
+#include "ui/framework/error_text.h"
 
 #include <QString>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gate/database_gate.h"
 
 #include "app/gate/database_error_text.h"

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gate/replaced_data_offer.h"
 
 #include "data/session/database_session.h"
 #include "domain/date_format.h"
-#include "ui/data_replacement.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/data_replacement.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 
 #include <QHBoxLayout>

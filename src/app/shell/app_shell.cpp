@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell/app_shell.h"
 
 #include "app/root_widget.h"
@@ -6,7 +7,7 @@
 #include "app/shell/sidebar_resize_handle.h"
 #include "data/providers/app_state.h"
 #include "features/classes/class_flows.h"
-#include "ui/router.h"
+#include "ui/framework/router.h"
 #include "ui/theme/theme.h"
 
 #include <QHBoxLayout>

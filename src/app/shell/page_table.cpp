@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell/page_table.h"
 
 #include "features/checkpoints/checkpoint_screen.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell/sidebar.h"
 
 #include "app/shell/nav_item.h"
@@ -5,7 +6,7 @@
 #include "data/providers/data_providers.h"
 #include "domain/date_format.h"
 #include "domain/name_order.h"
-#include "ui/router.h"
+#include "ui/framework/router.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/accessible_role.h"

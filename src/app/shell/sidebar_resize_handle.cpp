@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell/sidebar_resize_handle.h"
 
 #include "app/shell/sidebar_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/backup_archive.h"
 
 #include "data/storage/picture_store.h"

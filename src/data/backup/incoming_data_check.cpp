@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/incoming_data_check.h"
 
 #include "data/backup/backup_manifest.h"

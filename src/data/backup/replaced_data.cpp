@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/replaced_data.h"
 
 #include "data/session/database_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The data a backup installation (or a restore) replaced. Nothing is deleted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/checkpoints/checkpoint_info.h"
 
 #include "data/database/date_time.h"

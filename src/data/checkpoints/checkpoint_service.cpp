@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/checkpoints/checkpoint_service.h"
 
 #include "data/checkpoints/class_snapshot.h"

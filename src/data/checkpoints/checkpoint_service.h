@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Checkpoints: stored snapshots of one class, kept in the `checkpoints` table,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/checkpoints/class_snapshot.h"
 
 #include "data/database/avatar_seed.h"

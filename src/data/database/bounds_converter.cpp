@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/database/bounds_converter.h"
 
 #include "data/errors.h"

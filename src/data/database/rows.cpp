@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/database/rows.h"
 
 #include "data/database/bounds_converter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // A thin C++ layer over the sqlite3 C API: connection, prepared statement with

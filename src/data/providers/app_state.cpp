@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/providers/app_state.h"
 
 #include "data/checkpoints/picture_cleanup.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/providers/average_decimals_setting.h"
 
 #include "data/storage/preferences.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The only writer of `exams`, `grade_entries` and `term_grades`. Every write

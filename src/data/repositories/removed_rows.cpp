@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/repositories/removed_rows.h"
 
 #include "data/checkpoints/class_snapshot.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/repositories/subject_repository.h"
 
 #include "data/database/partial_rows.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The only writer of `subjects` and `tracks`. Subjects and tracks keep an

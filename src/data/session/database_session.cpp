@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/session/database_session.h"
 
 #include "data/errors.h"

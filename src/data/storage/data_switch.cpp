@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/storage/data_switch.h"
 
 #include "data/storage/atomic_file.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/storage/picture_store.h"
 
 #include "data/errors.h"

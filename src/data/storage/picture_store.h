@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The students' pictures: square JPEG files of at most 512 × 512 pixels in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/updates/app_version.h"
 
 #include <QRegularExpression>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/updates/update_controller.h"
 
 #include "data/updates/auto_update_check_setting.h"

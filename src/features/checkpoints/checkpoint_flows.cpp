@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/checkpoints/checkpoint_flows.h"
 
 #include "data/providers/app_state.h"
@@ -5,10 +6,10 @@
 #include "domain/date_format.h"
 #include "features/checkpoints/create_checkpoint_dialog.h"
 #include "l10n/app_localizations.h"
-#include "ui/modal_result.h"
-#include "ui/router.h"
-#include "ui/run_guarded.h"
-#include "ui/when_done.h"
+#include "ui/framework/modal_result.h"
+#include "ui/framework/router.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
 #include "ui/widgets/confirm_dialog.h"
 
 #include <QPointer>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/router.h"
+#include "ui/framework/router.h"
 #include "ui/widgets/screen_scaffold.h"
 
 #include <QMetaObject>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/checkpoints/checkpoint_tile.h"
 
 #include "domain/date_format.h"

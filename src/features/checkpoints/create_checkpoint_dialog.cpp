@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/checkpoints/create_checkpoint_dialog.h"
 
 #include "l10n/app_localizations.h"

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/classes/class_flows.h"
 
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "features/classes/class_dialog.h"
-#include "ui/modal_result.h"
-#include "ui/router.h"
-#include "ui/run_guarded.h"
-#include "ui/when_done.h"
+#include "ui/framework/modal_result.h"
+#include "ui/framework/router.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
 
 #include <QPointer>
 

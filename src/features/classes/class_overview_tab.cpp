@@ -1,10 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/classes/class_overview_tab.h"
 
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "features/classes/overview_table.h"
-#include "ui/router.h"
-#include "ui/routes.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/selection_box.h"

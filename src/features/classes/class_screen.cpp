@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/classes/class_screen.h"
 
 #include "data/providers/app_state.h"
@@ -6,10 +7,10 @@
 #include "features/classes/class_flows.h"
 #include "features/classes/class_overview_tab.h"
 #include "l10n/app_localizations.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/undo_notice.h"
+#include "ui/framework/when_done.h"
 #include "ui/theme/icons.h"
-#include "ui/undo_notice.h"
-#include "ui/when_done.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"

@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "data/database/rows.h"
-#include "ui/report_request.h"
-#include "ui/router.h"
+#include "ui/framework/report_request.h"
+#include "ui/framework/router.h"
 
 #include <QWidget>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/classes/grade_cell_delegate.h"
 
 #include "features/classes/overview_cell_frame.h"

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/classes/overview_table.h"
 
 #include "features/classes/grade_cell_delegate.h"
 #include "features/classes/overview_model.h"
 #include "features/classes/student_name_delegate.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 #include "ui/theme/kladdora_style.h"
 #include "ui/theme/theme.h"
 

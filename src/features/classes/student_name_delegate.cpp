@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/classes/student_name_delegate.h"
 
 #include "features/classes/overview_cell_frame.h"
 #include "features/classes/overview_model.h"
-#include "ui/student_avatar.h"
+#include "ui/shared/student_avatar.h"
 #include "ui/theme/theme.h"
 
 #include <QAbstractItemView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/exams/distribution_chart.h"
 
 #include "domain/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/exams/entry_list.h"
 
 #include "data/gradebook/gradebook.h"
@@ -5,8 +6,8 @@
 #include "data/providers/data_providers.h"
 #include "features/exams/entry_row.h"
 #include "features/exams/result_input.h"
-#include "ui/run_guarded.h"
-#include "ui/when_done.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
 #include "ui/widgets/toast.h"
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/exams/entry_row.h"
 
 #include "data/gradebook/gradebook.h"
@@ -6,10 +7,10 @@
 #include "data/repositories/exam_repository.h"
 #include "domain/number_text.h"
 #include "features/exams/result_input.h"
-#include "ui/run_guarded.h"
-#include "ui/student_avatar.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/student_avatar.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 #include "ui/widgets/elided_label.h"
 #include "ui/widgets/toast.h"
 

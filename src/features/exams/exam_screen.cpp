@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/exams/exam_screen.h"
 
 #include "features/exams/exam_page.h"

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/gradebook_screen.h"
-#include "ui/report_request.h"
+#include "ui/framework/report_request.h"
+#include "ui/shared/gradebook_screen.h"
 
 namespace kladdora {
 

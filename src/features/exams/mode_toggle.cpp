@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/exams/mode_toggle.h"
 
+#include "ui/framework/when_done.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 
 #include <QButtonGroup>
 #include <QHBoxLayout>

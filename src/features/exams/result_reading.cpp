@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/exams/result_reading.h"
 
 #include "data/gradebook/gradebook.h"

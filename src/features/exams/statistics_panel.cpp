@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/exams/statistics_panel.h"
 
 #include "features/exams/distribution_chart.h"
 #include "l10n/app_localizations.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 #include "ui/theme/theme.h"
 
 #include <QLabel>

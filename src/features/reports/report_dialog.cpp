@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/reports/report_dialog.h"
 
 #include "data/errors.h"
@@ -11,11 +12,11 @@
 #include "features/reports/report_file_name.h"
 #include "features/reports/report_fonts.h"
 #include "l10n/app_localizations.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/platform/print_service.h"
-#include "ui/run_guarded.h"
 #include "ui/theme/icons.h"
-#include "ui/when_done.h"
 #include "ui/widgets/selection_box.h"
 #include "ui/widgets/toast.h"
 

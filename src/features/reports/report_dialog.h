@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/report_request.h"
+#include "ui/framework/report_request.h"
 #include "ui/widgets/app_dialog.h"
 
 #include <QFuture>

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "data/backup/replaced_data.h"
 #include "data/session/database_session.h"
 #include "features/settings/settings_section.h"
-#include "ui/data_replacement.h"
+#include "ui/shared/data_replacement.h"
 #include "ui/widgets/busy_focus.h"
 
 #include <QList>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/settings/display_section.h"
 
 #include "data/providers/average_decimals_setting.h"

@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/settings/password_dialog.h"
 
 #include "data/session/database_session.h"
 #include "l10n/app_localizations.h"
-#include "ui/data_replacement.h"
-#include "ui/error_text.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/error_text.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/data_replacement.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/settings/password_section.h"
 
 #include "data/backup/replaced_data.h"
 #include "data/session/database_session.h"
 #include "features/settings/password_dialog.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
 #include "ui/theme/icons.h"
-#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/flow_layout.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/settings/preset_row.h"
 
 #include "data/providers/app_state.h"
@@ -5,11 +6,11 @@
 #include "data/providers/services.h"
 #include "data/repositories/preset_repository.h"
 #include "l10n/app_localizations.h"
-#include "ui/preset_dialog.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/preset_dialog.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toast.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/settings/presets_section.h"
 
 #include "data/providers/app_state.h"
@@ -6,10 +7,10 @@
 #include "data/repositories/preset_repository.h"
 #include "features/settings/preset_row.h"
 #include "l10n/app_localizations.h"
-#include "ui/preset_dialog.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/preset_dialog.h"
 #include "ui/theme/icons.h"
-#include "ui/when_done.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/tab_chain.h"

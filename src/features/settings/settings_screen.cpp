@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/settings/settings_screen.h"
 
 #include "data/providers/app_state.h"

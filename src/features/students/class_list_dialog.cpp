@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/class_list_dialog.h"
 
 #include "domain/name_order.h"
 #include "l10n/app_localizations.h"
-#include "ui/modal_result.h"
+#include "ui/framework/modal_result.h"
+#include "ui/framework/when_done.h"
 #include "ui/platform/file_dialogs.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 
 #include <QDragEnterEvent>

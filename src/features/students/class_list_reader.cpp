@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/class_list_reader.h"
 
 #include "domain/text_lines.h"

@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/student_dialog.h"
 
 #include "data/database/avatar_seed.h"
 #include "l10n/app_localizations.h"
-#include "ui/error_text.h"
-#include "ui/modal_result.h"
+#include "ui/framework/error_text.h"
+#include "ui/framework/modal_result.h"
+#include "ui/framework/when_done.h"
 #include "ui/platform/file_dialogs.h"
-#include "ui/student_avatar.h"
+#include "ui/shared/student_avatar.h"
 #include "ui/theme/icons.h"
-#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 
 #include <QFile>

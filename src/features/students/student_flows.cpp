@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/student_flows.h"
 
 #include "data/database/avatar_seed.h"
@@ -6,9 +7,9 @@
 #include "features/students/class_list_dialog.h"
 #include "features/students/student_dialog.h"
 #include "l10n/app_localizations.h"
-#include "ui/run_guarded.h"
-#include "ui/undo_notice.h"
-#include "ui/when_done.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/undo_notice.h"
+#include "ui/framework/when_done.h"
 #include "ui/widgets/confirm_dialog.h"
 
 #include <QPointer>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/student_list.h"
 
 #include "features/students/student_row.h"

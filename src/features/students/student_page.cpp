@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/student_page.h"
 
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "domain/date_format.h"
 #include "features/students/student_subject_card.h"
-#include "ui/average_format.h"
-#include "ui/router.h"
-#include "ui/routes.h"
-#include "ui/student_avatar.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
+#include "ui/shared/average_format.h"
+#include "ui/shared/student_avatar.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"

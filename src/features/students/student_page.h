@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "data/gradebook/gradebook.h"
-#include "ui/report_request.h"
+#include "ui/framework/report_request.h"
 
 #include <QList>
 #include <QWidget>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/student_screen.h"
 
 #include "features/students/student_page.h"

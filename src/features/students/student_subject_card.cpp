@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/student_subject_card.h"
 
 #include "data/gradebook/gradebook.h"
@@ -5,9 +6,9 @@
 #include "domain/number_text.h"
 #include "features/students/term_grade_row.h"
 #include "l10n/app_localizations.h"
-#include "ui/average_format.h"
-#include "ui/router.h"
-#include "ui/routes.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
+#include "ui/shared/average_format.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/tab_chain.h"
 

@@ -1,11 +1,12 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/students_tab.h"
 
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "features/students/student_flows.h"
 #include "features/students/student_list.h"
-#include "ui/router.h"
-#include "ui/routes.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/async_view.h"
 
 #include <QVBoxLayout>

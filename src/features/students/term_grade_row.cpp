@@ -1,13 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/term_grade_row.h"
 
 #include "data/gradebook/gradebook.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
-#include "ui/average_format.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/average_format.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/selection_box.h"
 

@@ -1,9 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/exam_row.h"
 
 #include "data/gradebook/gradebook.h"
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/elided_label.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/icon_tip.h"
 
 #include "ui/theme/icons.h"

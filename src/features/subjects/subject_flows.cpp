@@ -1,12 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/subject_flows.h"
 
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "features/subjects/track_dialog.h"
 #include "l10n/app_localizations.h"
-#include "ui/run_guarded.h"
-#include "ui/undo_notice.h"
-#include "ui/when_done.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/undo_notice.h"
+#include "ui/framework/when_done.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/prompt_text_dialog.h"
 

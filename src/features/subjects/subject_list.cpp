@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/subject_list.h"
 
 #include "features/subjects/subject_card.h"

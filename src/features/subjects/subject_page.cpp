@@ -1,16 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/subject_page.h"
 
 #include "data/gradebook/gradebook.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "features/subjects/track_section.h"
-#include "ui/exam_dialog.h"
-#include "ui/router.h"
-#include "ui/routes.h"
-#include "ui/run_guarded.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/exam_dialog.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
-#include "ui/when_done.h"
 #include "ui/widgets/buttons.h"
 
 #include <QDate>

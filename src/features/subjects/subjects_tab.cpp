@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/subjects_tab.h"
 
 #include "data/providers/app_state.h"

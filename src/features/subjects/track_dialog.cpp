@@ -1,8 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/track_dialog.h"
 
 #include "domain/number_text.h"
 #include "l10n/app_localizations.h"
-#include "ui/modal_result.h"
+#include "ui/framework/modal_result.h"
 
 #include <QLabel>
 #include <QLineEdit>

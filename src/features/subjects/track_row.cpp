@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/track_row.h"
 
 #include "domain/number_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/subjects/track_section.h"
 
 #include "data/gradebook/gradebook.h"

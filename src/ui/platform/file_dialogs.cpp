@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/platform/file_dialogs.h"
 
 #include "data/storage/preferences.h"

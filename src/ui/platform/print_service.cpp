@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/platform/print_service.h"
 
 #include "ui/platform/service_slot.h"

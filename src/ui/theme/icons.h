@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // The program's line icons, drawn in code on a 24-unit grid and rendered sharp

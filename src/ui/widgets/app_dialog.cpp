@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/app_dialog.h"
 
 #include "l10n/app_localizations.h"

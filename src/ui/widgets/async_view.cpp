@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/async_view.h"
 
-#include "ui/error_text.h"
+#include "ui/framework/error_text.h"
 #include "ui/widgets/tab_chain.h"
 
 #include <QHBoxLayout>

@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/confirm_dialog.h"
 
-#include "ui/modal_result.h"
+#include "ui/framework/modal_result.h"
 
 #include <QLabel>
 #include <QPushButton>

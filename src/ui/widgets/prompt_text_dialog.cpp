@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/widgets/prompt_text_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/modal_result.h"
+#include "ui/framework/modal_result.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gate/database_gate.h"
 #include "app/gate/unlock_screen.h"
 #include "app/root_widget.h"
@@ -15,7 +16,7 @@
 #include "testkit/table_dump.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 #include "ui/widgets/confirm_dialog.h"
 
 #include <QFile>

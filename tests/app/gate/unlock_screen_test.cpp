@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gate/unlock_screen.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"

@@ -1,5 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/shell/page_table.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 
 #include <gtest/gtest.h>
 

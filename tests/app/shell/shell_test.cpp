@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/gate/unlock_screen.h"
 #include "app/root_widget.h"
 #include "app/shell/app_shell.h"
@@ -18,7 +19,7 @@
 #include "testkit/database_files.h"
 #include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
-#include "ui/router.h"
+#include "ui/framework/router.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/screen_scaffold.h"
 
@@ -226,8 +227,8 @@ TEST_F(ShellTest, DraggingStopsAtTheLimitsAndStoresTheWidthOnceAtTheEnd)
 {
     start();
     QList<double> widths;
-    QObject::connect(
-        &layout(), &SidebarLayoutNotifier::layoutChanged, [&](const SidebarLayout& l) { widths.append(l.width); });
+    QObject::connect(&layout(), &SidebarLayoutNotifier::layoutChanged, &layout(),
+        [&](const SidebarLayout& l) { widths.append(l.width); });
 
     // The width follows every movement; the store is written once, at the end.
     drag(-40);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/root_widget.h"
 #include "app/shell/app_shell.h"
 #include "data/providers/app_state.h"
@@ -15,7 +16,7 @@
 #include "testkit/log_capture.h"
 #include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
-#include "ui/router.h"
+#include "ui/framework/router.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/root_widget.h"
 #include "app/shell/app_shell.h"
 #include "data/providers/app_state.h"
@@ -10,7 +11,7 @@
 #include "testkit/find_child.h"
 #include "testkit/running_app.h"
 #include "testkit/temp_dir.h"
-#include "ui/router.h"
+#include "ui/framework/router.h"
 #include "ui/widgets/toast.h"
 
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/repositories/class_repository.h"
 #include "data/repositories/student_repository.h"
 #include "data/repositories/subject_repository.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "classes/overview_class.h"
 #include "features/classes/overview_model.h"
 #include "testkit/qstring_printer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/providers/average_decimals_setting.h"
 #include "data/storage/preferences.h"
 #include "features/classes/overview_model.h"
@@ -7,7 +8,7 @@
 #include "testkit/find_child.h"
 #include "testkit/qstring_printer.h"
 #include "testkit/widget_helpers.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 
 #include <QAccessible>
 #include <QAccessibleTableInterface>

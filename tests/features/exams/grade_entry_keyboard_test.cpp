@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Grade entry from the keyboard on the real exam screen over a class from the
 // fixture: Tab stays in the column of inputs, "Abwesend" is reached only on
 // purpose, ticking it can be taken back, refused texts say why at the row,
@@ -17,7 +18,7 @@
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/toast.h"
 

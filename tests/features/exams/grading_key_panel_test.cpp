@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/database/app_database.h"
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
@@ -8,7 +9,7 @@
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
-#include "ui/preset_dialog.h"
+#include "ui/shared/preset_dialog.h"
 #include "ui/widgets/commit_field.h"
 
 #include <QAbstractItemView>

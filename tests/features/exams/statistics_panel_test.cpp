@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/providers/average_decimals_setting.h"
 #include "data/storage/preferences.h"
 #include "features/exams/distribution_chart.h"
@@ -6,7 +7,7 @@
 #include "testkit/find_child.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
-#include "ui/average_format.h"
+#include "ui/shared/average_format.h"
 
 #include <QHelpEvent>
 #include <QLabel>

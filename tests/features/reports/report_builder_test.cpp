@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The three reports, written as real PDF files and read back with poppler's
 // tools: what a teacher would find on the page.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "features/classes/class_screen.h"
@@ -13,8 +14,8 @@
 #include "testkit/pdf_tools.h"
 #include "testkit/running_app.h"
 #include "testkit/widget_helpers.h"
-#include "ui/error_text.h"
-#include "ui/routes.h"
+#include "ui/framework/error_text.h"
+#include "ui/framework/routes.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The password is held in memory only. A teacher sets it, mistypes and
 // changes it, exports an encrypted backup, quits, unlocks the next start
 // (after one wrong try) and removes it again: no password typed in that
@@ -21,8 +22,8 @@
 #include "testkit/secret_traces.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
-#include "ui/router.h"
-#include "ui/routes.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings screen in the running program: display, presets, password,
 // backups (with the data they replaced) and updates, on real files.
 
@@ -24,10 +25,10 @@
 #include "testkit/table_dump.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
-#include "ui/data_replacement.h"
-#include "ui/incoming_password_dialog.h"
-#include "ui/preset_dialog.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
+#include "ui/shared/data_replacement.h"
+#include "ui/shared/incoming_password_dialog.h"
+#include "ui/shared/preset_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toast.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/students/class_list_dialog.h"
 #include "features/students/student_list.h"
 #include "features/students/students_tab.h"

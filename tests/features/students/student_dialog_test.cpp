@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/storage/picture_store.h"
 #include "features/students/student_dialog.h"
 #include "testkit/await.h"
@@ -6,7 +7,7 @@
 #include "testkit/qstring_printer.h"
 #include "testkit/temp_dir.h"
 #include "testkit/widget_helpers.h"
-#include "ui/student_avatar.h"
+#include "ui/shared/student_avatar.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/services.h"
@@ -12,7 +13,7 @@
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 #include "ui/widgets/async_view.h"
 
 #include <QLabel>

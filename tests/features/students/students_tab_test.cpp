@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/database/avatar_seed.h"
 #include "features/classes/class_screen.h"
 #include "features/students/student_dialog.h"
@@ -8,7 +9,7 @@
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
-#include "ui/student_avatar.h"
+#include "ui/shared/student_avatar.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/elided_label.h"
 

@@ -1,7 +1,8 @@
-#include "ui/run_guarded.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/framework/run_guarded.h"
 
 #include "data/errors.h"
-#include "ui/error_text.h"
+#include "ui/framework/error_text.h"
 #include "ui/widgets/toast.h"
 
 namespace kladdora::guarded_detail {

@@ -1,8 +1,9 @@
-#include "ui/incoming_password_dialog.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/shared/incoming_password_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/error_text.h"
-#include "ui/when_done.h"
+#include "ui/framework/error_text.h"
+#include "ui/framework/when_done.h"
 
 #include <QFutureWatcher>
 #include <QLabel>

@@ -1,4 +1,5 @@
-#include "ui/gradebook_screen.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/shared/gradebook_screen.h"
 
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"

@@ -1,4 +1,5 @@
-#include "ui/error_text.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/framework/error_text.h"
 
 #include "data/backup/backup_manifest.h"
 #include "data/checkpoints/class_snapshot.h"

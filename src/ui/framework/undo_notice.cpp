@@ -1,4 +1,5 @@
-#include "ui/undo_notice.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/framework/undo_notice.h"
 
 namespace kladdora {
 

@@ -1,7 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include "data/gradebook/gradebook.h"
-#include "ui/router.h"
+#include "ui/framework/router.h"
 
 #include <QWidget>
 

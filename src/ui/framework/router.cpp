@@ -1,4 +1,5 @@
-#include "ui/router.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/framework/router.h"
 
 #include "ui/theme/theme.h"
 

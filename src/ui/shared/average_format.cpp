@@ -1,4 +1,5 @@
-#include "ui/average_format.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/shared/average_format.h"
 
 #include <QVBoxLayout>
 

@@ -1,5 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QCoreApplication>
 #include <QDialog>
 #include <QFuture>
 #include <QPromise>
@@ -25,7 +27,8 @@ template <typename R> QFuture<R> openModal(QDialog* dialog, std::function<R(int)
     };
     QObject::connect(dialog, &QDialog::finished, dialog,
         [settle, resultOf = std::move(resultOf)](int code) { settle(resultOf(code)); });
-    QObject::connect(dialog, &QObject::destroyed, [settle, fallback] { settle(fallback); });
+    // The callable holds only the promise, so the application is its context.
+    QObject::connect(dialog, &QObject::destroyed, qApp, [settle, fallback] { settle(fallback); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
     return promise->future();

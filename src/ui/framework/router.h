@@ -1,6 +1,7 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "ui/routes.h"
+#include "ui/framework/routes.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,12 +1,13 @@
-#include "ui/data_replacement.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/shared/data_replacement.h"
 
 #include "data/backup/backup_manifest.h"
 #include "data/backup/incoming_data_check.h"
 #include "data/session/database_file.h"
 #include "domain/date_format.h"
-#include "ui/incoming_password_dialog.h"
-#include "ui/run_guarded.h"
-#include "ui/when_done.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
+#include "ui/shared/incoming_password_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/toast.h"
 

@@ -1,4 +1,5 @@
-#include "ui/routes.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/framework/routes.h"
 
 #include <QRegularExpression>
 #include <QStringList>

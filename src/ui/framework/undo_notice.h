@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 // Deletions that can be taken back from their notice. The deletion runs as a
@@ -14,8 +15,8 @@
 //       [repo](const RemovedRows& rows) { return repo->restoreRemoved(rows); });
 //   whenDone(router, deleted, [router](const auto& done) { if (done) router->go(Routes::start()); });
 
-#include "ui/run_guarded.h"
-#include "ui/when_done.h"
+#include "ui/framework/run_guarded.h"
+#include "ui/framework/when_done.h"
 #include "ui/widgets/toast.h"
 
 #include <QFuture>

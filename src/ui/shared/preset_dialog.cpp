@@ -1,7 +1,8 @@
-#include "ui/preset_dialog.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/shared/preset_dialog.h"
 
 #include "l10n/app_localizations.h"
-#include "ui/modal_result.h"
+#include "ui/framework/modal_result.h"
 #include "ui/theme/theme.h"
 
 #include <QGridLayout>

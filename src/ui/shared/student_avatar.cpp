@@ -1,8 +1,9 @@
-#include "ui/student_avatar.h"
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "ui/shared/student_avatar.h"
 
 #include "avatars/avatar_images.h"
 #include "data/storage/picture_store.h"
-#include "ui/when_done.h"
+#include "ui/framework/when_done.h"
 #include "ui/widgets/accessible_role.h"
 
 #include <QImageReader>
