@@ -30,6 +30,7 @@
 #include <optional>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

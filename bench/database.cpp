@@ -14,6 +14,7 @@
 #include <sqlite3.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

@@ -41,6 +41,7 @@
 #include <optional>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include <memory>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

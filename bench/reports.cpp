@@ -27,6 +27,7 @@
 #include <memory>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include <memory>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

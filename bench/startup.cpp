@@ -26,6 +26,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 constexpr int kClasses = 30;
 constexpr int kStarts = 21;
 

@@ -14,7 +14,7 @@
 
 #include <functional>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -346,4 +346,4 @@ QStringList auditAccessibility(QWidget* window, const QList<AuditAllowance>& all
     return findings;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -10,7 +10,7 @@
 
 #include <QWidget>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 inline DatabaseGate* gateOf(const QWidget* root)
 {
@@ -47,4 +47,4 @@ inline UnlockScreen* gateUnlockScreen(const QWidget* root)
                                                               : nullptr;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -12,7 +12,7 @@
 
 #include <type_traits>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 // The body of main(): the application object the database worker delivers
 // to, Google Benchmark's arguments (an unknown one is an error, exit code
@@ -44,4 +44,4 @@ inline void benchmarkCapture(benchmark::State& state, const LargeClassDatabase& 
     state.counters["rows"] = static_cast<double>(store.rows());
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

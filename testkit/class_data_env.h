@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-namespace kladdora::test_env {
+namespace kladdora::testkit {
 
 inline QDateTime day(int y, int m, int d)
 {
@@ -93,4 +93,4 @@ private:
     }
 };
 
-} // namespace kladdora::test_env
+} // namespace kladdora::testkit

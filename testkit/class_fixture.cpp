@@ -19,7 +19,7 @@
 #include <set>
 #include <tuple>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -267,4 +267,4 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& requested) const
     return fixture;
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -48,4 +48,4 @@ void makeEncryptedDatabase(const QString& file, const QString& password, const D
     makeDatabase(file, password, fill);
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

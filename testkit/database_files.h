@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 // Writes into the open database before it is encrypted and closed.
 using DatabaseFill = std::function<void(Services&)>;
@@ -23,4 +23,4 @@ void makePlainDatabase(const QString& file, const DatabaseFill& fill = {});
 // A database file encrypted with `password` (the extension's default cipher).
 void makeEncryptedDatabase(const QString& file, const QString& password, const DatabaseFill& fill = {});
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 class FileSizeLimit {
 public:
@@ -35,4 +35,4 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -1,7 +1,7 @@
 #include "testkit/fixture_data_dir.h"
 
-#include "testkit/class_fixture.h"
 #include "testkit/await.h"
+#include "testkit/class_fixture.h"
 #include "testkit/database_files.h"
 
 #include <QDateTime>
@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -69,4 +69,4 @@ FixtureDataDir::FixtureDataDir(const FixtureDataOptions& options)
         makePlainDatabase(file, fill);
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 LargeClassDatabase::LargeClassDatabase()
     : services_(await(openDatabaseFile(file(), std::nullopt)))
@@ -38,4 +38,4 @@ ClassSnapshot LargeClassDatabase::capture() const
     return await(ClassSnapshot::capture(database(), fixture_.classId));
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

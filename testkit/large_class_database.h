@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 class LargeClassDatabase {
 public:
@@ -45,4 +45,4 @@ private:
     QString summary_;
 };
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 std::unique_ptr<QApplication> makeOffscreenApplication(int& argc, char** argv, const QString& applicationName)
 {
@@ -15,4 +15,4 @@ std::unique_ptr<QApplication> makeOffscreenApplication(int& argc, char** argv, c
     return application;
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

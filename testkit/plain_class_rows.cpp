@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -96,4 +96,4 @@ std::int64_t PlainClassRows::readAll(std::int64_t classId)
     return sink;
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -15,7 +15,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 class PlainClassRows {
 public:
@@ -42,4 +42,4 @@ private:
     std::vector<sqlite3_stmt*> reads_;
 };
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -19,7 +19,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 class RunningApp {
 public:
@@ -59,4 +59,4 @@ public:
     std::unique_ptr<RootWidget> root;
 };
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 inline bool holdsSecret(const QByteArray& bytes, const QString& secret)
 {
@@ -31,4 +31,4 @@ inline QStringList filesHoldingSecret(const QString& directory, const QString& s
     return found;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -13,7 +13,7 @@
 #include <optional>
 #include <string>
 
-namespace kladdora::test_env {
+namespace kladdora::testkit {
 
 // Every table of the file, row by row in rowid order, with NULLs marked; two
 // dumps are equal exactly when the data is.
@@ -74,4 +74,4 @@ inline void clearFault(AppDatabase& db)
     exec(db, "DROP TRIGGER IF EXISTS temp.fault");
 }
 
-} // namespace kladdora::test_env
+} // namespace kladdora::testkit

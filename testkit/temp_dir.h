@@ -6,6 +6,8 @@
 
 #include <stdexcept>
 
+namespace kladdora::testkit {
+
 // A fresh directory below the system temp dir, removed with the object.
 class TempDir {
 public:
@@ -20,3 +22,5 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+} // namespace kladdora::testkit

@@ -11,7 +11,7 @@ class QEvent;
 class QObject;
 class QWidget;
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // Delivers `event` to `receiver` as coming from the window system.
 bool sendFromWindowSystem(QObject* receiver, QEvent* event);
@@ -20,4 +20,4 @@ bool sendFromWindowSystem(QObject* receiver, QEvent* event);
 // turns it away from the user (scrolls up), -120 towards the user.
 void turnWheel(QWidget* widget, int angle);
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -180,6 +180,7 @@
 #include <type_traits>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -297,9 +298,9 @@ bool giveFocus(QMainWindow* window, const QString& kind)
 }
 
 // Where an audit rule does not apply, and why.
-QList<testing::AuditAllowance> auditAllowances()
+QList<testkit::AuditAllowance> auditAllowances()
 {
-    using Rule = testing::AuditAllowance::Rule;
+    using Rule = testkit::AuditAllowance::Rule;
     return {
         {Rule::unreachable, QStringLiteral("toast"),
             QStringLiteral("a click anywhere on a notice closes it; its close button does the same from the keyboard")},
@@ -705,7 +706,7 @@ bool arrangeSettings(QMainWindow& window, QWidget* page, AppState& state, const 
         static TempDir backups;
         const QString file = backups.file(QStringLiteral("Kladdora-2026-12-01.kladdora"));
         await(exportBackup(state.session().database(), state.paths(), file));
-        static const auto dialogs = std::make_shared<testing::FakeFileDialogs>();
+        static const auto dialogs = std::make_shared<testkit::FakeFileDialogs>();
         dialogs->answer(file);
         setFileDialogs(dialogs);
         clicked = click("importBackupButton");
@@ -1177,15 +1178,15 @@ int main(int argc, char** argv)
         ? DatabaseGate::View::locked
         : options.gate == QLatin1String("error-replaced") ? DatabaseGate::View::error
                                                           : DatabaseGate::View::page;
-    if (!waitUntil([&] { return testing::gateView(root) == expected; })) {
+    if (!waitUntil([&] { return testkit::gateView(root) == expected; })) {
         std::fprintf(stderr, "screenshot: the data did not open\n");
         return 1;
     }
 
     QWidget* dialog = nullptr;
-    if (auto* shell = qobject_cast<AppShell*>(testing::gatePage(root))) {
+    if (auto* shell = qobject_cast<AppShell*>(testkit::gatePage(root))) {
         waitUntil([&] {
-            return testing::child<AsyncView>(testing::child<Sidebar>(shell, "sidebar"), "sidebarClassView")->state()
+            return testkit::child<AsyncView>(testkit::child<Sidebar>(shell, "sidebar"), "sidebarClassView")->state()
                 != AsyncView::State::loading;
         });
         shell->router().go(options.location);
@@ -1211,10 +1212,10 @@ int main(int argc, char** argv)
             shell->router().go(*subject);
             settle(400);
         }
-        QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
+        QWidget* shown = testkit::child<RouterView>(shell, "routerView")->currentPage();
         if (options.notice == QLatin1String("disk-full")) {
             // Not one more block fits: the write is refused and rolled back.
-            const testing::FileSizeLimit full(4 * 1024);
+            const testkit::FileSizeLimit full(4 * 1024);
             AppState& state = root->state();
             await(runGuarded(
                 shown, [&] { return state.data().services().classRepository->create(QStringLiteral("8a"), 2025); }));
@@ -1252,7 +1253,7 @@ int main(int argc, char** argv)
         }
 
         if (!options.dialog.isEmpty()) {
-            QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();
+            QWidget* page = testkit::child<RouterView>(shell, "routerView")->currentPage();
             AppState& state = root->state();
             if (options.dialog == QLatin1String("create")) {
                 dialog = createClass(page, state, shell->router());
@@ -1296,7 +1297,7 @@ int main(int argc, char** argv)
         return usage("--focus-ring found no such control on the page");
     if (options.audit) {
         settle(100);
-        const QStringList findings = testing::auditAccessibility(&window, auditAllowances());
+        const QStringList findings = testkit::auditAccessibility(&window, auditAllowances());
         for (const QString& finding : findings)
             std::fprintf(
                 stderr, "audit %s: %s\n", qPrintable(QFileInfo(options.output).baseName()), qPrintable(finding));

@@ -29,9 +29,9 @@
 #include <vector>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+using namespace kladdora::testkit;
+using testing::ElementsAre;
+using testing::HasSubstr;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -420,7 +420,7 @@ TEST(Backup, FailedExportLeavesAnExistingFileAsItWas)
     // holds for the super-user as well.
     std::string failure;
     {
-        const kladdora::testing::FileSizeLimit small(64 * 1024);
+        const testkit::FileSizeLimit small(64 * 1024);
         failure = failureOf(exportBackup(db, source.paths, out.file("backup.zip")));
     }
     EXPECT_THAT(failure, HasSubstr("Cannot write"));

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -336,7 +336,7 @@ TEST(CheckpointService, FailedRestoreChangesNothing)
     // beforeRestore checkpoint remains.
     injectFault(
         env.database(), "BEFORE INSERT ON grade_entries WHEN NEW.exam_id = " + std::to_string(fixture.examIds.back()));
-    EXPECT_THAT(failureOf(env.checkpointRepo->restore(checkpoint)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.checkpointRepo->restore(checkpoint)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     EXPECT_FALSE(await(env.writer->isCovered(fixture.classId)));
     clearFault(env.database());

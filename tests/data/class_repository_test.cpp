@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -176,19 +176,19 @@ TEST(ClassRepository, DuplicateAndDeleteAreAllOrNothing)
     injectFault(env.database(),
         "BEFORE INSERT ON tracks WHEN NEW.subject_id <> " + std::to_string(math) + " AND NEW.name = 'Mündlich'");
     EXPECT_THAT(
-        failureOf(env.classes->duplicate(source, QStringLiteral("8a"), 2025)), ::testing::StartsWith("injected fault"));
+        failureOf(env.classes->duplicate(source, QStringLiteral("8a"), 2025)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     clearFault(env.database());
 
     // Fails at the delete itself, after the beforeDelete checkpoint was stored.
     injectFault(env.database(), "BEFORE DELETE ON school_classes");
-    EXPECT_THAT(failureOf(env.classes->remove(source)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.classes->remove(source)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     clearFault(env.database());
 
     // Fails in the cascade, halfway through the class's rows.
     injectFault(env.database(), "BEFORE DELETE ON tracks WHEN OLD.name = 'Mündlich'");
-    EXPECT_THAT(failureOf(env.classes->remove(source)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.classes->remove(source)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     clearFault(env.database());
 

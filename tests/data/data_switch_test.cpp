@@ -24,6 +24,7 @@
 #include <stdexcept>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

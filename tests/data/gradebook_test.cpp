@@ -11,8 +11,8 @@
 #include <ctime>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
-using ::testing::ElementsAre;
+using namespace kladdora::testkit;
+using testing::ElementsAre;
 
 namespace {
 
@@ -45,7 +45,7 @@ template <typename Row> std::vector<std::string> rowNames(const QList<Row>& rows
 
 // A class built through the repositories on a real database file, and its
 // gradebook built from a freshly captured snapshot.
-class GradebookTest : public ::testing::Test {
+class GradebookTest : public testing::Test {
 protected:
     void SetUp() override { classId = await(env.classes->create(QStringLiteral("8a"), 2024)); }
 
@@ -625,7 +625,7 @@ TEST_F(GradebookTest, AnUnknownEntryStateFailsTheLoadWithItsName)
     exec(env.database(), "UPDATE grade_entries SET state = 'Graded' WHERE student_id = " + std::to_string(anna));
     live->reload();
     ASSERT_TRUE(waitUntil([&] { return got.last().hasError(); }));
-    EXPECT_THAT(text(got.last().errorMessage()), ::testing::HasSubstr("Graded"));
+    EXPECT_THAT(text(got.last().errorMessage()), testing::HasSubstr("Graded"));
     EXPECT_THROW(env.capture(classId), std::invalid_argument);
 }
 

@@ -17,6 +17,7 @@
 #include <string>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

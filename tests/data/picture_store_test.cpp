@@ -26,10 +26,10 @@
 #include <thread>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::UnorderedElementsAre;
+using namespace kladdora::testkit;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::UnorderedElementsAre;
 
 namespace {
 
@@ -154,7 +154,7 @@ private:
 };
 
 // A pictures directory beside a fresh database file.
-class PictureStoreTest : public ::testing::Test {
+class PictureStoreTest : public testing::Test {
 protected:
     PictureStoreTest()
         : pictures(dir.file("pictures"))
@@ -367,7 +367,7 @@ TEST_F(PictureStoreTest, AFullDiskFailsTheImportAndLeavesNoPartialPicture)
             noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x + y * 53) % 256));
     std::string failure;
     {
-        const kladdora::testing::FileSizeLimit full(2 * 1024);
+        const testkit::FileSizeLimit full(2 * 1024);
         try {
             import(encoded(noise, "PNG"));
         } catch (const std::exception& error) {
@@ -517,7 +517,7 @@ TEST_F(PictureStoreTest, CleanUpKeepsPicturesOfStudentsAndCheckpointsAndDeletesT
 #ifdef Q_OS_UNIX
     expected << "link.jpg";
 #endif
-    EXPECT_THAT(entries(pictures), ::testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(entries(pictures), testing::UnorderedElementsAreArray(expected));
     EXPECT_THAT(entries(QDir(pictures).filePath("sub")), UnorderedElementsAre("deeper", "orphan.jpg"));
     EXPECT_TRUE(QFileInfo::exists(dir.file("outside.jpg")));
 

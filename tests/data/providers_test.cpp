@@ -7,10 +7,11 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
-class ProvidersTest : public ::testing::Test {
+class ProvidersTest : public testing::Test {
 protected:
     void SetUp() override
     {

@@ -10,7 +10,7 @@
 #include <functional>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 

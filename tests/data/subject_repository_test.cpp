@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -42,7 +42,7 @@ void setPosition(ClassDataEnv& env, const char* table, std::int64_t id, std::int
             + " WHERE id = " + std::to_string(id));
 }
 
-class SubjectRepositoryTest : public ::testing::Test {
+class SubjectRepositoryTest : public testing::Test {
 protected:
     void SetUp() override { classId = await(env.classes->create(QStringLiteral("6c"), 2024)); }
     std::int64_t subject(const char* name)
@@ -131,7 +131,7 @@ TEST_F(SubjectRepositoryTest, MoveIsAllOrNothing)
     // and after the session's checkpoint was stored.
     injectFault(env.database(),
         "BEFORE UPDATE OF position ON subjects WHEN NEW.id = " + std::to_string(b) + " AND NEW.position = 2");
-    EXPECT_THAT(failureOf(env.subjects->moveSubject(b, 1)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.subjects->moveSubject(b, 1)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     EXPECT_FALSE(await(env.writer->isCovered(classId)));
     clearFault(env.database());

@@ -8,11 +8,12 @@
 #include "testkit/await.h"
 #include "testkit/temp_dir.h"
 
-
 #include <gtest/gtest.h>
 
 namespace kladdora {
 namespace {
+
+using namespace kladdora::testkit;
 
 using namespace std::chrono_literals;
 

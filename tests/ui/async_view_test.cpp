@@ -10,7 +10,7 @@
 namespace kladdora {
 namespace {
 
-using namespace kladdora::testing;
+using namespace kladdora::testkit;
 
 QWidget* labelFor(const QString& text)
 {
@@ -19,7 +19,7 @@ QWidget* labelFor(const QString& text)
     return label;
 }
 
-class AsyncViewTest : public ::testing::Test {
+class AsyncViewTest : public testing::Test {
 protected:
     void SetUp() override
     {

@@ -23,9 +23,11 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // The data directory holds a database encrypted with `password`; the
 // session has found it locked.
-class UnlockScreenTest : public ::testing::Test {
+class UnlockScreenTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -37,7 +39,7 @@ protected:
     {
         makeEncryptedDatabase(paths.databaseFile(), password, [&extraSql](Services& services) {
             if (!extraSql.empty())
-                test_env::exec(*services.database, extraSql);
+                testkit::exec(*services.database, extraSql);
         });
 
         session = std::make_unique<DatabaseSession>(paths);
@@ -66,11 +68,11 @@ protected:
 
     static void type(UnlockScreen& screen, const QString& text)
     {
-        QTest::keyClicks(testing::child<QLineEdit>(&screen, "passwordField"), text);
+        QTest::keyClicks(testkit::child<QLineEdit>(&screen, "passwordField"), text);
     }
     static void pressEnter(UnlockScreen& screen)
     {
-        QTest::keyClick(testing::child<QLineEdit>(&screen, "passwordField"), Qt::Key_Return);
+        QTest::keyClick(testkit::child<QLineEdit>(&screen, "passwordField"), Qt::Key_Return);
     }
     static void waitForResult(UnlockScreen& screen)
     {
@@ -106,17 +108,17 @@ TEST_F(UnlockScreenTest, ShowsItsCardAndFocusesTheHiddenField)
         (QStringList {QStringLiteral("Kladdora ist gesperrt"),
             QStringLiteral("Die Daten sind mit einem Passwort verschlüsselt.")}));
 
-    QLineEdit* field = testing::child<QLineEdit>(screen, "passwordField");
+    QLineEdit* field = testkit::child<QLineEdit>(screen, "passwordField");
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Passwort"));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), 0x2022);
 
-    QPushButton* button = testing::child<QPushButton>(screen, "unlockButton");
+    QPushButton* button = testkit::child<QPushButton>(screen, "unlockButton");
     EXPECT_EQ(button->text(), QStringLiteral("Entsperren"));
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
     EXPECT_FALSE(screen->isWrongPassword());
     EXPECT_FALSE(screen->isBusy());
 }
@@ -130,15 +132,15 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
 
     // While the attempt runs the button is disabled.
     EXPECT_TRUE(screen->isBusy());
-    EXPECT_FALSE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    EXPECT_FALSE(testkit::child<QPushButton>(screen, "unlockButton")->isEnabled());
     waitForResult(*screen);
 
     EXPECT_EQ(tried, QStringList {QStringLiteral("falsch")});
     EXPECT_FALSE(await(lastAttempt));
     EXPECT_TRUE(screen->isWrongPassword());
-    EXPECT_TRUE(testing::child<QLineEdit>(screen, "passwordField")->text().isEmpty());
-    EXPECT_TRUE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
-    QLabel* line = testing::child<QLabel>(screen, "unlockError");
+    EXPECT_TRUE(testkit::child<QLineEdit>(screen, "passwordField")->text().isEmpty());
+    EXPECT_TRUE(testkit::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    QLabel* line = testkit::child<QLabel>(screen, "unlockError");
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("Falsches Passwort."));
     line->ensurePolished();
@@ -148,12 +150,12 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
 
     // Retrying needs no wait; the right password opens and clears the flag.
     type(*screen, QStringLiteral("geheim"));
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     EXPECT_TRUE(await(lastAttempt));
     EXPECT_TRUE(isOpen());
     EXPECT_FALSE(screen->isWrongPassword());
-    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
     EXPECT_EQ(tried, (QStringList {QStringLiteral("falsch"), QStringLiteral("geheim")}));
 }
 
@@ -178,12 +180,12 @@ TEST_F(UnlockScreenTest, EmptyPasswordIsSubmittedAndWrong)
 {
     lockWith(QStringLiteral("geheim"));
     auto screen = makeScreen();
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     ASSERT_EQ(tried.size(), 1);
     EXPECT_TRUE(tried.front().isEmpty());
     EXPECT_TRUE(screen->isWrongPassword());
-    EXPECT_TRUE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
 }
 
 TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
@@ -193,7 +195,7 @@ TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
     type(*screen, QStringLiteral("falsch"));
     pressEnter(*screen);
     pressEnter(*screen);
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     screen->submit();
     EXPECT_EQ(tried.size(), 1);
     waitForResult(*screen);
@@ -202,7 +204,7 @@ TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
     // Once the answer is there the next submit goes through again.
     type(*screen, QStringLiteral("geheim"));
     pressEnter(*screen);
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     EXPECT_EQ(tried.size(), 2);
     EXPECT_TRUE(isOpen());
@@ -228,22 +230,22 @@ TEST_F(UnlockScreenTest, OtherFailuresAreShownAndTheButtonComesBack)
     }
     ASSERT_FALSE(error.isEmpty());
     EXPECT_FALSE(screen->isWrongPassword());
-    EXPECT_TRUE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
-    EXPECT_TRUE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_TRUE(testkit::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    EXPECT_TRUE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
     // The German sentence; the engine's words (`error`) go to the log only.
-    EXPECT_EQ(testing::child<QLabel>(screen, "unlockError")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(screen, "unlockError")->text(),
         QStringLiteral("Die Daten konnten nicht geöffnet werden: Der Vorgang konnte nicht abgeschlossen werden. "
                        "Bitte erneut versuchen."));
-    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->text().contains(error));
-    EXPECT_EQ(testing::child<QLineEdit>(screen, "passwordField")->text(), QStringLiteral("geheim"));
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "unlockError")->text().contains(error));
+    EXPECT_EQ(testkit::child<QLineEdit>(screen, "passwordField")->text(), QStringLiteral("geheim"));
     EXPECT_TRUE(std::holds_alternative<DatabaseLocked>(session->state().value()));
 
     // A wrong password afterwards shows the wrong-password line instead.
-    testing::child<QLineEdit>(screen, "passwordField")->clear();
+    testkit::child<QLineEdit>(screen, "passwordField")->clear();
     type(*screen, QStringLiteral("falsch"));
     pressEnter(*screen);
     waitForResult(*screen);
-    EXPECT_EQ(testing::child<QLabel>(screen, "unlockError")->text(), QStringLiteral("Falsches Passwort."));
+    EXPECT_EQ(testkit::child<QLabel>(screen, "unlockError")->text(), QStringLiteral("Falsches Passwort."));
 }
 
 TEST_F(UnlockScreenTest, ScreenGoneBeforeTheAnswerIsLeftAlone)
