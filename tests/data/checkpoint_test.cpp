@@ -378,7 +378,7 @@ TEST(CheckpointService, KindUnknownToThisVersionIsListedWithItsIdentifier)
     const auto classId = await(env.classes->create(QStringLiteral("A"), 2024));
     const auto manual = await(env.checkpointRepo->createManual(classId, QStringLiteral("Ferien")));
     const auto nightly = await(env.checkpointRepo->createManual(classId, {}));
-    exec(env.database(), "UPDATE checkpoints SET kind = 'nightly' WHERE id = " + std::to_string(nightly));
+    exec(env.database(), "UPDATE checkpoints SET kind = 'nightly' WHERE id = ?1", nightly);
 
     const auto listed = infos(env, classId);
     ASSERT_EQ(listed.size(), 2u);

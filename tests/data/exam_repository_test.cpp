@@ -143,7 +143,7 @@ TEST_F(ExamRepositoryTest, PointsAreCheckedAndGradedByTheKey)
     EXPECT_EQ(env.dump(), before);
 
     // A points exam without a key (written by an older version or by hand).
-    exec(env.database(), "UPDATE exams SET bounds = NULL WHERE id = " + std::to_string(examId));
+    exec(env.database(), "UPDATE exams SET bounds = NULL WHERE id = ?1", examId);
     EXPECT_EQ(failureOf(env.exams->setPoints(examId, anna, 10)), "Exam is not in points mode");
 }
 

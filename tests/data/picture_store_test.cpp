@@ -221,7 +221,10 @@ protected:
             database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
         addCheckpointWithPayload(classId, payload);
     }
-    void run(const std::string& sql) { exec(database(), sql); }
+    template <typename... Args> void run(const std::string& sql, const Args&... args)
+    {
+        exec(database(), sql, args...);
+    }
 
     int collect()
     {
@@ -497,12 +500,12 @@ TEST_F(PictureStoreTest, CleanUpKeepsPicturesOfStudentsAndCheckpointsAndDeletesT
     addStudent(classId, QStringLiteral("Bussard"), std::nullopt);
     const auto gone = addStudent(classId, QStringLiteral("Specht"), QStringLiteral("checkpoint.jpg"));
     addCheckpoint(classId);
-    run("DELETE FROM students WHERE id = " + std::to_string(gone));
+    run("DELETE FROM students WHERE id = ?1", gone);
     // A deleted class lives on only in its checkpoint.
     const auto deletedClass = addClass(QStringLiteral("6b"));
     addStudent(deletedClass, QStringLiteral("Meise"), QStringLiteral("deleted-class.jpg"));
     addCheckpoint(deletedClass);
-    run("DELETE FROM school_classes WHERE id = " + std::to_string(deletedClass));
+    run("DELETE FROM school_classes WHERE id = ?1", deletedClass);
 
     placeFiles({"student.jpg", "checkpoint.jpg", "deleted-class.jpg", "orphan.jpg", "notes.txt", ".hidden"});
     ASSERT_TRUE(QDir(pictures).mkpath(QStringLiteral("sub/deeper")));
@@ -531,10 +534,10 @@ TEST_F(PictureStoreTest, APictureGoesOnlyWhenNoStudentAndNoCheckpointHoldsIt)
     const auto second = addStudent(classId, QStringLiteral("Bussard"), QStringLiteral("shared.jpg"));
     placeFiles({"shared.jpg"});
 
-    run("DELETE FROM students WHERE id = " + std::to_string(first));
+    run("DELETE FROM students WHERE id = ?1", first);
     EXPECT_EQ(collect(), 0);
     addCheckpoint(classId); // holds the second student
-    run("DELETE FROM students WHERE id = " + std::to_string(second));
+    run("DELETE FROM students WHERE id = ?1", second);
     EXPECT_EQ(collect(), 0);
     EXPECT_THAT(entries(pictures), ElementsAre("shared.jpg"));
 
@@ -551,7 +554,7 @@ TEST_F(PictureStoreTest, CleanUpReadsEveryCheckpointHoweverMany)
     const auto student = addStudent(classId, QStringLiteral("Amsel"), std::nullopt);
     for (int i = 0; i < 45; ++i) {
         if (i == 41)
-            run("UPDATE students SET picture = 'late.jpg' WHERE id = " + std::to_string(student));
+            run("UPDATE students SET picture = 'late.jpg' WHERE id = ?1", student);
         addCheckpoint(classId);
         if (i == 41)
             run("UPDATE students SET picture = NULL");

@@ -37,9 +37,7 @@ std::vector<std::pair<std::int64_t, std::int64_t>> trackOrder(
 
 void setPosition(ClassDataEnv& env, const char* table, std::int64_t id, std::int64_t position)
 {
-    exec(env.database(),
-        std::string("UPDATE ") + table + " SET position = " + std::to_string(position)
-            + " WHERE id = " + std::to_string(id));
+    exec(env.database(), std::string("UPDATE ") + table + " SET position = ?1 WHERE id = ?2", position, id);
 }
 
 class SubjectRepositoryTest : public testing::Test {

@@ -290,7 +290,7 @@ TEST_F(ExamScreenTest, SameValueWritesNothingAndClearingRemovesTheEntry)
 
 TEST_F(ExamScreenTest, EnterMovesDownAndTheArrowsMoveBothWays)
 {
-    exec(database(), "UPDATE students SET last_name = 'Zorn' WHERE id = " + std::to_string(students[1]));
+    exec(database(), "UPDATE students SET last_name = 'Zorn' WHERE id = ?1", students[1]);
     await(services().examRepository->setAbsent(directExam, students[1], true));
     ExamScreen* screen = open(directExam);
     ASSERT_NE(screen, nullptr);
@@ -350,8 +350,9 @@ TEST_F(ExamScreenTest, DeactivatedStudentsWithoutEntryAreHiddenAndCounted)
     // Cakir left before the exam; Dietz too, but has a result.
     for (const auto id : {students[2], students[3]}) {
         exec(database(),
-            "UPDATE students SET active = 0, deactivated_at = (SELECT created_at FROM exams WHERE id = "
-                + std::to_string(directExam) + ") - 86400 WHERE id = " + std::to_string(id));
+            "UPDATE students SET active = 0, deactivated_at = (SELECT created_at FROM exams WHERE id = ?1) - 86400 "
+            "WHERE id = ?2",
+            directExam, id);
     }
     await(services().examRepository->setGrade(directExam, students[3], Grade(3)));
     ExamScreen* screen = open(directExam);

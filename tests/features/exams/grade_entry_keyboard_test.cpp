@@ -126,14 +126,13 @@ protected:
     QString nameOf(std::int64_t studentId) const
     {
         return testkit::text(
-            database(), "SELECT first_name || ' ' || last_name FROM students WHERE id = " + std::to_string(studentId));
+            database(), "SELECT first_name || ' ' || last_name FROM students WHERE id = ?1", studentId);
     }
     // The state of the student's entry ("graded", "absent"), empty without one.
     QString stateOf(std::int64_t examId, std::int64_t studentId) const
     {
-        return testkit::text(database(),
-            "SELECT state FROM grade_entries WHERE exam_id = " + std::to_string(examId)
-                + " AND student_id = " + std::to_string(studentId));
+        return testkit::text(
+            database(), "SELECT state FROM grade_entries WHERE exam_id = ?1 AND student_id = ?2", examId, studentId);
     }
     std::int64_t absences(std::int64_t examId) const
     {
@@ -246,10 +245,8 @@ TEST_F(GradeEntryKeyboardTest, FourTabSpaceStoresTheFourAndTicksNothing)
     EXPECT_EQ(absences(directExam), absentBefore);
     for (EntryRow* row : list->rows().mid(0, 3))
         EXPECT_FALSE(testkit::child<QCheckBox>(row, "absentBox")->isChecked());
-    EXPECT_EQ(scalar(database(),
-                  "SELECT grade FROM grade_entries WHERE exam_id = ?1 AND student_id = "
-                      + std::to_string(list->rows()[0]->studentId()),
-                  directExam),
+    EXPECT_EQ(scalar(database(), "SELECT grade FROM grade_entries WHERE exam_id = ?1 AND student_id = ?2", directExam,
+                  list->rows()[0]->studentId()),
         4);
 }
 

@@ -115,9 +115,9 @@ protected:
     }
 
     std::int64_t changes() const { return scalar(database(), "SELECT total_changes()"); }
-    std::int64_t count(const std::string& sql, std::optional<std::int64_t> arg = std::nullopt) const
+    template <typename... Args> std::int64_t count(const std::string& sql, const Args&... args) const
     {
-        return scalar(database(), sql, arg);
+        return scalar(database(), sql, args...);
     }
     QString trackName(std::int64_t trackId) const
     {
