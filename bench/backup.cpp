@@ -31,6 +31,7 @@
 #include <optional>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

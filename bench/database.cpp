@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

@@ -42,6 +42,7 @@
 #include <optional>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

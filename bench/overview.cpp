@@ -31,13 +31,14 @@
 #include <memory>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
 const QSize kSize(1280, 720);
 
 struct LargeClass {
-    test_env::ClassDataEnv env;
+    testkit::ClassDataEnv env;
     ClassFixture fixture;
     GradebookPtr book; // as built
     GradebookPtr changed; // the same with one grade changed

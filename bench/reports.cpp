@@ -28,6 +28,7 @@
 #include <memory>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

@@ -27,6 +27,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 constexpr int kClasses = 30;
 constexpr int kStarts = 21;
 

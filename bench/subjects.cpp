@@ -39,13 +39,14 @@
 #include <optional>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 struct Bench {
-    std::optional<testing::RunningApp> app;
+    std::optional<testkit::RunningApp> app;
     ClassFixture fixture;
 };
 
@@ -53,7 +54,7 @@ Bench* bench = nullptr;
 
 QList<QFrame*> cardsOf(const QWidget* page)
 {
-    return page ? testing::shownTopToBottom<QFrame>(page, QStringLiteral("subjectCard")) : QList<QFrame*> {};
+    return page ? testkit::shownTopToBottom<QFrame>(page, QStringLiteral("subjectCard")) : QList<QFrame*> {};
 }
 
 // The class screen freshly opened from the start page, on its first tab.
@@ -105,7 +106,7 @@ void subjectScreenToFirstFrame(benchmark::State& state)
         const bool shown = waitUntil(
             [&] {
                 QWidget* page = bench->app->page();
-                return page && testing::shownTopToBottom<QPushButton>(page, QStringLiteral("examRow")).size() == 3 * 12;
+                return page && testkit::shownTopToBottom<QPushButton>(page, QStringLiteral("examRow")).size() == 3 * 12;
             },
             10000);
         if (shown)

@@ -15,7 +15,7 @@
 
 #include <functional>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -347,4 +347,4 @@ QStringList auditAccessibility(QWidget* window, const QList<AuditAllowance>& all
     return findings;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -23,7 +23,7 @@
 
 class QWidget;
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // An exception to one rule, for one element (and everything inside it) found
 // by its object name and, if `name` is given, only where its accessible name
@@ -40,4 +40,4 @@ struct AuditAllowance {
 // when all is well.
 QStringList auditAccessibility(QWidget* window, const QList<AuditAllowance>& allowed = {});
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -11,7 +11,7 @@
 
 #include <QWidget>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 inline DatabaseGate* gateOf(const QWidget* root)
 {
@@ -48,4 +48,4 @@ inline UnlockScreen* gateUnlockScreen(const QWidget* root)
                                                               : nullptr;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -17,6 +17,8 @@
 #include <string>
 #include <type_traits>
 
+namespace kladdora::testkit {
+
 // Runs the event loop until `done()` holds; false when `timeoutMs` passed
 // first. `done()` is checked whenever the queue has run dry (so a chain of
 // queued calls runs to its end first), and at least every few milliseconds,
@@ -79,3 +81,5 @@ inline void settle(int ms = 0)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QCoreApplication::processEvents();
 }
+
+} // namespace kladdora::testkit

@@ -13,7 +13,7 @@
 
 #include <type_traits>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 // The body of main(): the application object the database worker delivers
 // to, Google Benchmark's arguments (an unknown one is an error, exit code
@@ -45,4 +45,4 @@ inline void benchmarkCapture(benchmark::State& state, const LargeClassDatabase& 
     state.counters["rows"] = static_cast<double>(store.rows());
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

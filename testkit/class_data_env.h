@@ -24,7 +24,7 @@
 #include <optional>
 #include <string>
 
-namespace kladdora::test_env {
+namespace kladdora::testkit {
 
 inline QDateTime day(int y, int m, int d)
 {
@@ -94,4 +94,4 @@ private:
     }
 };
 
-} // namespace kladdora::test_env
+} // namespace kladdora::testkit

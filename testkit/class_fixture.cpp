@@ -20,7 +20,7 @@
 #include <set>
 #include <tuple>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -268,4 +268,4 @@ ClassFixture ClassFixtureBuilder::build(const ClassFixtureSize& requested) const
     return fixture;
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -49,4 +49,4 @@ void makeEncryptedDatabase(const QString& file, const QString& password, const D
     makeDatabase(file, password, fill);
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -13,7 +13,7 @@
 
 #include <functional>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 // Writes into the open database before it is encrypted and closed.
 using DatabaseFill = std::function<void(Services&)>;
@@ -24,4 +24,4 @@ void makePlainDatabase(const QString& file, const DatabaseFill& fill = {});
 // A database file encrypted with `password` (the extension's default cipher).
 void makeEncryptedDatabase(const QString& file, const QString& password, const DatabaseFill& fill = {});
 
-} // namespace kladdora
+} // namespace kladdora::testkit

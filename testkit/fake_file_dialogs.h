@@ -4,7 +4,7 @@
 // File dialogs for tests: they answer at once with what the test queued,
 // and remember what they were asked.
 //
-//   testing::FileDialogsScope dialogs;          // registered until the end of the scope
+//   testkit::FileDialogsScope dialogs;          // registered until the end of the scope
 //   dialogs->answer(dir.file("anna.png"));      // the next dialog chooses this file
 //   dialogs->answer(std::nullopt);              // the one after is cancelled
 //   …
@@ -20,7 +20,7 @@
 #include <memory>
 #include <optional>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 class FakeFileDialogs : public FileDialogs {
 public:
@@ -80,4 +80,4 @@ private:
     std::shared_ptr<FakeFileDialogs> fake_ = std::make_shared<FakeFileDialogs>();
 };
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -4,7 +4,7 @@
 // A print service for tests: it prints at once, into PDF bytes instead of
 // onto paper, and remembers every job it was given.
 //
-//   testing::PrintServiceScope printing;        // registered until the end of the scope
+//   testkit::PrintServiceScope printing;        // registered until the end of the scope
 //   printing->cancelNext();                     // the next job is cancelled in the dialog
 //   printing->failNext("Printer on fire");      // or fails
 //   …
@@ -26,7 +26,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 class FakePrintService : public PrintService {
 public:
@@ -119,4 +119,4 @@ private:
     std::shared_ptr<FakePrintService> fake_ = std::make_shared<FakePrintService>();
 };
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -10,7 +10,7 @@
 #include <stdexcept>
 #include <sys/resource.h>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 class FileSizeLimit {
 public:
@@ -36,4 +36,4 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

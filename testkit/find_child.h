@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // The child of `parent` (at any depth) of type T named `name`. Throws when
 // there is none, so a test fails with the name instead of crashing.
@@ -40,4 +40,4 @@ template <typename T> QList<T*> shownTopToBottom(const QWidget* parent, const QS
     return shown;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

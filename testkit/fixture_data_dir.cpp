@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -70,4 +70,4 @@ FixtureDataDir::FixtureDataDir(const FixtureDataOptions& options)
         makePlainDatabase(file, fill);
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -4,8 +4,8 @@
 // A temporary data directory for running the whole program on, removed with
 // the object: "data/" holding a database with a handful of realistic classes
 // of different years and sizes (built with the class fixture), checkpoints
-// over the past weeks and one deleted class ("9c"), optionally encrypted, and beside it a preferences file that does
-// not exist yet.
+// over the past weeks and one deleted class ("9c"), optionally encrypted,
+// and beside it a preferences file that does not exist yet.
 
 #include "data/storage/app_paths.h"
 #include "testkit/temp_dir.h"
@@ -14,7 +14,7 @@
 
 #include <optional>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 struct FixtureDataOptions {
     // The classes; without them the database is empty.
@@ -34,4 +34,4 @@ private:
     TempDir dir_;
 };
 
-} // namespace kladdora
+} // namespace kladdora::testkit

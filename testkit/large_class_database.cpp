@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 LargeClassDatabase::LargeClassDatabase()
     : services_(await(openDatabaseFile(file(), std::nullopt)))
@@ -39,4 +39,4 @@ ClassSnapshot LargeClassDatabase::capture() const
     return await(ClassSnapshot::capture(database(), fixture_.classId));
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

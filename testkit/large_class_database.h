@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 class LargeClassDatabase {
 public:
@@ -46,4 +46,4 @@ private:
     QString summary_;
 };
 
-} // namespace kladdora
+} // namespace kladdora::testkit

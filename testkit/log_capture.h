@@ -11,7 +11,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // Collects every message as "<category>: <text>" (from any thread) and
 // passes it on to the handler that was installed before. One at a time.
@@ -81,4 +81,4 @@ inline QStringList englishErrorWords(const QString& text)
     return found;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

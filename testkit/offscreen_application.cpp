@@ -3,7 +3,7 @@
 
 #include <QLocale>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 std::unique_ptr<QApplication> makeOffscreenApplication(int& argc, char** argv, const QString& applicationName)
 {
@@ -16,4 +16,4 @@ std::unique_ptr<QApplication> makeOffscreenApplication(int& argc, char** argv, c
     return application;
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 std::unique_ptr<QApplication> makeOffscreenApplication(int& argc, char** argv, const QString& applicationName);
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -7,7 +7,7 @@
 
 #include <stdexcept>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -79,4 +79,4 @@ void pdfToPngs(const QByteArray& pdf, const QString& prefix, int dpi)
         {QStringLiteral("-png"), QStringLiteral("-r"), QString::number(dpi), QStringLiteral("{pdf}"), prefix}, pdf);
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -11,7 +11,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // The text of all pages; pages are separated by a form feed ("\f").
 QString pdfText(const QByteArray& pdf);
@@ -27,4 +27,4 @@ QString pdfFonts(const QByteArray& pdf);
 // Writes the pages as PNG files `prefix`-1.png, `prefix`-2.png, … at `dpi`.
 void pdfToPngs(const QByteArray& pdf, const QString& prefix, int dpi = 100);
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

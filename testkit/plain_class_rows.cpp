@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 namespace {
 
@@ -97,4 +97,4 @@ std::int64_t PlainClassRows::readAll(std::int64_t classId)
     return sink;
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

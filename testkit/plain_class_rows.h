@@ -16,7 +16,7 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 class PlainClassRows {
 public:
@@ -43,4 +43,4 @@ private:
     std::vector<sqlite3_stmt*> reads_;
 };
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -20,7 +20,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 class RunningApp {
 public:
@@ -60,4 +60,4 @@ public:
     std::unique_ptr<RootWidget> root;
 };
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-namespace kladdora {
+namespace kladdora::testkit {
 
 // The program running on a data directory with the large class.
 struct LargeClassApp {
@@ -33,7 +33,7 @@ struct LargeClassApp {
             [this](Services& services) { fixture = ClassFixtureBuilder(services).build(ClassFixtureSize::large()); });
     }
 
-    std::optional<testing::RunningApp> app;
+    std::optional<RunningApp> app;
     ClassFixture fixture;
 };
 
@@ -114,4 +114,4 @@ template <typename SetUp> int runScreenBenchmarks(int argc, char** argv, SetUp s
     return 0;
 }
 
-} // namespace kladdora
+} // namespace kladdora::testkit

@@ -10,7 +10,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 inline bool holdsSecret(const QByteArray& bytes, const QString& secret)
 {
@@ -32,4 +32,4 @@ inline QStringList filesHoldingSecret(const QString& directory, const QString& s
     return found;
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
-namespace kladdora::test_env {
+namespace kladdora::testkit {
 
 // Every table of the file, row by row in rowid order, with NULLs marked; two
 // dumps are equal exactly when the data is.
@@ -36,31 +38,57 @@ inline QStringList dumpTables(AppDatabase& db)
     }));
 }
 
-// The first column of the first row `sql` returns (-1 without a row); `arg`
-// is bound to ?1.
-inline std::int64_t scalar(AppDatabase& db, const std::string& sql, std::optional<std::int64_t> arg = std::nullopt)
+// A value a statement binds: an integer, a real, a text or nullptr for NULL.
+template <typename T> SqlValue sqlValue(const T& value)
 {
-    return await(db.run([sql, arg](SqlContext& ctx) {
+    if constexpr (std::is_integral_v<T>)
+        return static_cast<std::int64_t>(value);
+    else
+        return value;
+}
+
+// Binds `values` to ?1, ?2, … of `statement`.
+inline void bindAll(Statement& statement, const std::vector<SqlValue>& values)
+{
+    for (std::size_t i = 0; i < values.size(); ++i)
+        statement.bind(static_cast<int>(i) + 1, values[i]);
+}
+
+// The first column of the first row `sql` returns (-1 without a row), with
+// `args` bound to ?1, ?2, ….
+template <typename... Args> std::int64_t scalar(AppDatabase& db, const std::string& sql, const Args&... args)
+{
+    return await(db.run([sql, values = std::vector<SqlValue> {sqlValue(args)...}](SqlContext& ctx) {
         Statement st = ctx.prepare(sql);
-        if (arg)
-            st.bind(1, *arg);
+        bindAll(st, values);
         return st.step() ? st.int64(0) : std::int64_t(-1);
     }));
 }
 
-// The first column of the first row `sql` returns, as text ("" without a row).
-inline QString text(AppDatabase& db, const std::string& sql)
+// The first column of the first row `sql` returns, as text ("" without a
+// row), with `args` bound to ?1, ?2, ….
+template <typename... Args> QString text(AppDatabase& db, const std::string& sql, const Args&... args)
 {
-    return await(db.run([sql](SqlContext& ctx) {
+    return await(db.run([sql, values = std::vector<SqlValue> {sqlValue(args)...}](SqlContext& ctx) {
         Statement st = ctx.prepare(sql);
+        bindAll(st, values);
         return st.step() ? st.text(0) : QString();
     }));
 }
 
-// Runs fixed SQL text (one or more statements) on the worker.
-inline void exec(AppDatabase& db, const std::string& sql)
+// Runs fixed SQL text (one or more statements) on the worker; with `args`,
+// one statement with them bound to ?1, ?2, ….
+template <typename... Args> void exec(AppDatabase& db, const std::string& sql, const Args&... args)
 {
-    await(db.run([sql](SqlContext& ctx) { ctx.exec(sql.c_str()); }));
+    if constexpr (sizeof...(Args) == 0) {
+        await(db.run([sql](SqlContext& ctx) { ctx.exec(sql.c_str()); }));
+    } else {
+        await(db.run([sql, values = std::vector<SqlValue> {sqlValue(args)...}](SqlContext& ctx) {
+            Statement st = ctx.prepare(sql);
+            bindAll(st, values);
+            st.run();
+        }));
+    }
 }
 
 // A fault for atomicity tests: a trigger that aborts the statement it fires
@@ -75,4 +103,4 @@ inline void clearFault(AppDatabase& db)
     exec(db, "DROP TRIGGER IF EXISTS temp.fault");
 }
 
-} // namespace kladdora::test_env
+} // namespace kladdora::testkit

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+namespace kladdora::testkit {
+
 // A fresh directory below the system temp dir, removed with the object.
 class TempDir {
 public:
@@ -21,3 +23,5 @@ public:
 private:
     QTemporaryDir dir_;
 };
+
+} // namespace kladdora::testkit

@@ -18,7 +18,7 @@
 #include <memory>
 #include <stdexcept>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // A shown main window for the building blocks to live in.
 inline std::unique_ptr<QWidget> makeWindow()
@@ -99,4 +99,4 @@ template <typename T, typename E> QFuture<T> failedWith(E error)
     return promise.future();
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

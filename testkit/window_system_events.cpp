@@ -12,7 +12,7 @@ bool qt_sendSpontaneousEvent(QObject* receiver, QEvent* event)
     return QCoreApplication::sendSpontaneousEvent(receiver, event);
 }
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 bool sendFromWindowSystem(QObject* receiver, QEvent* event)
 {
@@ -27,4 +27,4 @@ void turnWheel(QWidget* widget, int angle)
     sendFromWindowSystem(widget, &event);
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

@@ -12,7 +12,7 @@ class QEvent;
 class QObject;
 class QWidget;
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // Delivers `event` to `receiver` as coming from the window system.
 bool sendFromWindowSystem(QObject* receiver, QEvent* event);
@@ -21,4 +21,4 @@ bool sendFromWindowSystem(QObject* receiver, QEvent* event);
 // turns it away from the user (scrolls up), -120 towards the user.
 void turnWheel(QWidget* widget, int angle);
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

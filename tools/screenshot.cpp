@@ -3,6 +3,7 @@
 // location and saves the window as a PNG:
 //
 //   screenshot [options] out.png
+//   screenshot --help   lists the options
 //
 //   --location <path>   where to go once the data is open (default "/")
 //   --empty             no classes (else a handful of realistic ones)
@@ -156,6 +157,8 @@
 #include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -175,16 +178,26 @@
 #include <QTabBar>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <type_traits>
+#include <variant>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
+// What one run does: save one picture (the default), or one of the jobs
+// that fill a directory.
+enum class Job { picture, all, reports, largeReports, writeData };
+
 struct Options {
+    Job job = Job::picture;
+    QString directory; // the directory a job other than `picture` fills
     QString location = QStringLiteral("/");
     bool empty = false;
     bool collapsed = false;
@@ -209,34 +222,76 @@ struct Options {
     QString notice;
     QString focusRing;
     bool audit = false;
+    std::optional<int> fontScale; // percent
+    QByteArray scaleFactor; // the device pixel ratio as given
     QSize size {1280, 720};
     QString output;
 };
 
+// Every option: its name, the name of its value (none for a switch) and
+// what it does. The comment at the top of this file says more.
+struct OptionText {
+    const char* name;
+    const char* value;
+    const char* description;
+};
+
+const OptionText kOptionTexts[] = {
+    {"location", "path", "where to go once the data is open (default \"/\")"},
+    {"empty", nullptr, "no classes (else a handful of realistic ones)"},
+    {"collapsed", nullptr, "the sidebar in its narrow form"},
+    {"dialog", "create|edit|duplicate|checkpoint|delete-class|exam", "a dialog open over the page"},
+    {"exam", "direct|points", "on a class screen: go on to the class's first exam graded so"},
+    {"student", nullptr, "on a class screen: go on to the class's first student"},
+    {"errors", nullptr, "on an exam screen: refused results in two rows"},
+    {"left-invalid", nullptr, "on an exam screen: a refused result the teacher left with Tab"},
+    {"absent-undo", nullptr, "on an exam screen: \"Abwesend\" ticked on a row with a result"},
+    {"exam-dialog", "edit|delete|to-points|to-direct|preset", "on an exam screen, a dialog opened by its actions"},
+    {"tab", "students|subjects|overview", "on a class screen: the tab shown"},
+    {"students", "new|edit|delete|list|inactive|deleted", "on the students tab: a dialog opened from it or a state"},
+    {"subject", "first|no-tracks", "on a class screen: go on to the first subject or to a new one without tracks"},
+    {"subject-dialog", "track|edit-track|delete-subject", "on the subjects tab, a dialog of the first subject"},
+    {"report-dialog", "class|exam", "the report dialog of the class screen or of the exam screen"},
+    {"settings", "encrypted|replaced", "with --location /settings: the data encrypted or replaced by an import"},
+    {"settings-dialog",
+        "password-set|password-change|password-remove|password-error|preset-new|preset-delete|import|import-password|"
+        "import-password-wrong|restore|delete-replaced|password-leftovers",
+        "on the settings screen, a dialog opened from it"},
+    {"term", "midterm|finalTerm", "on the overview: the term shown"},
+    {"scroll-right", nullptr, "on the overview: scrolled to its right end"},
+    {"locked", nullptr, "encrypt the data first: the unlock screen"},
+    {"gate", "locked-replaced|error-replaced", "the data cannot be opened and replaced data is offered"},
+    {"notice", "disk-full", "an error notice: a new class that a full disk refused"},
+    {"size", "WxH", "window size in logical pixels (default 1280x720)"},
+    {"font-scale", "percent", "the platform's default font at this percentage of its size"},
+    {"dpr", "N", "device pixel ratio N: the picture has N times the pixels"},
+    {"focus-ring", "button|input|checkbox", "the keyboard focus, given as by Tab, on the page's first such control"},
+    {"audit", nullptr, "also check the window and its dialogs for names, reachability and Tab order"},
+    {"all", "DIR", "write every screen and dialog into DIR, one PNG each (each audited with --audit)"},
+    {"reports", "DIR", "write the three reports of the fixture's class 7b into DIR as PDF files"},
+    {"large-reports", "DIR", "write the three reports of the benchmarks' large class into DIR"},
+    {"write-data", "DIR", "write the fixture's data directory to DIR, which must not exist"},
+};
+
+void describeOptions(QCommandLineParser& parser)
+{
+    parser.setApplicationDescription(QStringLiteral("Starts the application offscreen on a temporary data directory, "
+                                                    "goes to a location and saves the window as a PNG."));
+    parser.addHelpOption();
+    for (const OptionText& text : kOptionTexts) {
+        const QString name = QString::fromLatin1(text.name);
+        const QString description = QString::fromLatin1(text.description);
+        parser.addOption(text.value ? QCommandLineOption(name, description, QString::fromLatin1(text.value))
+                                    : QCommandLineOption(name, description));
+    }
+    parser.addPositionalArgument(QStringLiteral("out.png"), QStringLiteral("the picture to write"));
+}
+
 int usage(const char* message)
 {
-    std::fprintf(stderr, "screenshot: %s\n", message);
-    std::fprintf(stderr,
-        "usage: screenshot [--location <path>] [--empty] [--collapsed]\n"
-        "                  [--dialog create|edit|duplicate|checkpoint|delete-class|exam]\n"
-        "                  [--tab students|subjects|overview] [--term midterm|finalTerm]\n"
-        "                  [--students new|edit|delete|deleted|list|inactive]\n"
-        "                  [--exam direct|points] [--student] [--errors]\n"
-        "                  [--left-invalid] [--absent-undo]\n"
-        "                  [--exam-dialog edit|delete|to-points|to-direct|preset]\n"
-        "                  [--subject first|no-tracks] [--subject-dialog track|edit-track|delete-subject]\n"
-        "                  [--report-dialog class|exam]\n"
-        "                  [--settings encrypted|replaced]\n"
-        "                  [--settings-dialog password-set|password-change|password-remove|password-error|\n"
-        "                                     preset-new|preset-delete|import|import-password|\n"
-        "                                     import-password-wrong|restore|delete-replaced|password-leftovers]\n"
-        "                  [--scroll-right] [--locked] [--gate locked-replaced|error-replaced]\n"
-        "                  [--notice disk-full] [--focus-ring button|input|checkbox] [--audit]\n"
-        "                  [--size WxH] [--font-scale PERCENT] [--dpr N] out.png\n"
-        "       screenshot --all DIR [--audit]\n"
-        "       screenshot --reports DIR\n"
-        "       screenshot --large-reports DIR\n"
-        "       screenshot --write-data DIR\n");
+    QCommandLineParser parser;
+    describeOptions(parser);
+    std::fprintf(stderr, "screenshot: %s\n\n%s", message, qPrintable(parser.helpText()));
     return 2;
 }
 
@@ -298,9 +353,9 @@ bool giveFocus(QMainWindow* window, const QString& kind)
 }
 
 // Where an audit rule does not apply, and why.
-QList<testing::AuditAllowance> auditAllowances()
+QList<testkit::AuditAllowance> auditAllowances()
 {
-    using Rule = testing::AuditAllowance::Rule;
+    using Rule = testkit::AuditAllowance::Rule;
     return {
         {Rule::unreachable, QStringLiteral("toast"),
             QStringLiteral("a click anywhere on a notice closes it; its close button does the same from the keyboard")},
@@ -706,7 +761,7 @@ bool arrangeSettings(QMainWindow& window, QWidget* page, AppState& state, const 
         static TempDir backups;
         const QString file = backups.file(QStringLiteral("Kladdora-2026-12-01.kladdora"));
         await(exportBackup(state.session().database(), state.paths(), file));
-        static const auto dialogs = std::make_shared<testing::FakeFileDialogs>();
+        static const auto dialogs = std::make_shared<testkit::FakeFileDialogs>();
         dialogs->answer(file);
         setFileDialogs(dialogs);
         clicked = click("importBackupButton");
@@ -1025,148 +1080,167 @@ int writeData(const QString& directory)
     return 0;
 }
 
-int main(int argc, char** argv)
+namespace {
+
+// The exit code when a step of the run fails (the step has said why); none
+// when the run goes on.
+using Stop = std::optional<int>;
+
+// The options of `arguments` (the program's name first), checked; or the
+// exit code when they only ask for help (0) or are wrong (2, with the reason
+// and the usage on stderr).
+std::variant<Options, int> parseOptions(const QStringList& arguments)
 {
-    // The device pixel ratio is fixed when the application starts: the
-    // offscreen platform takes it from the scale factor.
-    for (int i = 1; i + 1 < argc; ++i) {
-        if (qstrcmp(argv[i], "--dpr") == 0)
-            qputenv("QT_SCALE_FACTOR", argv[i + 1]);
+    QCommandLineParser parser;
+    describeOptions(parser);
+    if (!parser.parse(arguments))
+        return usage(qPrintable(parser.errorText()));
+    if (parser.isSet(QStringLiteral("help"))) {
+        std::printf("%s", qPrintable(parser.helpText()));
+        return 0;
     }
-    const auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
+    const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
+    const auto value = [&](const char* name) { return parser.value(QString::fromLatin1(name)); };
+    const auto oneOf = [](const QString& text, std::initializer_list<const char*> allowed) {
+        return std::any_of(allowed.begin(), allowed.end(), [&](const char* one) { return text == QLatin1String(one); });
+    };
 
     Options options;
-    const QStringList args = QCoreApplication::arguments().mid(1);
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        const QString& arg = args[i];
-        const auto next = [&]() -> QString { return i + 1 < args.size() ? args[++i] : QString(); };
-        if (arg == QLatin1String("--location")) {
-            options.location = next();
-        } else if (arg == QLatin1String("--empty")) {
-            options.empty = true;
-        } else if (arg == QLatin1String("--collapsed")) {
-            options.collapsed = true;
-        } else if (arg == QLatin1String("--dialog")) {
-            options.dialog = next();
-            if (options.dialog != QLatin1String("create") && options.dialog != QLatin1String("edit")
-                && options.dialog != QLatin1String("duplicate") && options.dialog != QLatin1String("checkpoint")
-                && options.dialog != QLatin1String("delete-class") && options.dialog != QLatin1String("exam"))
-                return usage("--dialog takes create, edit, duplicate, checkpoint, delete-class or exam");
-        } else if (arg == QLatin1String("--all")) {
-            const QString directory = next();
-            if (directory.isEmpty())
-                return usage("--all takes a directory");
-            return writeAll(directory, args.contains(QLatin1String("--audit")));
-        } else if (arg == QLatin1String("--reports")) {
-            const QString directory = next();
-            if (directory.isEmpty())
-                return usage("--reports takes a directory");
-            return writeReports(directory);
-        } else if (arg == QLatin1String("--write-data")) {
-            const QString directory = next();
-            if (directory.isEmpty())
-                return usage("--write-data takes a directory");
-            return writeData(directory);
-        } else if (arg == QLatin1String("--large-reports")) {
-            const QString directory = next();
-            if (directory.isEmpty())
-                return usage("--large-reports takes a directory");
-            return writeLargeReports(directory);
-        } else if (arg == QLatin1String("--report-dialog")) {
-            options.reportDialog = next();
-            if (options.reportDialog != QLatin1String("class") && options.reportDialog != QLatin1String("exam"))
-                return usage("--report-dialog takes class or exam");
-        } else if (arg == QLatin1String("--settings")) {
-            options.settings = next();
-            if (options.settings != QLatin1String("encrypted") && options.settings != QLatin1String("replaced"))
-                return usage("--settings takes encrypted or replaced");
-        } else if (arg == QLatin1String("--settings-dialog")) {
-            options.settingsDialog = next();
-        } else if (arg == QLatin1String("--tab")) {
-            options.tab = next();
-        } else if (arg == QLatin1String("--students")) {
-            options.students = next();
-        } else if (arg == QLatin1String("--term")) {
-            options.term = next();
-        } else if (arg == QLatin1String("--exam")) {
-            options.exam = next();
-            if (options.exam != QLatin1String("direct") && options.exam != QLatin1String("points"))
-                return usage("--exam takes direct or points");
-        } else if (arg == QLatin1String("--student")) {
-            options.student = true;
-        } else if (arg == QLatin1String("--errors")) {
-            options.errors = true;
-        } else if (arg == QLatin1String("--left-invalid")) {
-            options.leftInvalid = true;
-        } else if (arg == QLatin1String("--absent-undo")) {
-            options.absentUndo = true;
-        } else if (arg == QLatin1String("--exam-dialog")) {
-            options.examDialog = next();
-        } else if (arg == QLatin1String("--subject")) {
-            options.subject = next();
-            if (options.subject != QLatin1String("first") && options.subject != QLatin1String("no-tracks"))
-                return usage("--subject takes first or no-tracks");
-        } else if (arg == QLatin1String("--subject-dialog")) {
-            options.subjectDialog = next();
-        } else if (arg == QLatin1String("--scroll-right")) {
-            options.scrollRight = true;
-        } else if (arg == QLatin1String("--locked")) {
-            options.locked = true;
-        } else if (arg == QLatin1String("--gate")) {
-            options.gate = next();
-            if (options.gate != QLatin1String("locked-replaced") && options.gate != QLatin1String("error-replaced"))
-                return usage("--gate takes locked-replaced or error-replaced");
-        } else if (arg == QLatin1String("--notice")) {
-            options.notice = next();
-            if (options.notice != QLatin1String("disk-full"))
-                return usage("--notice takes disk-full");
-        } else if (arg == QLatin1String("--font-scale")) {
-            const int percent = next().toInt();
-            if (percent < 50 || percent > 400)
-                return usage("--font-scale takes a percentage from 50 to 400");
-            // Before the theme reads the platform's font.
-            QFont font = QGuiApplication::font();
-            font.setPointSizeF(font.pointSizeF() * percent / 100.0);
-            QGuiApplication::setFont(font);
-        } else if (arg == QLatin1String("--dpr")) {
-            if (next().toDouble() <= 0)
-                return usage("--dpr takes a positive number");
-        } else if (arg == QLatin1String("--focus-ring")) {
-            options.focusRing = next();
-            if (options.focusRing != QLatin1String("button") && options.focusRing != QLatin1String("input")
-                && options.focusRing != QLatin1String("checkbox"))
-                return usage("--focus-ring takes button, input or checkbox");
-        } else if (arg == QLatin1String("--audit")) {
-            options.audit = true;
-        } else if (arg == QLatin1String("--size")) {
-            const QStringList parts = next().split(QLatin1Char('x'));
-            if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
-                return usage("--size takes WxH");
-            options.size = QSize(parts[0].toInt(), parts[1].toInt());
-        } else if (arg.startsWith(QLatin1String("--"))) {
-            return usage("unknown option");
-        } else {
-            options.output = arg;
-        }
+    const struct {
+        const char* name;
+        Job job;
+        const char* refusal;
+    } jobs[] = {
+        {"all", Job::all, "--all takes a directory"},
+        {"reports", Job::reports, "--reports takes a directory"},
+        {"write-data", Job::writeData, "--write-data takes a directory"},
+        {"large-reports", Job::largeReports, "--large-reports takes a directory"},
+    };
+    for (const auto& job : jobs) {
+        if (options.job != Job::picture || !isSet(job.name))
+            continue;
+        options.job = job.job;
+        options.directory = value(job.name);
+        if (options.directory.isEmpty())
+            return usage(job.refusal);
     }
-    if (options.output.isEmpty())
-        return usage("no output file");
 
-    const FixtureDataDir data({.classes = !options.empty,
-        .password = options.locked ? std::optional(QStringLiteral("geheim")) : std::nullopt});
-    const QString preferences = data.preferencesFile();
+    if (isSet("location"))
+        options.location = value("location");
+    options.empty = isSet("empty");
+    options.collapsed = isSet("collapsed");
+    options.dialog = value("dialog");
+    if (isSet("dialog")
+        && !oneOf(options.dialog, {"create", "edit", "duplicate", "checkpoint", "delete-class", "exam"}))
+        return usage("--dialog takes create, edit, duplicate, checkpoint, delete-class or exam");
+    options.reportDialog = value("report-dialog");
+    if (isSet("report-dialog") && !oneOf(options.reportDialog, {"class", "exam"}))
+        return usage("--report-dialog takes class or exam");
+    options.settings = value("settings");
+    if (isSet("settings") && !oneOf(options.settings, {"encrypted", "replaced"}))
+        return usage("--settings takes encrypted or replaced");
+    options.settingsDialog = value("settings-dialog");
+    options.tab = value("tab");
+    options.students = value("students");
+    options.term = value("term");
+    options.exam = value("exam");
+    if (isSet("exam") && !oneOf(options.exam, {"direct", "points"}))
+        return usage("--exam takes direct or points");
+    options.student = isSet("student");
+    options.errors = isSet("errors");
+    options.leftInvalid = isSet("left-invalid");
+    options.absentUndo = isSet("absent-undo");
+    options.examDialog = value("exam-dialog");
+    options.subject = value("subject");
+    if (isSet("subject") && !oneOf(options.subject, {"first", "no-tracks"}))
+        return usage("--subject takes first or no-tracks");
+    options.subjectDialog = value("subject-dialog");
+    options.scrollRight = isSet("scroll-right");
+    options.locked = isSet("locked");
+    options.gate = value("gate");
+    if (isSet("gate") && !oneOf(options.gate, {"locked-replaced", "error-replaced"}))
+        return usage("--gate takes locked-replaced or error-replaced");
+    options.notice = value("notice");
+    if (isSet("notice") && !oneOf(options.notice, {"disk-full"}))
+        return usage("--notice takes disk-full");
+    if (isSet("font-scale")) {
+        const int percent = value("font-scale").toInt();
+        if (percent < 50 || percent > 400)
+            return usage("--font-scale takes a percentage from 50 to 400");
+        options.fontScale = percent;
+    }
+    if (isSet("dpr")) {
+        if (value("dpr").toDouble() <= 0)
+            return usage("--dpr takes a positive number");
+        options.scaleFactor = value("dpr").toLocal8Bit();
+    }
+    options.focusRing = value("focus-ring");
+    if (isSet("focus-ring") && !oneOf(options.focusRing, {"button", "input", "checkbox"}))
+        return usage("--focus-ring takes button, input or checkbox");
+    options.audit = isSet("audit");
+    if (isSet("size")) {
+        const QStringList parts = value("size").split(QLatin1Char('x'));
+        if (parts.size() != 2 || parts[0].toInt() <= 0 || parts[1].toInt() <= 0)
+            return usage("--size takes WxH");
+        options.size = QSize(parts[0].toInt(), parts[1].toInt());
+    }
+    if (!parser.positionalArguments().isEmpty())
+        options.output = parser.positionalArguments().last();
+    if (options.job == Job::picture && options.output.isEmpty())
+        return usage("no output file");
+    return options;
+}
+
+// The application of the run. The device pixel ratio is fixed when the
+// application starts (the offscreen platform takes it from the scale
+// factor); the font is scaled before the theme reads the platform's font.
+std::unique_ptr<QApplication> startApplication(int& argc, char** argv, const Options& options)
+{
+    if (!options.scaleFactor.isEmpty())
+        qputenv("QT_SCALE_FACTOR", options.scaleFactor);
+    auto application = makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraScreenshots"));
+    if (options.fontScale) {
+        QFont font = QGuiApplication::font();
+        font.setPointSizeF(font.pointSizeF() * *options.fontScale / 100.0);
+        QGuiApplication::setFont(font);
+    }
+    return application;
+}
+
+// Runs a job that fills a directory; answers the exit code.
+int runJob(const Options& options)
+{
+    if (options.job == Job::all)
+        return writeAll(options.directory, options.audit);
+    if (options.job == Job::reports)
+        return writeReports(options.directory);
+    if (options.job == Job::largeReports)
+        return writeLargeReports(options.directory);
+    return writeData(options.directory);
+}
+
+// Changes the fixture's data before the program opens it: the sidebar
+// collapsed, a data set an import replaced, the data made unopenable.
+Stop prepareData(const FixtureDataDir& data, const Options& options)
+{
     if (options.collapsed) {
-        QSettings settings(preferences, QSettings::IniFormat);
+        QSettings settings(data.preferencesFile(), QSettings::IniFormat);
         settings.setValue(QStringLiteral("sidebar.collapsed"), true);
     }
-
     if ((options.settings == QLatin1String("replaced") || !options.gate.isEmpty()) && !addReplacedData(data.paths()))
         return usage("--settings replaced could not copy the data");
     if (!options.gate.isEmpty() && !makeDeadEnd(data.paths(), options.gate))
         return usage("--gate could not change the data");
+    return std::nullopt;
+}
 
-    QMainWindow window;
-    auto* root = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(preferences), data.paths()));
+// Shows the program on the data in `window` and waits until the gate shows
+// what the options lead to: the page, the unlock screen or the error; null
+// when it does not.
+RootWidget* openProgram(QMainWindow& window, const FixtureDataDir& data, const Options& options)
+{
+    auto* root
+        = new RootWidget(std::make_unique<AppState>(Preferences::loadFile(data.preferencesFile()), data.paths()));
     installAppShell(*root);
     window.setCentralWidget(root);
     window.setWindowTitle(QStringLiteral("kladdora"));
@@ -1178,139 +1252,203 @@ int main(int argc, char** argv)
         ? DatabaseGate::View::locked
         : options.gate == QLatin1String("error-replaced") ? DatabaseGate::View::error
                                                           : DatabaseGate::View::page;
-    if (!waitUntil([&] { return testing::gateView(root) == expected; })) {
+    if (!waitUntil([&] { return testkit::gateView(root) == expected; })) {
         std::fprintf(stderr, "screenshot: the data did not open\n");
-        return 1;
+        return nullptr;
     }
+    return root;
+}
+
+// Goes to the location, then on to the exam, student or subject the options
+// name.
+Stop goToLocation(AppShell& shell, AppState& state, const Options& options)
+{
+    waitUntil([&] {
+        return testkit::child<AsyncView>(testkit::child<Sidebar>(&shell, "sidebar"), "sidebarClassView")->state()
+            != AsyncView::State::loading;
+    });
+    shell.router().go(options.location);
+    settle(250);
+    if (!options.exam.isEmpty()) {
+        const auto exam = firstExam(state, options.location, options.exam);
+        if (!exam)
+            return usage("--exam needs a class with such an exam");
+        shell.router().go(*exam);
+        settle(400);
+    }
+    if (options.student) {
+        const auto student = firstStudent(state, options.location);
+        if (!student)
+            return usage("--student needs a class with students");
+        shell.router().go(*student);
+        settle(400);
+    }
+    if (!options.subject.isEmpty()) {
+        const auto subject = chosenSubject(state, options.location, options.subject);
+        if (!subject)
+            return usage("--subject needs a class with subjects");
+        shell.router().go(*subject);
+        settle(400);
+    }
+    return std::nullopt;
+}
+
+// Puts the page shown into the state the options ask for, and opens the
+// dialogs its own actions open (`dialog`).
+Stop arrangePage(QMainWindow& window, AppShell& shell, AppState& state, const Options& options, QWidget*& dialog)
+{
+    QWidget* shown = testkit::child<RouterView>(&shell, "routerView")->currentPage();
+    if (options.notice == QLatin1String("disk-full")) {
+        // Not one more block fits: the write is refused and rolled back.
+        const testkit::FileSizeLimit full(4 * 1024);
+        await(runGuarded(
+            shown, [&] { return state.data().services().classRepository->create(QStringLiteral("8a"), 2025); }));
+        settle(600); // the notice fades in
+    }
+    if (!arrangeExamScreen(shown, options))
+        return usage("--errors, --left-invalid, --absent-undo and --exam-dialog need an exam screen with participants");
+    if (!options.examDialog.isEmpty()) {
+        settle(250);
+        dialog = window.findChild<AppDialog*>();
+        if (!dialog)
+            return usage("--exam-dialog takes edit, delete, to-points, to-direct or preset");
+    }
+    if (!arrangeClassScreen(shown, options))
+        return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
+    if (!options.students.isEmpty() && !arrangeStudentsTab(window, shown, state, options, dialog))
+        return usage("--students takes new, edit, delete, list or inactive, on the students tab of a class");
+    if (!options.reportDialog.isEmpty()) {
+        dialog = openReportDialog(window, shown, options);
+        if (!dialog)
+            return usage("--report-dialog class needs a class screen, --report-dialog exam an exam screen");
+    }
+    if ((!options.settings.isEmpty() || !options.settingsDialog.isEmpty())
+        && !arrangeSettings(window, shown, state, options, dialog))
+        return usage(
+            "--settings and --settings-dialog need the settings screen (--location /settings) and a known dialog");
+    if (!options.subjectDialog.isEmpty()) {
+        if (!arrangeSubjectsTab(shown, options))
+            return usage("--subject-dialog takes track, edit-track or delete-subject on the subjects tab");
+        settle(250);
+        dialog = window.findChild<AppDialog*>();
+        if (!dialog)
+            return usage("--subject-dialog opened no dialog");
+    }
+    return std::nullopt;
+}
+
+// Opens the dialog of --dialog over the page (`dialog`).
+Stop openDialog(QMainWindow& window, AppShell& shell, AppState& state, const Options& options, QWidget*& dialog)
+{
+    if (options.dialog.isEmpty())
+        return std::nullopt;
+    QWidget* page = testkit::child<RouterView>(&shell, "routerView")->currentPage();
+    if (options.dialog == QLatin1String("create")) {
+        dialog = createClass(page, state, shell.router());
+    } else if (options.dialog == QLatin1String("exam")) {
+        askExam(page, ExamDialog::Mode::newExam, QStringLiteral("3"), QDate::currentDate());
+        settle(100);
+        dialog = window.findChild<ExamDialog*>();
+    } else if (options.dialog == QLatin1String("delete-class")) {
+        auto* remove = page->findChild<QPushButton*>(QStringLiteral("deleteClassButton"));
+        if (!remove)
+            return usage("--dialog delete-class needs a class screen");
+        remove->click();
+        settle(100);
+        dialog = window.findChild<ConfirmDialog*>();
+    } else if (options.dialog == QLatin1String("checkpoint")) {
+        const auto& classes = state.data().classes()->value();
+        const auto wanted = classIdFromPath(options.location);
+        if (!wanted && (!classes.hasData() || classes.value().isEmpty()))
+            return usage("--dialog checkpoint needs a class (leave out --empty)");
+        dialog = createCheckpoint(page, state, wanted ? *wanted : classes.value().front().id);
+    } else {
+        const auto& classes = state.data().classes()->value();
+        if (!classes.hasData() || classes.value().isEmpty())
+            return usage("--dialog edit and duplicate need a class (leave out --empty)");
+        SchoolClass chosen = classes.value().front();
+        const auto wanted = classIdFromPath(options.location);
+        for (const SchoolClass& c : classes.value()) {
+            if (wanted && c.id == *wanted)
+                chosen = c;
+        }
+        dialog = options.dialog == QLatin1String("edit") ? editClass(page, state, chosen)
+                                                         : duplicateClass(page, state, shell.router(), chosen);
+    }
+    settle(250);
+    return std::nullopt;
+}
+
+// Prints what the audit finds in the window and its dialogs; false when it
+// finds anything.
+bool passesAudit(QMainWindow& window, const Options& options)
+{
+    settle(100);
+    const QStringList findings = testkit::auditAccessibility(&window, auditAllowances());
+    for (const QString& finding : findings)
+        std::fprintf(stderr, "audit %s: %s\n", qPrintable(QFileInfo(options.output).baseName()), qPrintable(finding));
+    return findings.isEmpty();
+}
+
+// Saves the window's picture, with `dialog` (if any) over it; answers the
+// exit code.
+int writePicture(QMainWindow& window, QWidget* dialog, const QString& file)
+{
+    const QPixmap shot = window.grab();
+    QImage image = shot.toImage();
+    if (dialog)
+        image = composeDialog(image, dialog, image.devicePixelRatio());
+
+    const bool ok = image.save(file);
+    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(file));
+    return ok ? 0 : 1;
+}
+
+// The run for one picture: the data, the program on it, the screen and
+// dialog the options ask for, the audit, the file. Answers the exit code.
+int savePicture(const Options& options)
+{
+    const FixtureDataDir data({.classes = !options.empty,
+        .password = options.locked ? std::optional(QStringLiteral("geheim")) : std::nullopt});
+    if (const Stop stop = prepareData(data, options))
+        return *stop;
+
+    QMainWindow window;
+    RootWidget* root = openProgram(window, data, options);
+    if (!root)
+        return 1;
 
     QWidget* dialog = nullptr;
-    if (auto* shell = qobject_cast<AppShell*>(testing::gatePage(root))) {
-        waitUntil([&] {
-            return testing::child<AsyncView>(testing::child<Sidebar>(shell, "sidebar"), "sidebarClassView")->state()
-                != AsyncView::State::loading;
-        });
-        shell->router().go(options.location);
-        settle(250);
-        if (!options.exam.isEmpty()) {
-            const auto exam = firstExam(root->state(), options.location, options.exam);
-            if (!exam)
-                return usage("--exam needs a class with such an exam");
-            shell->router().go(*exam);
-            settle(400);
-        }
-        if (options.student) {
-            const auto student = firstStudent(root->state(), options.location);
-            if (!student)
-                return usage("--student needs a class with students");
-            shell->router().go(*student);
-            settle(400);
-        }
-        if (!options.subject.isEmpty()) {
-            const auto subject = chosenSubject(root->state(), options.location, options.subject);
-            if (!subject)
-                return usage("--subject needs a class with subjects");
-            shell->router().go(*subject);
-            settle(400);
-        }
-        QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
-        if (options.notice == QLatin1String("disk-full")) {
-            // Not one more block fits: the write is refused and rolled back.
-            const testing::FileSizeLimit full(4 * 1024);
-            AppState& state = root->state();
-            await(runGuarded(
-                shown, [&] { return state.data().services().classRepository->create(QStringLiteral("8a"), 2025); }));
-            settle(600); // the notice fades in
-        }
-        if (!arrangeExamScreen(shown, options))
-            return usage("--errors, --left-invalid, --absent-undo and --exam-dialog need an exam screen with "
-                         "participants");
-        if (!options.examDialog.isEmpty()) {
-            settle(250);
-            dialog = window.findChild<AppDialog*>();
-            if (!dialog)
-                return usage("--exam-dialog takes edit, delete, to-points, to-direct or preset");
-        }
-        if (!arrangeClassScreen(shown, options))
-            return usage("--tab, --term and --scroll-right need a class screen with students and subjects");
-        if (!options.students.isEmpty() && !arrangeStudentsTab(window, shown, root->state(), options, dialog))
-            return usage("--students takes new, edit, delete, list or inactive, on the students tab of a class");
-        if (!options.reportDialog.isEmpty()) {
-            dialog = openReportDialog(window, shown, options);
-            if (!dialog)
-                return usage("--report-dialog class needs a class screen, --report-dialog exam an exam screen");
-        }
-        if ((!options.settings.isEmpty() || !options.settingsDialog.isEmpty())
-            && !arrangeSettings(window, shown, root->state(), options, dialog))
-            return usage("--settings and --settings-dialog need the settings screen (--location /settings) and a "
-                         "known dialog");
-        if (!options.subjectDialog.isEmpty()) {
-            if (!arrangeSubjectsTab(shown, options))
-                return usage("--subject-dialog takes track, edit-track or delete-subject on the subjects tab");
-            settle(250);
-            dialog = window.findChild<AppDialog*>();
-            if (!dialog)
-                return usage("--subject-dialog opened no dialog");
-        }
-
-        if (!options.dialog.isEmpty()) {
-            QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();
-            AppState& state = root->state();
-            if (options.dialog == QLatin1String("create")) {
-                dialog = createClass(page, state, shell->router());
-            } else if (options.dialog == QLatin1String("exam")) {
-                askExam(page, ExamDialog::Mode::newExam, QStringLiteral("3"), QDate::currentDate());
-                settle(100);
-                dialog = window.findChild<ExamDialog*>();
-            } else if (options.dialog == QLatin1String("delete-class")) {
-                auto* remove = page->findChild<QPushButton*>(QStringLiteral("deleteClassButton"));
-                if (!remove)
-                    return usage("--dialog delete-class needs a class screen");
-                remove->click();
-                settle(100);
-                dialog = window.findChild<ConfirmDialog*>();
-            } else if (options.dialog == QLatin1String("checkpoint")) {
-                const auto& classes = state.data().classes()->value();
-                const auto wanted = classIdFromPath(options.location);
-                if (!wanted && (!classes.hasData() || classes.value().isEmpty()))
-                    return usage("--dialog checkpoint needs a class (leave out --empty)");
-                dialog = createCheckpoint(page, state, wanted ? *wanted : classes.value().front().id);
-            } else {
-                const auto& classes = state.data().classes()->value();
-                if (!classes.hasData() || classes.value().isEmpty())
-                    return usage("--dialog edit and duplicate need a class (leave out --empty)");
-                SchoolClass chosen = classes.value().front();
-                const auto wanted = classIdFromPath(options.location);
-                for (const SchoolClass& c : classes.value()) {
-                    if (wanted && c.id == *wanted)
-                        chosen = c;
-                }
-                dialog = options.dialog == QLatin1String("edit") ? editClass(page, state, chosen)
-                                                                 : duplicateClass(page, state, shell->router(), chosen);
-            }
-            settle(250);
-        }
+    if (auto* shell = qobject_cast<AppShell*>(testkit::gatePage(root))) {
+        if (const Stop stop = goToLocation(*shell, root->state(), options))
+            return *stop;
+        if (const Stop stop = arrangePage(window, *shell, root->state(), options, dialog))
+            return *stop;
+        if (const Stop stop = openDialog(window, *shell, root->state(), options, dialog))
+            return *stop;
     } else {
         settle(250);
     }
 
     if (!options.focusRing.isEmpty() && !giveFocus(&window, options.focusRing))
         return usage("--focus-ring found no such control on the page");
-    if (options.audit) {
-        settle(100);
-        const QStringList findings = testing::auditAccessibility(&window, auditAllowances());
-        for (const QString& finding : findings)
-            std::fprintf(
-                stderr, "audit %s: %s\n", qPrintable(QFileInfo(options.output).baseName()), qPrintable(finding));
-        if (!findings.isEmpty())
-            return 1;
-    }
+    if (options.audit && !passesAudit(window, options))
+        return 1;
+    return writePicture(window, dialog, options.output);
+}
 
-    const QPixmap shot = window.grab();
-    QImage image = shot.toImage();
-    if (dialog)
-        image = composeDialog(image, dialog, image.devicePixelRatio());
+} // namespace
 
-    const bool ok = image.save(options.output);
-    std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(options.output));
-    return ok ? 0 : 1;
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const std::variant<Options, int> parsed = parseOptions(arguments);
+    if (const int* exitCode = std::get_if<int>(&parsed))
+        return *exitCode;
+    const Options& options = std::get<Options>(parsed);
+
+    const auto application = startApplication(argc, argv, options);
+    return options.job == Job::picture ? savePicture(options) : runJob(options);
 }

@@ -48,6 +48,7 @@
 #include <cstdio>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -290,7 +291,7 @@ int main(int argc, char** argv)
             QStringLiteral("Anlegen"), std::nullopt, QStringLiteral("z. B. Mathematik"));
         auto* dialog = window.findChild<PromptTextDialog*>();
         if (dialog) {
-            testing::child<QLineEdit>(dialog, "promptInput")->setText(QStringLiteral("   "));
+            testkit::child<QLineEdit>(dialog, "promptInput")->setText(QStringLiteral("   "));
             dialog->submit();
         }
         ok &= dialog && save(dialog, out + QStringLiteral("/blocks_prompt.png"));

@@ -30,6 +30,7 @@
 #include <memory>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -84,7 +85,7 @@ int main(int argc, char** argv)
     {
         Window w(temp.file(QStringLiteral("new")), preferences);
         ok &= w.save(out("gate_loading.png"));
-        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::page; });
+        ok &= waitUntil([&] { return testkit::gateView(w.root) == DatabaseGate::View::page; });
         ok &= w.save(out("gate_page.png"));
     }
 
@@ -92,13 +93,13 @@ int main(int argc, char** argv)
     {
         const FixtureDataDir locked({.classes = false, .password = QStringLiteral("geheim")});
         Window w(locked.paths().dataDirectory, preferences);
-        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::locked; });
+        ok &= waitUntil([&] { return testkit::gateView(w.root) == DatabaseGate::View::locked; });
         ok &= w.save(out("gate_unlock.png"));
 
-        UnlockScreen* screen = testing::gateUnlockScreen(w.root);
-        QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("falsch"));
+        UnlockScreen* screen = testkit::gateUnlockScreen(w.root);
+        QTest::keyClicks(testkit::child<QLineEdit>(screen, "passwordField"), QStringLiteral("falsch"));
         ok &= w.save(out("gate_unlock_typed.png"));
-        QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
+        QTest::keyClick(testkit::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
         ok &= waitUntil([&] { return !screen->isBusy(); });
         ok &= w.save(out("gate_unlock_wrong.png"));
     }
@@ -114,7 +115,7 @@ int main(int argc, char** argv)
         f.close();
 
         Window w(data, preferences);
-        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
+        ok &= waitUntil([&] { return testkit::gateView(w.root) == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error.png"));
     }
 
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
         fill(AppPaths {data}.databaseFile(), bytes);
 
         Window w(data, preferences);
-        ok &= waitUntil([&] { return testing::gateView(w.root) == DatabaseGate::View::error; });
+        ok &= waitUntil([&] { return testkit::gateView(w.root) == DatabaseGate::View::error; });
         ok &= w.save(out("gate_error_garbage.png"));
     }
 

@@ -13,6 +13,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // The host's part as the host program plays it, on a data directory and a
 // preference store of the test's own.
 TEST(EntryTest, TheHostWindowKeepsItsTitleAndShowsTheProgramAtItsFirstFrame)
@@ -33,9 +35,9 @@ TEST(EntryTest, TheHostWindowKeepsItsTitleAndShowsTheProgramAtItsFirstFrame)
     // shows the gate, not an empty window.
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    EXPECT_TRUE(testing::gateOf(root)->isVisible());
+    EXPECT_TRUE(testkit::gateOf(root)->isVisible());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("kladdora"));
-    ASSERT_TRUE(waitUntil([&] { return testing::gateView(root) == DatabaseGate::View::page; }));
+    ASSERT_TRUE(waitUntil([&] { return testkit::gateView(root) == DatabaseGate::View::page; }));
     EXPECT_EQ(window.windowTitle(), QStringLiteral("kladdora"));
 }
 

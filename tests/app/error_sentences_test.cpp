@@ -39,7 +39,9 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 const QString kPassword = QStringLiteral("Geheimnis-4711");
 
@@ -48,10 +50,10 @@ const QString kPassword = QStringLiteral("Geheimnis-4711");
 // screen, the unlock screen. What she reads is the German sentence for the
 // failure and no word of the engine's English; the English detail is in
 // the log, and no password ever is.
-class ErrorSentencesTest : public ::testing::Test {
+class ErrorSentencesTest : public testing::Test {
 protected:
     // The program with the data open and a small class "7b"; notices stay.
-    testing::RunningApp& running()
+    testkit::RunningApp& running()
     {
         if (!running_) {
             running_.emplace([this](Services& services) {
@@ -66,9 +68,9 @@ protected:
     std::optional<QString> nextNotice(qsizetype before)
     {
         QWidget* window = running().root.get();
-        if (!waitUntil([&] { return testing::toastTexts(window).size() > before; }))
+        if (!waitUntil([&] { return testkit::toastTexts(window).size() > before; }))
             return std::nullopt;
-        return testing::toastTexts(window).last();
+        return testkit::toastTexts(window).last();
     }
 
     // Saves the class report through its dialog into `path`; the notice.
@@ -77,11 +79,11 @@ protected:
         QWidget* window = running().root.get();
         showReportDialog(running().state(), window,
             {ReportRequest::Kind::classOverview, fixture_.classId, 0, {QStringLiteral("Übersicht")}});
-        auto* dialog = testing::shownDialog<ReportDialog>(window, "reportDialog");
+        auto* dialog = testkit::shownDialog<ReportDialog>(window, "reportDialog");
         if (!dialog)
             return std::nullopt;
-        const qsizetype before = testing::toastTexts(window).size();
-        std::optional<testing::FileSizeLimit> full;
+        const qsizetype before = testkit::toastTexts(window).size();
+        std::optional<testkit::FileSizeLimit> full;
         if (sizeLimit)
             full.emplace(*sizeLimit);
         dialogs_->answer(path);
@@ -100,9 +102,9 @@ protected:
             std::make_unique<AppState>(Preferences::loadFile(dir_.file(QStringLiteral("prefs.ini"))), paths));
         gateApp_->resize(1280, 720);
         gateApp_->show();
-        if (!waitUntil([&] { return testing::gateView(gateApp_.get()) == DatabaseGate::View::error; }))
+        if (!waitUntil([&] { return testkit::gateView(gateApp_.get()) == DatabaseGate::View::error; }))
             return std::nullopt;
-        auto* text = testing::gateOf(gateApp_.get())->findChild<QLabel*>(QStringLiteral("errorText"));
+        auto* text = testkit::gateOf(gateApp_.get())->findChild<QLabel*>(QStringLiteral("errorText"));
         if (!text || !waitUntil([&] { return text->isVisible(); }))
             return std::nullopt;
         return text->text();
@@ -111,9 +113,9 @@ protected:
     AppPaths freshPaths(const QString& name) const { return AppPaths {dir_.file(name)}; }
 
     TempDir dir_;
-    testing::FileDialogsScope dialogs_;
+    testkit::FileDialogsScope dialogs_;
     ClassFixture fixture_;
-    std::optional<testing::RunningApp> running_;
+    std::optional<testkit::RunningApp> running_;
     std::unique_ptr<RootWidget> gateApp_;
 };
 
@@ -133,10 +135,10 @@ TEST_F(ErrorSentencesTest, EachFailureReadsAsItsGermanSentence)
     const Row rows[] = {
         {"a database write on a full disk",
             [&]() -> std::optional<QString> {
-                testing::RunningApp& app = running();
-                const qsizetype before = testing::toastTexts(app.root.get()).size();
+                testkit::RunningApp& app = running();
+                const qsizetype before = testkit::toastTexts(app.root.get()).size();
                 {
-                    const testing::FileSizeLimit full(4 * 1024);
+                    const testkit::FileSizeLimit full(4 * 1024);
                     const bool done = await(runGuarded(app.page(), [&] {
                         return app.services().classRepository->create(QStringLiteral("8a"), 2025);
                     })).has_value();
@@ -185,9 +187,9 @@ TEST_F(ErrorSentencesTest, EachFailureReadsAsItsGermanSentence)
                 gateApp_ = std::make_unique<RootWidget>(
                     std::make_unique<AppState>(Preferences::loadFile(dir_.file(QStringLiteral("prefs-2.ini"))), paths));
                 gateApp_->show();
-                if (!waitUntil([&] { return testing::gateUnlockScreen(gateApp_.get()) != nullptr; }))
+                if (!waitUntil([&] { return testkit::gateUnlockScreen(gateApp_.get()) != nullptr; }))
                     return std::nullopt;
-                UnlockScreen* screen = testing::gateUnlockScreen(gateApp_.get());
+                UnlockScreen* screen = testkit::gateUnlockScreen(gateApp_.get());
                 auto* field = child<QLineEdit>(screen, "passwordField");
                 QTest::keyClicks(field, kPassword + QStringLiteral("-falsch"));
                 QTest::keyClick(field, Qt::Key_Return);
@@ -200,14 +202,14 @@ TEST_F(ErrorSentencesTest, EachFailureReadsAsItsGermanSentence)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        testing::LogCapture log;
+        testkit::LogCapture log;
         const std::optional<QString> shown = row.force();
         ASSERT_TRUE(shown.has_value());
         EXPECT_EQ(*shown, row.expected);
-        EXPECT_EQ(testing::englishErrorWords(*shown), QStringList()) << shown->toStdString();
+        EXPECT_EQ(testkit::englishErrorWords(*shown), QStringList()) << shown->toStdString();
         const QString logged = log.linesOf(QStringLiteral("kladdora.errors")).join(QLatin1Char('\n'));
         EXPECT_TRUE(logged.contains(row.detail)) << log.text().toStdString();
-        EXPECT_FALSE(testing::holdsSecret(log.text().toUtf8(), kPassword)) << log.text().toStdString();
+        EXPECT_FALSE(testkit::holdsSecret(log.text().toUtf8(), kPassword)) << log.text().toStdString();
     }
 }
 
@@ -220,7 +222,7 @@ TEST_F(ErrorSentencesTest, AReadOnlyFolderIsNoPermission)
     const QString folder = dir_.file(QStringLiteral("nur-lesen"));
     ASSERT_TRUE(QDir().mkpath(folder));
     ASSERT_TRUE(QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
-    testing::LogCapture log;
+    testkit::LogCapture log;
     const std::optional<QString> shown = saveReport(QDir(folder).filePath(QStringLiteral("bericht.pdf")));
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ASSERT_TRUE(shown.has_value());

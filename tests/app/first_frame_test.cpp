@@ -23,6 +23,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // What the window showed the first time it was painted.
 struct FirstFrame {
     DatabaseGate::View gateView = DatabaseGate::View::loading;
@@ -47,8 +49,8 @@ protected:
         if (event->type() == QEvent::Paint && !frame) {
             auto* root = window_->centralWidget();
             FirstFrame f;
-            f.gateView = testing::gateView(root);
-            f.gateContent = testing::gateContent(root);
+            f.gateView = testkit::gateView(root);
+            f.gateContent = testkit::gateContent(root);
             for (const auto* view : root->findChildren<AsyncView*>())
                 f.visibleLoadingBars += view->state() == AsyncView::State::loading && view->isVisible() ? 1 : 0;
             frame = f;
@@ -62,7 +64,7 @@ private:
 
 // The host's start on a data directory of the test's own, the data written
 // beforehand by `prepare` as an earlier run would have left it.
-class FirstFrameTest : public ::testing::Test {
+class FirstFrameTest : public testing::Test {
 protected:
     void SetUp() override
     {

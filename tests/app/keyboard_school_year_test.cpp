@@ -38,8 +38,10 @@
 namespace kladdora {
 namespace {
 
-using test_env::scalar;
-using test_env::text;
+using namespace kladdora::testkit;
+
+using testkit::scalar;
+using testkit::text;
 
 // What a focus stop is called: a tab bar's current tab, else a button's text,
 // its accessible name, its tooltip, the label that names it, its placeholder.
@@ -116,7 +118,7 @@ private:
 // The teacher at the keyboard, in front of the program's real window.
 class Teacher {
 public:
-    explicit Teacher(testing::RunningApp& app)
+    explicit Teacher(testkit::RunningApp& app)
         : app_(app)
     {
     }
@@ -202,7 +204,7 @@ public:
 
     // Waits for the focus to be on a visible, enabled control inside the
     // window or the dialog on top; says where it is otherwise.
-    ::testing::AssertionResult focusIsSane()
+    testing::AssertionResult focusIsSane()
     {
         const auto sane = [&] {
             QWidget* focus = QApplication::focusWidget();
@@ -212,20 +214,18 @@ public:
             return top ? top->isAncestorOf(focus) : window()->isAncestorOf(focus);
         };
         if (waitUntil(sane))
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-            << "the focus is on " << describe(QApplication::focusWidget()).toStdString()
-            << (openDialog() ? " while a dialog is open" : "");
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the focus is on " << describe(QApplication::focusWidget()).toStdString()
+                                           << (openDialog() ? " while a dialog is open" : "");
     }
 
     // Waits until the focus is on the stop called `label`.
-    ::testing::AssertionResult focusIsOn(const QString& label)
+    testing::AssertionResult focusIsOn(const QString& label)
     {
         if (waitUntil([&] { return labelOf(QApplication::focusWidget()) == label; }) && focusIsSane())
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure()
-            << "the focus is on " << describe(QApplication::focusWidget()).toStdString() << ", not on „"
-            << label.toStdString() << "“";
+            return testing::AssertionSuccess();
+        return testing::AssertionFailure() << "the focus is on " << describe(QApplication::focusWidget()).toStdString()
+                                           << ", not on „" << label.toStdString() << "“";
     }
 
     // Waits for a dialog titled `title` to be on top with the focus in it.
@@ -249,10 +249,10 @@ public:
     }
 
 private:
-    testing::RunningApp& app_;
+    testkit::RunningApp& app_;
 };
 
-class KeyboardSchoolYearTest : public ::testing::Test {
+class KeyboardSchoolYearTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -269,8 +269,8 @@ protected:
         return waitUntil([&] { return count(sql) == expected; });
     }
 
-    testing::RunningApp app;
-    testing::FileDialogsScope fileDialogs;
+    testkit::RunningApp app;
+    testkit::FileDialogsScope fileDialogs;
     WindowManagerStandIn windowManager {app.root.get()};
     Teacher teacher {app};
 };

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 TEST(SingleInstance, ASecondClaimAsksTheFirstToShowItsWindowAndGetsNothing)
 {

@@ -58,6 +58,7 @@
 #include <vector>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 using namespace kladdora::crash;
 
 namespace {

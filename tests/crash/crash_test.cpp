@@ -50,6 +50,7 @@
 #include <random>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 using namespace kladdora::crash;
 
 namespace {
@@ -395,11 +396,11 @@ void PrintTo(const Direction& d, std::ostream* os)
     *os << d.name;
 }
 
-const auto kDirections = ::testing::Values(Direction {"PlainToEncrypted", std::nullopt, kPassword},
+const auto kDirections = testing::Values(Direction {"PlainToEncrypted", std::nullopt, kPassword},
     Direction {"EncryptedToOtherPassword", kPassword, kOtherPassword},
     Direction {"EncryptedToPlain", kPassword, std::nullopt});
 
-std::string directionName(const ::testing::TestParamInfo<Direction>& info)
+std::string directionName(const testing::TestParamInfo<Direction>& info)
 {
     return info.param.name;
 }
@@ -417,7 +418,7 @@ public:
         else
             makePlainDatabase(file(), fill);
         const auto db = await(openDatabaseFile(file(), direction.from));
-        dump_ = test_env::dumpTables(*db);
+        dump_ = testkit::dumpTables(*db);
         await(db->close());
     }
 
@@ -477,7 +478,7 @@ public:
     QStringList check(DatabaseSession& session) const
     {
         QStringList problems = integrityProblems(*session.database());
-        if (problems.isEmpty() && test_env::dumpTables(*session.database()) != dump_)
+        if (problems.isEmpty() && testkit::dumpTables(*session.database()) != dump_)
             problems << QStringLiteral("the data differs from before the change");
         return problems;
     }
@@ -497,7 +498,7 @@ private:
 // writes to the database file, from the first to the last. The change was
 // never reported done, so the file is back in its old state, whichever
 // password is tried first.
-class PasswordChangeCutShort : public ::testing::TestWithParam<Direction> { };
+class PasswordChangeCutShort : public testing::TestWithParam<Direction> { };
 
 TEST_P(PasswordChangeCutShort, FileIsAsBeforeTheChange)
 {
@@ -538,7 +539,7 @@ TEST_P(PasswordChangeCutShort, FileIsAsBeforeTheChange)
 INSTANTIATE_TEST_SUITE_P(Directions, PasswordChangeCutShort, kDirections, directionName);
 
 // Kills at random moments of the change on a file of some megabytes.
-class KillDuringRekey : public ::testing::TestWithParam<Direction> { };
+class KillDuringRekey : public testing::TestWithParam<Direction> { };
 
 TEST_P(KillDuringRekey, FileOpensInTheOldOrTheNewStateWithItsData)
 {
@@ -618,7 +619,7 @@ void PrintTo(const Replacement& r, std::ostream* os)
     *os << r.name;
 }
 
-std::string replacementName(const ::testing::TestParamInfo<Replacement>& info)
+std::string replacementName(const testing::TestParamInfo<Replacement>& info)
 {
     return info.param.name;
 }
@@ -661,7 +662,7 @@ QStringList makeDataSet(
 QStringList dumpOf(const QString& file, const std::optional<QString>& password)
 {
     const auto db = await(openDatabaseFile(file, password), 120000);
-    QStringList dump = test_env::dumpTables(*db);
+    QStringList dump = testkit::dumpTables(*db);
     await(db->close());
     return dump;
 }
@@ -789,7 +790,7 @@ public:
             return QStringLiteral("neither");
         }
         problems << integrityProblems(*db);
-        const QStringList dump = test_env::dumpTables(*db);
+        const QStringList dump = testkit::dumpTables(*db);
         const QString side = dump == oldDump_ ? QStringLiteral("old")
             : dump == newDump_                ? QStringLiteral("new")
                                               : QStringLiteral("neither");
@@ -842,7 +843,7 @@ private:
     QStringList newDump_;
 };
 
-class KillDuringReplacement : public ::testing::TestWithParam<Replacement> { };
+class KillDuringReplacement : public testing::TestWithParam<Replacement> { };
 
 TEST_P(KillDuringReplacement, TheNextStartOpensTheOldOrTheNewDataWhole)
 {
@@ -898,7 +899,7 @@ TEST_P(KillDuringReplacement, TheNextStartOpensTheOldOrTheNewDataWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Replacements, KillDuringReplacement,
-    ::testing::Values(Replacement {"InstallPlain", false, std::nullopt, std::nullopt},
+    testing::Values(Replacement {"InstallPlain", false, std::nullopt, std::nullopt},
         Replacement {"InstallEncrypted", false, kPassword, kOtherPassword},
         Replacement {"RestorePlain", true, std::nullopt, std::nullopt},
         Replacement {"RestoreEncrypted", true, kOtherPassword, kPassword}),

@@ -24,6 +24,7 @@
 #include <memory>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -42,7 +43,7 @@ QMap<QString, QByteArray> files(const QString& root)
     return out;
 }
 
-class InstanceTest : public ::testing::Test {
+class InstanceTest : public testing::Test {
 protected:
     QString dataDir() const { return root.file(QStringLiteral("data/net.vostrel/Kladdora")); }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -37,7 +38,7 @@ struct ChangeLog {
     std::vector<QSet<QString>> batches;
 };
 
-class AppDatabaseTest : public ::testing::Test {
+class AppDatabaseTest : public testing::Test {
 protected:
     void SetUp() override { db = await(openDatabaseFile(dir.file("k.sqlite"), std::nullopt)); }
     void TearDown() override { await(db->close()); }

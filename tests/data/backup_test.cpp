@@ -30,9 +30,9 @@
 #include <vector>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+using namespace kladdora::testkit;
+using testing::ElementsAre;
+using testing::HasSubstr;
 using Json = nlohmann::ordered_json;
 
 namespace {
@@ -421,7 +421,7 @@ TEST(Backup, FailedExportLeavesAnExistingFileAsItWas)
     // holds for the super-user as well.
     std::string failure;
     {
-        const kladdora::testing::FileSizeLimit small(64 * 1024);
+        const testkit::FileSizeLimit small(64 * 1024);
         failure = failureOf(exportBackup(db, source.paths, out.file("backup.zip")));
     }
     EXPECT_THAT(failure, HasSubstr("Cannot write"));
@@ -652,28 +652,40 @@ TEST(Backup, InstallThroughTheSessionNeedsTheOldPasswordAfterwards)
 
 // --- Replaced data --------------------------------------------------------
 
-TEST(Backup, ReplacedSetsAreListedNewestFirstAndCanBeRestored)
-{
+// A data directory whose encrypted data and picture two installs of a
+// plain backup replaced, with a set without a database and a directory
+// someone else named.
+class ReplacedDataTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        makeEncryptedDatabase(paths.databaseFile(), QStringLiteral("alt"));
+        addPicture(paths, 5000, 7);
+        original = tree(data.path());
+        TempDir plain;
+        makePlainDatabase(plain.file("kladdora.sqlite"));
+        plainDb = readAll(plain.file("kladdora.sqlite"));
+        const auto backup = [&](const char* picture) {
+            return readBackupBytes(makeZip({{"manifest.json", text(validManifest())}, {"database.sqlite", plainDb},
+                {QByteArray("pictures/") + picture, picture}}));
+        };
+        installBackup(backup("1.jpg"), paths, kInstallTime);
+        installBackup(backup("2.jpg"), paths, kInstallTime);
+        writeAll(paths.replacedDir(kInstallTime.addDays(-1)) + "/pictures/x.jpg", "x");
+        writeAll(QDir(data.path()).filePath("replaced/Notizen/a.txt"), "a");
+        sets = listReplacedData(paths);
+    }
+
     TempDir data;
     const AppPaths paths {data.path()};
-    makeEncryptedDatabase(paths.databaseFile(), QStringLiteral("alt"));
-    addPicture(paths, 5000, 7);
-    const QStringList original = tree(data.path());
-    TempDir plain;
-    makePlainDatabase(plain.file("kladdora.sqlite"));
-    const QByteArray plainDb = readAll(plain.file("kladdora.sqlite"));
-    const auto backup = [&](const char* picture) {
-        return readBackupBytes(makeZip({{"manifest.json", text(validManifest())}, {"database.sqlite", plainDb},
-            {QByteArray("pictures/") + picture, picture}}));
-    };
-    installBackup(backup("1.jpg"), paths, kInstallTime);
-    installBackup(backup("2.jpg"), paths, kInstallTime);
-    // A set without a database, and a directory someone else named.
-    writeAll(paths.replacedDir(kInstallTime.addDays(-1)) + "/pictures/x.jpg", "x");
-    writeAll(QDir(data.path()).filePath("replaced/Notizen/a.txt"), "a");
-
+    QStringList original; // the data directory before the installs
+    QByteArray plainDb; // the backups' database
     const QString at = paths.replacedDir(kInstallTime);
-    const QList<ReplacedDataSet> sets = listReplacedData(paths);
+    QList<ReplacedDataSet> sets;
+};
+
+TEST_F(ReplacedDataTest, SetsAreListedNewestFirst)
+{
     const QList<ReplacedDataSet> expected {
         {at + "-2", kInstallTime, plainDb.size() + 5, true, false},
         {at, kInstallTime, QFileInfo(at + "/kladdora.sqlite").size() + 5000, true, true},
@@ -690,9 +702,13 @@ TEST(Backup, ReplacedSetsAreListedNewestFirstAndCanBeRestored)
         EXPECT_EQ(sets[i].hasDatabase, expected[i].hasDatabase);
         EXPECT_EQ(sets[i].encrypted, expected[i].encrypted);
     }
+}
 
-    // Refusals change nothing: a set without a database, and directories
-    // that are not sets of this data directory.
+// Refusals change nothing: a set without a database, and directories that
+// are not sets of this data directory.
+TEST_F(ReplacedDataTest, RestoreRefusesWhatIsNoSetOfTheDataAndChangesNothing)
+{
+    ASSERT_EQ(sets.size(), 4);
     TempDir elsewhere;
     makePlainDatabase(elsewhere.file("kladdora.sqlite"));
     const QStringList before = tree(data.path());
@@ -705,8 +721,11 @@ TEST(Backup, ReplacedSetsAreListedNewestFirstAndCanBeRestored)
         EXPECT_THROW(restoreReplacedData(set, paths, kInstallTime), std::runtime_error);
         EXPECT_EQ(tree(data.path()), before);
     }
+}
 
-    // Restoring the original data moves the current data aside once more.
+TEST_F(ReplacedDataTest, RestoringTheOriginalMovesTheCurrentDataAsideOnceMore)
+{
+    ASSERT_EQ(sets.size(), 4);
     const QByteArray current = readAll(paths.databaseFile());
     restoreReplacedData(sets[1], paths, kInstallTime);
     QStringList now = tree(data.path());

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -337,7 +337,7 @@ TEST(CheckpointService, FailedRestoreChangesNothing)
     // beforeRestore checkpoint remains.
     injectFault(
         env.database(), "BEFORE INSERT ON grade_entries WHEN NEW.exam_id = " + std::to_string(fixture.examIds.back()));
-    EXPECT_THAT(failureOf(env.checkpointRepo->restore(checkpoint)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.checkpointRepo->restore(checkpoint)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     EXPECT_FALSE(await(env.writer->isCovered(fixture.classId)));
     clearFault(env.database());
@@ -379,7 +379,7 @@ TEST(CheckpointService, KindUnknownToThisVersionIsListedWithItsIdentifier)
     const auto classId = await(env.classes->create(QStringLiteral("A"), 2024));
     const auto manual = await(env.checkpointRepo->createManual(classId, QStringLiteral("Ferien")));
     const auto nightly = await(env.checkpointRepo->createManual(classId, {}));
-    exec(env.database(), "UPDATE checkpoints SET kind = 'nightly' WHERE id = " + std::to_string(nightly));
+    exec(env.database(), "UPDATE checkpoints SET kind = 'nightly' WHERE id = ?1", nightly);
 
     const auto listed = infos(env, classId);
     ASSERT_EQ(listed.size(), 2u);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 TEST(CipherFixture, AFileEncryptedByAnEarlierBuildOpensWithItsPassword)
 {
@@ -33,8 +34,8 @@ TEST(CipherFixture, AFileEncryptedByAnEarlierBuildOpensWithItsPassword)
     EXPECT_FALSE(await(session.unlock(QStringLiteral("Fixture 'Schlüssel' 2025"))));
     ASSERT_TRUE(await(session.unlock(QStringLiteral("Fixture 'Schlüssel' 2026"))));
     AppDatabase& db = *session.database();
-    EXPECT_EQ(test_env::text(db, "SELECT name FROM school_classes"), QStringLiteral("Schlüssel 5a"));
-    EXPECT_EQ(test_env::text(db, "SELECT first_name || ' ' || last_name FROM students"), QStringLiteral("Lea Adler"));
-    EXPECT_EQ(test_env::text(db, "PRAGMA integrity_check"), QStringLiteral("ok"));
+    EXPECT_EQ(testkit::text(db, "SELECT name FROM school_classes"), QStringLiteral("Schlüssel 5a"));
+    EXPECT_EQ(testkit::text(db, "SELECT first_name || ' ' || last_name FROM students"), QStringLiteral("Lea Adler"));
+    EXPECT_EQ(testkit::text(db, "PRAGMA integrity_check"), QStringLiteral("ok"));
     await(session.close());
 }

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -177,19 +177,19 @@ TEST(ClassRepository, DuplicateAndDeleteAreAllOrNothing)
     injectFault(env.database(),
         "BEFORE INSERT ON tracks WHEN NEW.subject_id <> " + std::to_string(math) + " AND NEW.name = 'Mündlich'");
     EXPECT_THAT(
-        failureOf(env.classes->duplicate(source, QStringLiteral("8a"), 2025)), ::testing::StartsWith("injected fault"));
+        failureOf(env.classes->duplicate(source, QStringLiteral("8a"), 2025)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     clearFault(env.database());
 
     // Fails at the delete itself, after the beforeDelete checkpoint was stored.
     injectFault(env.database(), "BEFORE DELETE ON school_classes");
-    EXPECT_THAT(failureOf(env.classes->remove(source)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.classes->remove(source)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     clearFault(env.database());
 
     // Fails in the cascade, halfway through the class's rows.
     injectFault(env.database(), "BEFORE DELETE ON tracks WHEN OLD.name = 'Mündlich'");
-    EXPECT_THAT(failureOf(env.classes->remove(source)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.classes->remove(source)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     clearFault(env.database());
 
@@ -201,31 +201,56 @@ TEST(ClassRepository, DuplicateAndDeleteAreAllOrNothing)
     EXPECT_EQ(failureOf(env.classes->remove(source)), "No class with id " + std::to_string(source));
 }
 
-TEST(StudentRepository, WritesAndTheirChecks)
-{
+// A class with one student, who has a picture.
+class StudentWritesTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        classId = await(env.classes->create(QStringLiteral("5a"), 2024));
+        id = await(env.students->create(classId, student("Anna", "Arndt", QStringLiteral("a.jpg"))));
+    }
+
+    Student stored() { return env.capture(classId).students.front(); }
+    void rename()
+    {
+        await(env.students->update(
+            id, {QStringLiteral("Anne"), QStringLiteral("Arnold"), QStringLiteral("other"), std::nullopt}));
+    }
+    // A term grade in a new subject "Sport".
+    void addTermGrade()
+    {
+        const auto subject = await(env.subjects->createSubject(classId, QStringLiteral("Sport")));
+        await(env.exams->setTermGrade(classId, id, subject, Term::finalTerm, 1));
+    }
+
     ClassDataEnv env;
-    const auto classId = await(env.classes->create(QStringLiteral("5a"), 2024));
-    const auto id = await(env.students->create(classId, student("Anna", "Arndt", QStringLiteral("a.jpg"))));
-    Student s = env.capture(classId).students.front();
+    std::int64_t classId = 0;
+    std::int64_t id = 0;
+};
+
+TEST_F(StudentWritesTest, CreateAndUpdateStoreTheStudent)
+{
+    Student s = stored();
     EXPECT_EQ(s.picture, std::optional(QStringLiteral("a.jpg")));
     EXPECT_EQ(s.avatarSeed, "seedArnd");
     EXPECT_TRUE(s.active);
     EXPECT_FALSE(s.deactivatedAt);
 
-    await(env.students->update(
-        id, {QStringLiteral("Anne"), QStringLiteral("Arnold"), QStringLiteral("other"), std::nullopt}));
-    s = env.capture(classId).students.front();
+    rename();
+    s = stored();
     EXPECT_EQ(s.firstName, "Anne");
     EXPECT_EQ(s.lastName, "Arnold");
     EXPECT_EQ(s.avatarSeed, "other");
     EXPECT_EQ(s.picture, std::nullopt);
+}
 
-    // Deactivating keeps grades; reactivating clears the time.
-    const auto subject = await(env.subjects->createSubject(classId, QStringLiteral("Sport")));
-    await(env.exams->setTermGrade(classId, id, subject, Term::finalTerm, 1));
+TEST_F(StudentWritesTest, DeactivatingKeepsGradesAndReactivatingClearsTheTime)
+{
+    rename();
+    addTermGrade();
     const auto before = QDateTime::currentSecsSinceEpoch();
     await(env.students->setActive(id, false));
-    s = env.capture(classId).students.front();
+    Student s = stored();
     EXPECT_FALSE(s.active);
     ASSERT_TRUE(s.deactivatedAt);
     EXPECT_GE(s.deactivatedAt->toSecsSinceEpoch(), before);
@@ -233,11 +258,14 @@ TEST(StudentRepository, WritesAndTheirChecks)
     EXPECT_EQ(s.firstName, "Anne");
     EXPECT_EQ(env.count("term_grades"), 1);
     await(env.students->setActive(id, true));
-    s = env.capture(classId).students.front();
+    s = stored();
     EXPECT_TRUE(s.active);
     EXPECT_FALSE(s.deactivatedAt);
+}
 
-    // Missing ids fail at the first read; nothing is written.
+// Missing ids fail at the first read; nothing is written.
+TEST_F(StudentWritesTest, MissingIdsFailAndWriteNothing)
+{
     env.reopen();
     const QStringList snapshotBefore = env.dump();
     EXPECT_EQ(failureOf(env.students->update(999, student("X", "Y"))), "No student with id 999");
@@ -245,7 +273,12 @@ TEST(StudentRepository, WritesAndTheirChecks)
     EXPECT_EQ(failureOf(env.students->remove(999)), "No student with id 999");
     EXPECT_EQ(failureOf(env.students->create(999, student("X", "Y"))), "No class with id 999");
     EXPECT_EQ(env.dump(), snapshotBefore);
+}
 
+TEST_F(StudentWritesTest, RemoveTakesTheTermGradesAlongAfterACheckpoint)
+{
+    addTermGrade();
+    env.reopen();
     await(env.students->remove(id));
     EXPECT_EQ(env.count("students"), 0);
     EXPECT_EQ(env.count("term_grades"), 0);

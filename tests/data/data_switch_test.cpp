@@ -25,6 +25,7 @@
 #include <stdexcept>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

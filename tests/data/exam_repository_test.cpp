@@ -6,13 +6,13 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
 const QList<double> standard {0.92, 0.81, 0.67, 0.5, 0.3};
 
-class ExamRepositoryTest : public ::testing::Test {
+class ExamRepositoryTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -144,7 +144,7 @@ TEST_F(ExamRepositoryTest, PointsAreCheckedAndGradedByTheKey)
     EXPECT_EQ(env.dump(), before);
 
     // A points exam without a key (written by an older version or by hand).
-    exec(env.database(), "UPDATE exams SET bounds = NULL WHERE id = " + std::to_string(examId));
+    exec(env.database(), "UPDATE exams SET bounds = NULL WHERE id = ?1", examId);
     EXPECT_EQ(failureOf(env.exams->setPoints(examId, anna, 10)), "Exam is not in points mode");
 }
 
@@ -238,7 +238,7 @@ TEST_F(ExamRepositoryTest, FailedRegradeKeepsTheOldKeyAndGrades)
     // The second of three entries fails to be written, after the exam row
     // and the first entry were updated.
     injectFault(env.database(), "BEFORE UPDATE ON grade_entries WHEN OLD.student_id = " + std::to_string(ben));
-    EXPECT_THAT(failureOf(env.exams->setDistribution(examId, standard, 20)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.exams->setDistribution(examId, standard, 20)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     EXPECT_FALSE(await(env.writer->isCovered(classId)));
     clearFault(env.database());

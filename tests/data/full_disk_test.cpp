@@ -15,9 +15,11 @@
 namespace kladdora {
 namespace {
 
-using test_env::ClassDataEnv;
-using test_env::day;
-using ::testing::HasSubstr;
+using namespace kladdora::testkit;
+
+using testing::HasSubstr;
+using testkit::ClassDataEnv;
+using testkit::day;
 
 struct Graded {
     std::int64_t classId, studentId, examId;
@@ -64,14 +66,14 @@ TEST(FullDisk, GradeWriteAndCheckpointFailAndLeaveTheCommittedDataAsItWas)
         {
             // Not one more block fits on the disk: the rollback journal cannot
             // be written, nor can any page beyond the first.
-            const kladdora::testing::FileSizeLimit full(4 * 1024);
+            const testkit::FileSizeLimit full(4 * 1024);
             failure = failureOf(test.write(env, c));
         }
         EXPECT_THAT(failure, HasSubstr("disk")) << failure;
         EXPECT_EQ(env.dump(), before);
         env.reopen();
         EXPECT_EQ(env.dump(), before);
-        EXPECT_EQ(test_env::text(env.database(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(testkit::text(env.database(), "PRAGMA integrity_check"), "ok");
 
         // With room again the same write succeeds.
         await(test.write(env, c));

@@ -12,8 +12,8 @@
 #include <ctime>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
-using ::testing::ElementsAre;
+using namespace kladdora::testkit;
+using testing::ElementsAre;
 
 namespace {
 
@@ -46,7 +46,7 @@ template <typename Row> std::vector<std::string> rowNames(const QList<Row>& rows
 
 // A class built through the repositories on a real database file, and its
 // gradebook built from a freshly captured snapshot.
-class GradebookTest : public ::testing::Test {
+class GradebookTest : public testing::Test {
 protected:
     void SetUp() override { classId = await(env.classes->create(QStringLiteral("8a"), 2024)); }
 
@@ -280,15 +280,12 @@ TEST_F(GradebookTest, DeactivatedStudentsTakePartInExamsCreatedBeforeTheDeactiva
     // one exam dated a week after T.
     const std::int64_t t = QDateTime(QDate(2024, 11, 14), QTime(10, 30)).toSecsSinceEpoch();
     const auto setCreated = [&](std::int64_t exam, std::int64_t seconds) {
-        exec(env.database(),
-            "UPDATE exams SET created_at = " + std::to_string(seconds) + " WHERE id = " + std::to_string(exam));
+        exec(env.database(), "UPDATE exams SET created_at = ?1 WHERE id = ?2", seconds, exam);
     };
-    exec(env.database(),
-        "UPDATE students SET deactivated_at = " + std::to_string(t) + " WHERE id = " + std::to_string(leaver));
+    exec(env.database(), "UPDATE students SET deactivated_at = ?1 WHERE id = ?2", t, leaver);
     setCreated(yesterday, t - 86400);
     setCreated(nextWeek, t - 86400);
-    exec(env.database(),
-        "UPDATE exams SET date = " + std::to_string(t + 7 * 86400) + " WHERE id = " + std::to_string(nextWeek));
+    exec(env.database(), "UPDATE exams SET date = ?1 WHERE id = ?2", t + 7 * 86400, nextWeek);
     setCreated(sameSecond, t);
     setCreated(later, t + 60);
     setCreated(laterWithEntry, t + 60);
@@ -347,7 +344,7 @@ TEST_F(GradebookTest, ExamStatsCountGradesAbsencesAndMissingResults)
 
     // A graded entry without a grade (only a damaged or foreign row has one)
     // is a missing result, and has no grade.
-    exec(env.database(), "UPDATE grade_entries SET grade = NULL WHERE student_id = " + std::to_string(anna));
+    exec(env.database(), "UPDATE grade_entries SET grade = NULL WHERE student_id = ?1", anna);
     const auto book = gradebook();
     const GradeEntry* entry = book->entry(exam, anna);
     ASSERT_NE(entry, nullptr);
@@ -461,9 +458,9 @@ TEST_F(GradebookTest, DamagedTendencyFailsTheQuestionsThatReadIt)
     const auto track = addTrack(subject, "Schriftlich", 1);
     const auto exam = addExam(track, day(2024, 10, 1), "1");
     grade(exam, anna, "2");
-    for (const char* offset : {"2", "-2", "4294967296"}) {
+    for (const std::int64_t offset : {std::int64_t(2), std::int64_t(-2), std::int64_t(4294967296)}) {
         SCOPED_TRACE(offset);
-        exec(env.database(), std::string("UPDATE grade_entries SET tendency = ") + offset);
+        exec(env.database(), "UPDATE grade_entries SET tendency = ?1", offset);
         const auto book = gradebook(); // building does not read the grades
         const GradeEntry* entry = book->entry(exam, anna);
         EXPECT_THROW(Gradebook::gradeOf(entry), std::invalid_argument);
@@ -623,10 +620,10 @@ TEST_F(GradebookTest, AnUnknownEntryStateFailsTheLoadWithItsName)
     EXPECT_EQ(got.latest()->entry(exam, anna)->state, GradeState::graded);
 
     // Names are case-sensitive: "Graded" is not a state.
-    exec(env.database(), "UPDATE grade_entries SET state = 'Graded' WHERE student_id = " + std::to_string(anna));
+    exec(env.database(), "UPDATE grade_entries SET state = 'Graded' WHERE student_id = ?1", anna);
     live->reload();
     ASSERT_TRUE(waitUntil([&] { return got.last().hasError(); }));
-    EXPECT_THAT(text(got.last().errorMessage()), ::testing::HasSubstr("Graded"));
+    EXPECT_THAT(text(got.last().errorMessage()), testing::HasSubstr("Graded"));
     EXPECT_THROW(env.capture(classId), std::invalid_argument);
 }
 
@@ -683,8 +680,7 @@ TEST_F(GradebookTest, MomentsAreComparedAsMomentsAcrossDaylightSavingChanges)
     // Deactivated at 02:20 winter time: the exam created at 02:30 summer time
     // was created before, the one at 02:15 winter time too, March's after.
     await(env.students->setActive(leaver, false));
-    const auto seconds = [](const QDateTime& t) { return std::to_string(t.toSecsSinceEpoch()); };
-    exec(env.database(), "UPDATE students SET deactivated_at = " + seconds(utc(2024, 10, 27, 1, 20)));
+    exec(env.database(), "UPDATE students SET deactivated_at = ?1", utc(2024, 10, 27, 1, 20).toSecsSinceEpoch());
     exec(env.database(), "UPDATE exams SET created_at = date");
 
     const auto book = gradebook();

@@ -18,6 +18,7 @@
 #include <string>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

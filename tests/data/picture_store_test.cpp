@@ -27,10 +27,10 @@
 #include <thread>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
-using ::testing::UnorderedElementsAre;
+using namespace kladdora::testkit;
+using testing::ElementsAre;
+using testing::HasSubstr;
+using testing::UnorderedElementsAre;
 
 namespace {
 
@@ -155,7 +155,7 @@ private:
 };
 
 // A pictures directory beside a fresh database file.
-class PictureStoreTest : public ::testing::Test {
+class PictureStoreTest : public testing::Test {
 protected:
     PictureStoreTest()
         : pictures(dir.file("pictures"))
@@ -222,7 +222,10 @@ protected:
             database().run([classId](SqlContext& ctx) { return ClassSnapshot::capture(ctx, classId).encode(); }));
         addCheckpointWithPayload(classId, payload);
     }
-    void run(const std::string& sql) { exec(database(), sql); }
+    template <typename... Args> void run(const std::string& sql, const Args&... args)
+    {
+        exec(database(), sql, args...);
+    }
 
     int collect()
     {
@@ -368,7 +371,7 @@ TEST_F(PictureStoreTest, AFullDiskFailsTheImportAndLeavesNoPartialPicture)
             noise.setPixel(x, y, qRgb((x * 37 + y * 11) % 256, (x * y) % 256, (x + y * 53) % 256));
     std::string failure;
     {
-        const kladdora::testing::FileSizeLimit full(2 * 1024);
+        const testkit::FileSizeLimit full(2 * 1024);
         try {
             import(encoded(noise, "PNG"));
         } catch (const std::exception& error) {
@@ -498,12 +501,12 @@ TEST_F(PictureStoreTest, CleanUpKeepsPicturesOfStudentsAndCheckpointsAndDeletesT
     addStudent(classId, QStringLiteral("Bussard"), std::nullopt);
     const auto gone = addStudent(classId, QStringLiteral("Specht"), QStringLiteral("checkpoint.jpg"));
     addCheckpoint(classId);
-    run("DELETE FROM students WHERE id = " + std::to_string(gone));
+    run("DELETE FROM students WHERE id = ?1", gone);
     // A deleted class lives on only in its checkpoint.
     const auto deletedClass = addClass(QStringLiteral("6b"));
     addStudent(deletedClass, QStringLiteral("Meise"), QStringLiteral("deleted-class.jpg"));
     addCheckpoint(deletedClass);
-    run("DELETE FROM school_classes WHERE id = " + std::to_string(deletedClass));
+    run("DELETE FROM school_classes WHERE id = ?1", deletedClass);
 
     placeFiles({"student.jpg", "checkpoint.jpg", "deleted-class.jpg", "orphan.jpg", "notes.txt", ".hidden"});
     ASSERT_TRUE(QDir(pictures).mkpath(QStringLiteral("sub/deeper")));
@@ -518,7 +521,7 @@ TEST_F(PictureStoreTest, CleanUpKeepsPicturesOfStudentsAndCheckpointsAndDeletesT
 #ifdef Q_OS_UNIX
     expected << "link.jpg";
 #endif
-    EXPECT_THAT(entries(pictures), ::testing::UnorderedElementsAreArray(expected));
+    EXPECT_THAT(entries(pictures), testing::UnorderedElementsAreArray(expected));
     EXPECT_THAT(entries(QDir(pictures).filePath("sub")), UnorderedElementsAre("deeper", "orphan.jpg"));
     EXPECT_TRUE(QFileInfo::exists(dir.file("outside.jpg")));
 
@@ -532,10 +535,10 @@ TEST_F(PictureStoreTest, APictureGoesOnlyWhenNoStudentAndNoCheckpointHoldsIt)
     const auto second = addStudent(classId, QStringLiteral("Bussard"), QStringLiteral("shared.jpg"));
     placeFiles({"shared.jpg"});
 
-    run("DELETE FROM students WHERE id = " + std::to_string(first));
+    run("DELETE FROM students WHERE id = ?1", first);
     EXPECT_EQ(collect(), 0);
     addCheckpoint(classId); // holds the second student
-    run("DELETE FROM students WHERE id = " + std::to_string(second));
+    run("DELETE FROM students WHERE id = ?1", second);
     EXPECT_EQ(collect(), 0);
     EXPECT_THAT(entries(pictures), ElementsAre("shared.jpg"));
 
@@ -552,7 +555,7 @@ TEST_F(PictureStoreTest, CleanUpReadsEveryCheckpointHoweverMany)
     const auto student = addStudent(classId, QStringLiteral("Amsel"), std::nullopt);
     for (int i = 0; i < 45; ++i) {
         if (i == 41)
-            run("UPDATE students SET picture = 'late.jpg' WHERE id = " + std::to_string(student));
+            run("UPDATE students SET picture = 'late.jpg' WHERE id = ?1", student);
         addCheckpoint(classId);
         if (i == 41)
             run("UPDATE students SET picture = NULL");

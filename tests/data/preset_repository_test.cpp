@@ -9,16 +9,16 @@
 #include <vector>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
-using ::testing::ElementsAre;
-using ::testing::HasSubstr;
+using namespace kladdora::testkit;
+using testing::ElementsAre;
+using testing::HasSubstr;
 
 namespace {
 
 const QList<double> standard {0.92, 0.81, 0.67, 0.5, 0.3};
 const QList<double> strict {0.95, 0.9, 0.85, 0.8, 0.75};
 
-class PresetRepositoryTest : public ::testing::Test {
+class PresetRepositoryTest : public testing::Test {
 protected:
     PresetRepositoryTest()
         : db(await(openDatabaseFile(dir.file("k.sqlite"), std::nullopt)))

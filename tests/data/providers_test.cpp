@@ -8,10 +8,11 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
-class ProvidersTest : public ::testing::Test {
+class ProvidersTest : public testing::Test {
 protected:
     void SetUp() override
     {

@@ -12,7 +12,7 @@
 #include <functional>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -20,7 +20,7 @@ namespace {
 // it is), a student with a picture reference and term grades, points and
 // direct exams with absences, and as many automatic checkpoints as are kept,
 // so that the checkpoint a class deletion stores prunes the oldest one.
-class RemovedRowsTest : public ::testing::Test {
+class RemovedRowsTest : public testing::Test {
 protected:
     void SetUp() override
     {

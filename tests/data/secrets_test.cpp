@@ -20,6 +20,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 TEST(Secrets, PasswordsLeaveNoTraceInFiles)
 {
     const QString first = QStringLiteral("Kreide-Tafel-4711");
@@ -41,7 +43,7 @@ TEST(Secrets, PasswordsLeaveNoTraceInFiles)
         await(state.session().close());
     }
     for (const QString& secret : {first, second})
-        EXPECT_EQ(testing::filesHoldingSecret(dir.path(), secret), QStringList()) << secret.toStdString();
+        EXPECT_EQ(testkit::filesHoldingSecret(dir.path(), secret), QStringList()) << secret.toStdString();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 

@@ -28,6 +28,7 @@
 #endif
 
 using namespace kladdora;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -88,7 +89,7 @@ void addClass(DatabaseSession& s, const QString& name)
 // True when `needle` occurs in any file below `dir` (as UTF-8 or UTF-16).
 bool appearsOnDisk(const QString& dir, const QString& needle)
 {
-    return !kladdora::testing::filesHoldingSecret(dir, needle).isEmpty();
+    return !testkit::filesHoldingSecret(dir, needle).isEmpty();
 }
 
 // While it lives, this thread opens files as an ordinary user: the
@@ -496,7 +497,7 @@ TEST(DatabaseSession, APasswordChangeOnAFullDiskFailsAndLeavesTheDataAsItWas)
             SCOPED_TRACE(limit);
             std::string failure;
             {
-                const kladdora::testing::FileSizeLimit full(limit);
+                const testkit::FileSizeLimit full(limit);
                 failure = failureOf(session->changePassword(test.to, test.from));
             }
             ASSERT_FALSE(failure.empty());
@@ -518,7 +519,7 @@ TEST(DatabaseSession, APasswordChangeOnAFullDiskFailsAndLeavesTheDataAsItWas)
         }
         ASSERT_TRUE(isOpen(*session));
         EXPECT_EQ(classCount(*session), 301);
-        EXPECT_EQ(test_env::text(*session->database(), "PRAGMA integrity_check"), "ok");
+        EXPECT_EQ(testkit::text(*session->database(), "PRAGMA integrity_check"), "ok");
         await(session->close());
     }
 }

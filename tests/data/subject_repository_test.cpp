@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 using namespace kladdora;
-using namespace kladdora::test_env;
+using namespace kladdora::testkit;
 
 namespace {
 
@@ -38,12 +38,10 @@ std::vector<std::pair<std::int64_t, std::int64_t>> trackOrder(
 
 void setPosition(ClassDataEnv& env, const char* table, std::int64_t id, std::int64_t position)
 {
-    exec(env.database(),
-        std::string("UPDATE ") + table + " SET position = " + std::to_string(position)
-            + " WHERE id = " + std::to_string(id));
+    exec(env.database(), std::string("UPDATE ") + table + " SET position = ?1 WHERE id = ?2", position, id);
 }
 
-class SubjectRepositoryTest : public ::testing::Test {
+class SubjectRepositoryTest : public testing::Test {
 protected:
     void SetUp() override { classId = await(env.classes->create(QStringLiteral("6c"), 2024)); }
     std::int64_t subject(const char* name)
@@ -132,7 +130,7 @@ TEST_F(SubjectRepositoryTest, MoveIsAllOrNothing)
     // and after the session's checkpoint was stored.
     injectFault(env.database(),
         "BEFORE UPDATE OF position ON subjects WHEN NEW.id = " + std::to_string(b) + " AND NEW.position = 2");
-    EXPECT_THAT(failureOf(env.subjects->moveSubject(b, 1)), ::testing::StartsWith("injected fault"));
+    EXPECT_THAT(failureOf(env.subjects->moveSubject(b, 1)), testing::StartsWith("injected fault"));
     EXPECT_EQ(env.dump(), before);
     EXPECT_FALSE(await(env.writer->isCovered(classId)));
     clearFault(env.database());

@@ -14,6 +14,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 using namespace std::chrono_literals;
 
 TEST(AppVersion, ParsesOnlyThreeNumbersWithAnOptionalBuild)

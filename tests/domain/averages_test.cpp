@@ -40,7 +40,7 @@ struct SubjectCase {
     std::optional<double> expected;
 };
 
-class SubjectAverageTest : public ::testing::TestWithParam<SubjectCase> { };
+class SubjectAverageTest : public testing::TestWithParam<SubjectCase> { };
 
 TEST_P(SubjectAverageTest, WeighsTrackAverages)
 {
@@ -56,7 +56,7 @@ const QList<Grade> twoAndThree {Grade(2), Grade(3)};
 const QList<Grade> one {Grade(1)};
 
 INSTANTIATE_TEST_SUITE_P(Cases, SubjectAverageTest,
-    ::testing::Values(SubjectCase {"TwoToOne", {{2, twoAndThree}, {1, one}}, 2.0},
+    testing::Values(SubjectCase {"TwoToOne", {{2, twoAndThree}, {1, one}}, 2.0},
         SubjectCase {"ZeroWeightDropsOut", {{2, twoAndThree}, {0, one}}, 2.5},
         SubjectCase {"NegativeWeightDropsOut", {{2, twoAndThree}, {-1, one}}, 2.5},
         SubjectCase {"NanWeightDropsOut", {{2, twoAndThree}, {std::nan(""), one}}, 2.5},
@@ -74,7 +74,7 @@ struct SuggestCase {
     int expected;
 };
 
-class SuggestFullGradeTest : public ::testing::TestWithParam<SuggestCase> { };
+class SuggestFullGradeTest : public testing::TestWithParam<SuggestCase> { };
 
 TEST_P(SuggestFullGradeTest, RoundsHalvesToTheBetterGrade)
 {
@@ -82,7 +82,7 @@ TEST_P(SuggestFullGradeTest, RoundsHalvesToTheBetterGrade)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SuggestFullGradeTest,
-    ::testing::Values(SuggestCase {2.5, 2},
+    testing::Values(SuggestCase {2.5, 2},
         // 2.500000001 − 2 is 0.50000000100000008… in double precision, above the limit.
         SuggestCase {2.500000001, 3},
         // 2.5000000005 − 2 stays below it.

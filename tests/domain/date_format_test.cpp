@@ -37,7 +37,7 @@ struct SchoolYearCase {
     const char* text;
 };
 
-class FormatSchoolYearTest : public ::testing::TestWithParam<SchoolYearCase> { };
+class FormatSchoolYearTest : public testing::TestWithParam<SchoolYearCase> { };
 
 TEST_P(FormatSchoolYearTest, LastTwoDigitsOfBothYears)
 {
@@ -45,7 +45,7 @@ TEST_P(FormatSchoolYearTest, LastTwoDigitsOfBothYears)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatSchoolYearTest,
-    ::testing::Values(SchoolYearCase {2024, "24/25"}, SchoolYearCase {2009, "09/10"}, SchoolYearCase {2099, "99/00"},
+    testing::Values(SchoolYearCase {2024, "24/25"}, SchoolYearCase {2009, "09/10"}, SchoolYearCase {2099, "99/00"},
         SchoolYearCase {2000, "00/01"}, SchoolYearCase {1999, "99/00"}, SchoolYearCase {5, "05/06"},
         SchoolYearCase {-1, "99/00"}, SchoolYearCase {2147483647, "47/48"}));
 

@@ -33,7 +33,7 @@ struct ValidateCase {
     std::optional<DistributionError> expected;
 };
 
-class ValidateTest : public ::testing::TestWithParam<ValidateCase> { };
+class ValidateTest : public testing::TestWithParam<ValidateCase> { };
 
 TEST_P(ValidateTest, ReportsTheFirstProblem)
 {
@@ -46,7 +46,7 @@ const std::vector<double> standardList(standardBounds.begin(), standardBounds.en
 const double nan = std::nan("");
 
 INSTANTIATE_TEST_SUITE_P(Cases, ValidateTest,
-    ::testing::Values(ValidateCase {"Standard", standardList, 20, std::nullopt},
+    testing::Values(ValidateCase {"Standard", standardList, 20, std::nullopt},
         ValidateCase {"HalfTotal", standardList, 20.5, std::nullopt},
         ValidateCase {"PresetTotalOne", standardList, 1, std::nullopt},
         ValidateCase {"FirstBoundOne", {1.0, 0.81, 0.67, 0.5, 0.3}, 20, std::nullopt},
@@ -126,7 +126,7 @@ struct GradeForCase {
     int grade;
 };
 
-class GradeForTest : public ::testing::TestWithParam<GradeForCase> { };
+class GradeForTest : public testing::TestWithParam<GradeForCase> { };
 
 TEST_P(GradeForTest, StandardKeyWithTwentyPoints)
 {
@@ -134,7 +134,7 @@ TEST_P(GradeForTest, StandardKeyWithTwentyPoints)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GradeForTest,
-    ::testing::Values(GradeForCase {20, 1}, GradeForCase {18.5, 1}, GradeForCase {18, 2}, GradeForCase {16.5, 2},
+    testing::Values(GradeForCase {20, 1}, GradeForCase {18.5, 1}, GradeForCase {18, 2}, GradeForCase {16.5, 2},
         GradeForCase {16, 3}, GradeForCase {13.5, 3}, GradeForCase {13, 4}, GradeForCase {10, 4},
         GradeForCase {9.999999999, 4}, // within 1e-9 below the minimum
         GradeForCase {9.99999999, 5}, // 1e-8 below is not
@@ -163,7 +163,7 @@ struct ParseCase {
     std::optional<double> expected;
 };
 
-class ParsePercentTest : public ::testing::TestWithParam<ParseCase> { };
+class ParsePercentTest : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParsePercentTest, AnswersAFraction)
 {
@@ -175,13 +175,13 @@ TEST_P(ParsePercentTest, AnswersAFraction)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParsePercentTest,
-    ::testing::Values(ParseCase {u"92", 0.92}, ParseCase {u"92%", 0.92}, ParseCase {u"92 %", 0.92},
+    testing::Values(ParseCase {u"92", 0.92}, ParseCase {u"92%", 0.92}, ParseCase {u"92 %", 0.92},
         ParseCase {u" 50 % ", 0.5}, ParseCase {u"33,3", 0.333}, ParseCase {u"100", 1.0}, ParseCase {u"0,5", 0.005},
         ParseCase {u"0", std::nullopt}, ParseCase {u"-5", std::nullopt}, ParseCase {u"101", std::nullopt},
         ParseCase {u"100,001", std::nullopt}, ParseCase {u"abc", std::nullopt}, ParseCase {u"%", std::nullopt},
         ParseCase {u"", std::nullopt}));
 
-class ParsePointsTest : public ::testing::TestWithParam<ParseCase> { };
+class ParsePointsTest : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParsePointsTest, AcceptsHalfSteps)
 {
@@ -190,7 +190,7 @@ TEST_P(ParsePointsTest, AcceptsHalfSteps)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParsePointsTest,
-    ::testing::Values(ParseCase {u"12,5", 12.5}, ParseCase {u"12.5", 12.5}, ParseCase {u"0", 0.0},
+    testing::Values(ParseCase {u"12,5", 12.5}, ParseCase {u"12.5", 12.5}, ParseCase {u"0", 0.0},
         ParseCase {u" 7 ", 7.0}, ParseCase {u"0,5", 0.5}, ParseCase {u"100", 100.0}, ParseCase {u"12.3", std::nullopt},
         ParseCase {u"12,25", std::nullopt}, ParseCase {u"-1", std::nullopt}, ParseCase {u"-0,5", std::nullopt},
         ParseCase {u"", std::nullopt}, ParseCase {u"12 Punkte", std::nullopt}));

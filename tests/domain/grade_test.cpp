@@ -24,7 +24,7 @@ struct NumericCase {
     double numeric;
 };
 
-class GradeNumericTest : public ::testing::TestWithParam<NumericCase> { };
+class GradeNumericTest : public testing::TestWithParam<NumericCase> { };
 
 TEST_P(GradeNumericTest, IsValuePlusOffsetTimesPointThreeThree)
 {
@@ -36,7 +36,7 @@ TEST_P(GradeNumericTest, IsValuePlusOffsetTimesPointThreeThree)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSixteen, GradeNumericTest,
-    ::testing::Values(NumericCase {1, Tendency::plus, 0.67}, NumericCase {1, Tendency::none, 1.0},
+    testing::Values(NumericCase {1, Tendency::plus, 0.67}, NumericCase {1, Tendency::none, 1.0},
         NumericCase {1, Tendency::minus, 1.33}, NumericCase {2, Tendency::plus, 1.67},
         NumericCase {2, Tendency::none, 2.0}, NumericCase {2, Tendency::minus, 2.33},
         NumericCase {3, Tendency::plus, 2.67}, NumericCase {3, Tendency::none, 3.0},
@@ -131,7 +131,7 @@ struct ParseCase {
     std::optional<Grade> expected;
 };
 
-class GradeParseTest : public ::testing::TestWithParam<ParseCase> { };
+class GradeParseTest : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(GradeParseTest, ReadsTypedText)
 {
@@ -140,14 +140,14 @@ TEST_P(GradeParseTest, ReadsTypedText)
 }
 
 INSTANTIATE_TEST_SUITE_P(Accepted, GradeParseTest,
-    ::testing::Values(ParseCase {u"2+", Grade(2, Tendency::plus)}, ParseCase {u"1+", Grade(1, Tendency::plus)},
+    testing::Values(ParseCase {u"2+", Grade(2, Tendency::plus)}, ParseCase {u"1+", Grade(1, Tendency::plus)},
         ParseCase {u"5-", Grade(5, Tendency::minus)}, ParseCase {u"6", Grade(6)}, ParseCase {u" 3 ", Grade(3)},
         ParseCase {u"  4  ", Grade(4)}, ParseCase {u"4 \u2013", Grade(4, Tendency::minus)}, // en dash
         ParseCase {u"2\u2013", Grade(2, Tendency::minus)}, ParseCase {u"2 +", Grade(2, Tendency::plus)},
         ParseCase {u"\t1\n-\t", Grade(1, Tendency::minus)}, ParseCase {u"\u00a05+\u00a0", Grade(5, Tendency::plus)}));
 
 INSTANTIATE_TEST_SUITE_P(Rejected, GradeParseTest,
-    ::testing::Values(ParseCase {u"", std::nullopt}, ParseCase {u"   ", std::nullopt}, ParseCase {u"0", std::nullopt},
+    testing::Values(ParseCase {u"", std::nullopt}, ParseCase {u"   ", std::nullopt}, ParseCase {u"0", std::nullopt},
         ParseCase {u"7", std::nullopt}, ParseCase {u"6+", std::nullopt}, ParseCase {u"6-", std::nullopt},
         ParseCase {u"6\u2013", std::nullopt}, ParseCase {u"2++", std::nullopt}, ParseCase {u"4+-", std::nullopt},
         ParseCase {u"2,5", std::nullopt}, ParseCase {u"2 3", std::nullopt}, ParseCase {u"23", std::nullopt},

@@ -93,7 +93,7 @@ std::vector<HostileCase> hostileTexts()
     };
 }
 
-class HostileInputTest : public ::testing::TestWithParam<HostileCase> { };
+class HostileInputTest : public testing::TestWithParam<HostileCase> { };
 
 TEST_P(HostileInputTest, EveryParserRefusesWithoutRaising)
 {
@@ -111,7 +111,7 @@ TEST_P(HostileInputTest, EveryParserRefusesWithoutRaising)
     EXPECT_EQ(points, text == QStringLiteral("0") ? std::optional<double>(0.0) : std::nullopt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, HostileInputTest, ::testing::ValuesIn(hostileTexts()),
+INSTANTIATE_TEST_SUITE_P(Texts, HostileInputTest, testing::ValuesIn(hostileTexts()),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Short random texts over an alphabet of the characters that matter: nothing

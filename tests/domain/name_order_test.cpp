@@ -11,6 +11,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 int sign(int value)
 {
     return (value > 0) - (value < 0);

@@ -17,7 +17,7 @@ struct ShortestCase {
     const char* text;
 };
 
-class FormatWeightTest : public ::testing::TestWithParam<ShortestCase> { };
+class FormatWeightTest : public testing::TestWithParam<ShortestCase> { };
 
 TEST_P(FormatWeightTest, WritesShortestTextWithComma)
 {
@@ -27,7 +27,7 @@ TEST_P(FormatWeightTest, WritesShortestTextWithComma)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatWeightTest,
-    ::testing::Values(ShortestCase {1.0, "1"}, ShortestCase {2.0, "2"}, ShortestCase {20.0, "20"},
+    testing::Values(ShortestCase {1.0, "1"}, ShortestCase {2.0, "2"}, ShortestCase {20.0, "20"},
         ShortestCase {0.0, "0"}, ShortestCase {-0.0, "0"}, ShortestCase {0.5, "0,5"}, ShortestCase {1.5, "1,5"},
         ShortestCase {0.25, "0,25"}, ShortestCase {12.5, "12,5"}, ShortestCase {0.1, "0,1"},
         ShortestCase {0.33, "0,33"}, ShortestCase {0.1 + 0.2, "0,30000000000000004"}, // not the same double as 0.3
@@ -54,7 +54,7 @@ struct ParseCase {
     std::optional<double> expected;
 };
 
-class ParseWeightTest : public ::testing::TestWithParam<ParseCase> { };
+class ParseWeightTest : public testing::TestWithParam<ParseCase> { };
 
 TEST_P(ParseWeightTest, AcceptsPositiveFiniteNumbers)
 {
@@ -63,7 +63,7 @@ TEST_P(ParseWeightTest, AcceptsPositiveFiniteNumbers)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ParseWeightTest,
-    ::testing::Values(ParseCase {u"1,5", 1.5}, ParseCase {u" 2 ", 2.0}, ParseCase {u"0,75", 0.75},
+    testing::Values(ParseCase {u"1,5", 1.5}, ParseCase {u" 2 ", 2.0}, ParseCase {u"0,75", 0.75},
         ParseCase {u"1.5", 1.5}, ParseCase {u"+2", 2.0}, ParseCase {u",5", 0.5}, ParseCase {u"0,1", 0.1},
         ParseCase {u"1e2", 100.0}, ParseCase {u"0", std::nullopt}, ParseCase {u"-0", std::nullopt},
         ParseCase {u"-1", std::nullopt}, ParseCase {u"abc", std::nullopt}, ParseCase {u"", std::nullopt},
@@ -78,7 +78,7 @@ struct AverageCase {
     const char16_t* text;
 };
 
-class FormatAverageTest : public ::testing::TestWithParam<AverageCase> { };
+class FormatAverageTest : public testing::TestWithParam<AverageCase> { };
 
 TEST_P(FormatAverageTest, RoundsToFixedDecimals)
 {
@@ -88,7 +88,7 @@ TEST_P(FormatAverageTest, RoundsToFixedDecimals)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatAverageTest,
-    ::testing::Values(AverageCase {std::nullopt, 1, u"\u2013"}, AverageCase {std::nullopt, 2, u"\u2013"},
+    testing::Values(AverageCase {std::nullopt, 1, u"\u2013"}, AverageCase {std::nullopt, 2, u"\u2013"},
         AverageCase {2.345, 1, u"2,3"}, AverageCase {1.25, 1, u"1,3"}, // an exact tie goes to the larger number
         AverageCase {2.25, 1, u"2,3"}, AverageCase {2.0, 2, u"2,00"}, AverageCase {3.0, 2, u"3,00"},
         AverageCase {3.0, 1, u"3,0"},
@@ -109,7 +109,7 @@ struct ShareCase {
     const char16_t* text;
 };
 
-class FormatShareTest : public ::testing::TestWithParam<ShareCase> { };
+class FormatShareTest : public testing::TestWithParam<ShareCase> { };
 
 TEST_P(FormatShareTest, RoundsHalvesAwayFromZero)
 {
@@ -117,7 +117,7 @@ TEST_P(FormatShareTest, RoundsHalvesAwayFromZero)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FormatShareTest,
-    ::testing::Values(ShareCase {0.25, u"25 %"}, ShareCase {1.0 / 3.0, u"33 %"}, ShareCase {2.0 / 3.0, u"67 %"},
+    testing::Values(ShareCase {0.25, u"25 %"}, ShareCase {1.0 / 3.0, u"33 %"}, ShareCase {2.0 / 3.0, u"67 %"},
         ShareCase {0.125, u"13 %"}, ShareCase {0.0, u"0 %"}, ShareCase {1.0, u"100 %"}, ShareCase {0.004, u"0 %"},
         ShareCase {-0.125, u"-13 %"}, ShareCase {-0.001, u"0 %"}));
 

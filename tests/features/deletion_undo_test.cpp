@@ -18,12 +18,14 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 // The real program on a class "7a": Lea Adler and Ben Bode; the subjects
 // "Mathe" (tracks "Schriftlich" with the exam "Test 1", in which Lea was
 // absent, and "Mündlich") and "Deutsch", in this order.
-class DeletionUndoTest : public ::testing::Test {
+class DeletionUndoTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -57,7 +59,7 @@ protected:
     // leaves (the data tests hold checkpoints to exact equality).
     QStringList dump() const
     {
-        QStringList rows = test_env::dumpTables(database());
+        QStringList rows = testkit::dumpTables(database());
         rows.removeIf([](const QString& row) {
             return row.startsWith(QStringLiteral("checkpoints|"))
                 || row.startsWith(QStringLiteral("sqlite_sequence|checkpoints|"));
@@ -80,23 +82,23 @@ protected:
                     return false;
                 tabs->setCurrentIndex(tab);
             }
-            return !testing::shownTopToBottom<QWidget>(page, QString::fromLatin1(shown)).isEmpty();
+            return !testkit::shownTopToBottom<QWidget>(page, QString::fromLatin1(shown)).isEmpty();
         });
     }
     qsizetype shownCount(const char* name) const
     {
         QWidget* page = running->page();
-        return page ? testing::shownTopToBottom<QWidget>(page, QString::fromLatin1(name)).size() : -1;
+        return page ? testkit::shownTopToBottom<QWidget>(page, QString::fromLatin1(name)).size() : -1;
     }
 
     // Presses the first shown button `name` of the page and confirms.
     bool deleteFirst(const char* name)
     {
-        const auto buttons = testing::shownTopToBottom<QPushButton>(running->page(), QString::fromLatin1(name));
+        const auto buttons = testkit::shownTopToBottom<QPushButton>(running->page(), QString::fromLatin1(name));
         if (buttons.isEmpty())
             return false;
         buttons.first()->click();
-        auto* question = testing::shownDialog<ConfirmDialog>(app());
+        auto* question = testkit::shownDialog<ConfirmDialog>(app());
         if (!question)
             return false;
         child<QPushButton>(question, "confirmButton")->click();
@@ -108,7 +110,7 @@ protected:
     {
         Toast* found = nullptr;
         waitUntil([&] {
-            for (Toast* toast : testing::toasts(app())) {
+            for (Toast* toast : testkit::toasts(app())) {
                 if (toast->text() == text && toast->hasAction() && !toast->isDismissing())
                     found = toast;
             }
@@ -122,9 +124,9 @@ protected:
         EXPECT_EQ(button->text(), QStringLiteral("Rückgängig"));
         button->click();
     }
-    qsizetype noticesSaying(const QString& text) const { return testing::toastTexts(app()).count(text); }
+    qsizetype noticesSaying(const QString& text) const { return testkit::toastTexts(app()).count(text); }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     std::int64_t classId = 0;
     std::int64_t lea = 0;
     std::int64_t subjectId = 0;
@@ -183,9 +185,9 @@ TEST_F(DeletionUndoTest, OnceTheNoticeIsGoneNothingCanBeUndone)
     ASSERT_TRUE(deleteFirst("deleteStudentButton"));
     ASSERT_TRUE(waitUntil([&] { return noticesSaying(QStringLiteral("Lea Adler gelöscht")) == 1; }));
     EXPECT_TRUE(waitUntil([&] { return noticesSaying(QStringLiteral("Lea Adler gelöscht")) == 0; }));
-    const auto left = testing::toasts(app());
+    const auto left = testkit::toasts(app());
     EXPECT_TRUE(std::none_of(left.begin(), left.end(), [](Toast* toast) { return toast->hasAction(); }));
-    EXPECT_EQ(test_env::scalar(database(), "SELECT count(*) FROM students WHERE id = ?1", lea), 0);
+    EXPECT_EQ(testkit::scalar(database(), "SELECT count(*) FROM students WHERE id = ?1", lea), 0);
     EXPECT_EQ(shownCount("studentRow"), 1);
 }
 
@@ -201,7 +203,7 @@ TEST_F(DeletionUndoTest, AnUndoAfterTheClassWasDeletedFailsAndWritesNothing)
     pressUndo(notice);
     const QString error = errorSentence(ErrorKind::classGone);
     EXPECT_TRUE(waitUntil([&] {
-        const auto shown = testing::toasts(app());
+        const auto shown = testkit::toasts(app());
         return std::any_of(shown.begin(), shown.end(), [](Toast* toast) { return toast->isError(); });
     }));
     EXPECT_EQ(dump(), before);

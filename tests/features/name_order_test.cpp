@@ -32,7 +32,9 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 // The names of `germanNamesInOrder()` in the order they occur in `text`,
 // one per line at most.
@@ -49,7 +51,7 @@ QStringList namesIn(const QString& text)
     return found;
 }
 
-class NameOrderTest : public ::testing::Test {
+class NameOrderTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -92,7 +94,7 @@ protected:
             gradebook(), ReportFonts::load(), AppLocalizations::of(), 1, QDateTime(QDate(2026, 12, 14), QTime(9, 30)));
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     ClassFixture fixture;
 };
 
@@ -161,14 +163,14 @@ TEST_F(NameOrderTest, ExamList)
 
 TEST_F(NameOrderTest, ClassReportAndExamReport)
 {
-    const QString classText = testing::pdfText(reports().classOverview(Term::finalTerm)->toPdf());
+    const QString classText = testkit::pdfText(reports().classOverview(Term::finalTerm)->toPdf());
     EXPECT_EQ(namesIn(classText), germanNamesInOrder()) << classText.toStdString();
 
     const GradebookPtr book = gradebook();
     ASSERT_NE(book, nullptr);
     const Exam* exam = book->exam(fixture.examIds.first());
     ASSERT_NE(exam, nullptr);
-    const QString examText = testing::pdfText(reports().examResults(*exam)->toPdf());
+    const QString examText = testkit::pdfText(reports().examResults(*exam)->toPdf());
     EXPECT_EQ(namesIn(examText), germanNamesInOrder()) << examText.toStdString();
 }
 

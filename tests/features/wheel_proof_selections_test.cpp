@@ -29,19 +29,21 @@
 namespace kladdora {
 namespace {
 
-using test_env::dumpTables;
-using test_env::scalar;
+using namespace kladdora::testkit;
+
+using testkit::dumpTables;
+using testkit::scalar;
 
 // What a choice in the selection would change: the tables, or the
 // preferences.
-using Observe = std::function<QStringList(testing::RunningApp&)>;
+using Observe = std::function<QStringList(testkit::RunningApp&)>;
 
-QStringList tables(testing::RunningApp& app)
+QStringList tables(testkit::RunningApp& app)
 {
     return dumpTables(*app.services().database);
 }
 
-QStringList preferences(testing::RunningApp& app)
+QStringList preferences(testkit::RunningApp& app)
 {
     return {QString::number(app.state().averageDecimals().value())};
 }
@@ -75,7 +77,7 @@ QScrollArea* scrollingAround(QWidget* widget)
     return found;
 }
 
-class WheelProofSelectionsTest : public ::testing::Test {
+class WheelProofSelectionsTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -92,7 +94,7 @@ protected:
 
     QWidget* app() const { return running->root.get(); }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     ClassFixture fixture;
 };
 
@@ -133,7 +135,7 @@ TEST_F(WheelProofSelectionsTest, AWheelTurnScrollsThePageAndAChoiceFromTheListWr
         const int index = box->currentIndex();
         const QStringList before = c.observe(*running);
 
-        testing::turnWheel(box, up ? 120 : -120);
+        testkit::turnWheel(box, up ? 120 : -120);
         EXPECT_TRUE(waitUntil([&] { return up ? bar->value() < start : bar->value() > start; }));
         EXPECT_EQ(box->currentIndex(), index);
         EXPECT_FALSE(box->hasFocus());
@@ -147,7 +149,7 @@ TEST_F(WheelProofSelectionsTest, AWheelTurnScrollsThePageAndAChoiceFromTheListWr
         QTest::keyClick(box->view(), Qt::Key_Return);
         EXPECT_TRUE(waitUntil([&] { return c.observe(*running) != before; }));
         if (!c.notice.isEmpty()) {
-            EXPECT_TRUE(waitUntil([&] { return testing::toastTexts(app()).contains(c.notice); }));
+            EXPECT_TRUE(waitUntil([&] { return testkit::toastTexts(app()).contains(c.notice); }));
         }
     }
 }

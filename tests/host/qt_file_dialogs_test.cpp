@@ -20,16 +20,18 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // The real file dialogs, offscreen, answered the way a user would.
-class QtFileDialogsTest : public ::testing::Test {
+class QtFileDialogsTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        window = testing::makeWindow();
+        window = testkit::makeWindow();
         QApplication::setActiveWindow(window.get());
     }
 
-    QFileDialog* shown() const { return testing::shownDialog<QFileDialog>(window.get(), "platformFileDialog"); }
+    QFileDialog* shown() const { return testkit::shownDialog<QFileDialog>(window.get(), "platformFileDialog"); }
 
     QString touch(const QString& name) const
     {

@@ -18,14 +18,16 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // The real print dialog, offscreen. Its printer is pointed at a PDF file,
 // as the dialog's "print to file" would do, and the dialog is answered with
 // done(), which leaves the printer as the test set it up.
-class QtPrintServiceTest : public ::testing::Test {
+class QtPrintServiceTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        window = testing::makeWindow();
+        window = testkit::makeWindow();
         QApplication::setActiveWindow(window.get());
         ReportWriter writer(ReportFonts::load(), QPageLayout::Portrait);
         writer.text({QStringLiteral("Klassenübersicht 7b"), 18, true});
@@ -33,7 +35,7 @@ protected:
         document = writer.finish();
     }
 
-    QPrintDialog* shown() const { return testing::shownDialog<QPrintDialog>(window.get(), "platformPrintDialog"); }
+    QPrintDialog* shown() const { return testkit::shownDialog<QPrintDialog>(window.get(), "platformPrintDialog"); }
 
     // Points the dialog's printer at `file` on US Letter paper, as a user
     // might pick it.
@@ -68,8 +70,8 @@ TEST_F(QtPrintServiceTest, PrintsTheDocumentInItsOwnFormat)
     QFile output(file);
     ASSERT_TRUE(output.open(QIODevice::ReadOnly));
     const QByteArray pdf = output.readAll();
-    EXPECT_TRUE(testing::pdfText(pdf).contains(QStringLiteral("Klassenübersicht 7b")));
-    EXPECT_TRUE(testing::pdfInfo(pdf).contains(QStringLiteral("(A4)"))) << testing::pdfInfo(pdf).toStdString();
+    EXPECT_TRUE(testkit::pdfText(pdf).contains(QStringLiteral("Klassenübersicht 7b")));
+    EXPECT_TRUE(testkit::pdfInfo(pdf).contains(QStringLiteral("(A4)"))) << testkit::pdfInfo(pdf).toStdString();
 }
 
 TEST_F(QtPrintServiceTest, CancelledOrGoneIsNotPrinted)

@@ -22,7 +22,7 @@ void PrintTo(const MessageCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class GermanMessageTest : public ::testing::TestWithParam<MessageCase> { };
+class GermanMessageTest : public testing::TestWithParam<MessageCase> { };
 
 TEST_P(GermanMessageTest, ReadsAsWritten)
 {
@@ -34,8 +34,8 @@ using L = const AppLocalizations&;
 const QString kName = QStringLiteral("5a");
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, GermanMessageTest,
-    ::testing::Values(MessageCase {"duplicateClassTitle", [](L l) { return l.duplicateClassTitle(kName); },
-                          QStringLiteral("„5a“ für das nächste Schuljahr kopieren")},
+    testing::Values(MessageCase {"duplicateClassTitle", [](L l) { return l.duplicateClassTitle(kName); },
+                        QStringLiteral("„5a“ für das nächste Schuljahr kopieren")},
         MessageCase {
             "deleteClassTitle", [](L l) { return l.deleteClassTitle(kName); }, QStringLiteral("Klasse „5a“ löschen?")},
         // Plural: 1 spells the number itself, 0 and everything else take "other".
@@ -134,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, GermanMessageTest,
         MessageCase {"deleteAction", [](L l) { return l.deleteAction(); }, QStringLiteral("Löschen")},
         MessageCase {
             "nameRequired", [](L l) { return l.nameRequired(); }, QStringLiteral("Bitte einen Namen eingeben.")}),
-    [](const ::testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
+    [](const testing::TestParamInfo<MessageCase>& info) { return std::string(info.param.name); });
 
 // Parameters are inserted as they are: no trimming, no escaping, and
 // placeholder-like text in a parameter stays literal.

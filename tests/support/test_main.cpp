@@ -7,7 +7,7 @@
 // database worker delivers its results through the Qt event loop.
 int main(int argc, char** argv)
 {
-    const auto app = kladdora::makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraTests"));
-    ::testing::InitGoogleTest(&argc, argv);
+    const auto app = kladdora::testkit::makeOffscreenApplication(argc, argv, QStringLiteral("KladdoraTests"));
+    testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -19,7 +19,7 @@
 namespace kladdora {
 namespace {
 
-using namespace kladdora::testing;
+using namespace kladdora::testkit;
 
 // A small form that passes the audit: a decorative picture, a named input
 // and a button, in reading order. Each case adds one fault below them.
@@ -57,7 +57,7 @@ struct FaultCase {
     QString expected; // a part of the one finding
 };
 
-class AccessibilityAuditTest : public ::testing::TestWithParam<FaultCase> { };
+class AccessibilityAuditTest : public testing::TestWithParam<FaultCase> { };
 
 TEST(AccessibilityAuditTest, CleanWindowPasses)
 {
@@ -86,13 +86,13 @@ TEST_P(AccessibilityAuditTest, FindsTheFault)
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, AccessibilityAuditTest,
-    ::testing::Values(FaultCase {"NamelessButton",
-                          [](QWidget* w) {
-                              auto* button = new QPushButton;
-                              button->setObjectName(QStringLiteral("mystery"));
-                              w->layout()->addWidget(button);
-                          },
-                          QStringLiteral("operable element without a name: Button QPushButton mystery")},
+    testing::Values(FaultCase {"NamelessButton",
+                        [](QWidget* w) {
+                            auto* button = new QPushButton;
+                            button->setObjectName(QStringLiteral("mystery"));
+                            w->layout()->addWidget(button);
+                        },
+                        QStringLiteral("operable element without a name: Button QPushButton mystery")},
         FaultCase {"IdenticalRowButtons",
             [](QWidget* w) {
                 for (const char* row : {"rowLea", "rowTim"}) {

@@ -11,7 +11,7 @@
 namespace kladdora {
 namespace {
 
-using namespace kladdora::testing;
+using namespace kladdora::testkit;
 
 QWidget* labelFor(const QString& text)
 {
@@ -20,7 +20,7 @@ QWidget* labelFor(const QString& text)
     return label;
 }
 
-class AsyncViewTest : public ::testing::Test {
+class AsyncViewTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -33,6 +33,20 @@ protected:
     {
         auto* label = qobject_cast<QLabel*>(view->content());
         return label ? label->text() : QString();
+    }
+
+    // Watches `value` with a builder that takes the current widget and
+    // updates a label in place; `currents` collects the widgets it is given.
+    void watchUpdatingInPlace(QList<QWidget*>& currents)
+    {
+        view->watch(&value, [&currents](const QString& text, QWidget* current) -> QWidget* {
+            currents << current;
+            if (auto* label = qobject_cast<QLabel*>(current)) {
+                label->setText(text);
+                return label;
+            }
+            return labelFor(text);
+        });
     }
 
     std::unique_ptr<QWidget> window = makeWindow();
@@ -85,7 +99,7 @@ TEST_F(AsyncViewTest, FollowsLoadingErrorAndData)
     EXPECT_EQ(view->content(), nullptr);
 }
 
-TEST_F(AsyncViewTest, ReplacesTheDataWidgetOrKeepsTheOneTheBuilderReturns)
+TEST_F(AsyncViewTest, ABuilderOfTheValueAloneReplacesTheDataWidget)
 {
     value.set(AsyncValue<QString>::data(QStringLiteral("a")));
     view->watch(&value, [](const QString& text) { return labelFor(text); });
@@ -94,17 +108,14 @@ TEST_F(AsyncViewTest, ReplacesTheDataWidgetOrKeepsTheOneTheBuilderReturns)
     EXPECT_NE(view->content(), first.data());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(first.isNull());
+}
 
-    // A builder that takes the current widget updates it in place.
+TEST_F(AsyncViewTest, ABuilderThatTakesTheCurrentWidgetUpdatesItInPlace)
+{
+    value.set(AsyncValue<QString>::data(QStringLiteral("b")));
+    view->watch(&value, [](const QString& text) { return labelFor(text); });
     QList<QWidget*> currents;
-    view->watch(&value, [&](const QString& text, QWidget* current) -> QWidget* {
-        currents << current;
-        if (auto* label = qobject_cast<QLabel*>(current)) {
-            label->setText(text);
-            return label;
-        }
-        return labelFor(text);
-    });
+    watchUpdatingInPlace(currents);
     QPointer<QWidget> kept = view->content();
     ASSERT_TRUE(kept);
     value.set(AsyncValue<QString>::data(QStringLiteral("c")));
@@ -114,8 +125,14 @@ TEST_F(AsyncViewTest, ReplacesTheDataWidgetOrKeepsTheOneTheBuilderReturns)
     ASSERT_EQ(currents.size(), 2);
     EXPECT_NE(currents.at(0), nullptr); // the previous builder's widget
     EXPECT_EQ(currents.at(1), kept.data());
+}
 
-    // After a loading state the builder starts from scratch.
+TEST_F(AsyncViewTest, AfterALoadingStateTheBuilderStartsFromScratch)
+{
+    value.set(AsyncValue<QString>::data(QStringLiteral("b")));
+    QList<QWidget*> currents;
+    watchUpdatingInPlace(currents);
+    value.set(AsyncValue<QString>::data(QStringLiteral("c")));
     value.set(AsyncValue<QString>::loading());
     value.set(AsyncValue<QString>::data(QStringLiteral("d")));
     EXPECT_EQ(currents.last(), nullptr);

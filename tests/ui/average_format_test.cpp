@@ -14,9 +14,11 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // --- the setting ------------------------------------------------------------
 
-class AverageDecimalsSettingTest : public ::testing::Test {
+class AverageDecimalsSettingTest : public testing::Test {
 protected:
     std::shared_ptr<Preferences> load() { return Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))); }
 

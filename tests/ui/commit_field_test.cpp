@@ -13,7 +13,7 @@
 namespace kladdora {
 namespace {
 
-class CommitFieldTest : public ::testing::Test {
+class CommitFieldTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -46,7 +46,7 @@ protected:
     static void enter(CommitField* field) { QTest::keyClick(field, Qt::Key_Return); }
     void leave() { elsewhere->setFocus(Qt::MouseFocusReason); }
 
-    std::unique_ptr<QWidget> window = testing::makeWindow();
+    std::unique_ptr<QWidget> window = testkit::makeWindow();
     QLineEdit* elsewhere = nullptr;
     QStringList commits;
 };

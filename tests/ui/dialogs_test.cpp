@@ -14,9 +14,9 @@
 namespace kladdora {
 namespace {
 
-using namespace kladdora::testing;
+using namespace kladdora::testkit;
 
-class DialogTest : public ::testing::Test {
+class DialogTest : public testing::Test {
 protected:
     template <typename Dialog> Dialog* openDialog()
     {
@@ -40,20 +40,20 @@ TEST_F(DialogTest, ConfirmShowsTitleDescriptionAndTheTwoButtons)
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(dialog->isModal());
     EXPECT_EQ(dialog->title(), QStringLiteral("Klasse „5a“ löschen?"));
-    EXPECT_EQ(testing::child<QLabel>(dialog, "confirmDescription")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(dialog, "confirmDescription")->text(),
         QStringLiteral("Alle Noten der Klasse gehen verloren."));
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(
-        testing::child<QPushButton>(dialog, "cancelButton")->property("kind").toString(), QStringLiteral("outlined"));
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Löschen"));
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(),
+        testkit::child<QPushButton>(dialog, "cancelButton")->property("kind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Löschen"));
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(),
         QStringLiteral("destructive"));
     // A destructive question is not confirmed by Enter: "Abbrechen" is the default.
-    EXPECT_FALSE(testing::child<QPushButton>(dialog, "confirmButton")->isDefault());
-    EXPECT_TRUE(testing::child<QPushButton>(dialog, "cancelButton")->isDefault());
+    EXPECT_FALSE(testkit::child<QPushButton>(dialog, "confirmButton")->isDefault());
+    EXPECT_TRUE(testkit::child<QPushButton>(dialog, "cancelButton")->isDefault());
     EXPECT_FALSE(answer.isFinished());
 
-    QTest::mouseClick(testing::child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
     EXPECT_TRUE(await(answer));
 }
 
@@ -62,9 +62,9 @@ TEST_F(DialogTest, ConfirmDefaultsToLoeschenInThePrimaryStyle)
     auto answer = confirm(window.get(), QStringLiteral("Titel"), QStringLiteral("Beschreibung"));
     auto* dialog = openDialog<ConfirmDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Löschen"));
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Löschen"));
     EXPECT_EQ(
-        testing::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(), QStringLiteral("primary"));
+        testkit::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(), QStringLiteral("primary"));
     // Enter presses the confirm button.
     QTest::keyClick(dialog, Qt::Key_Return);
     EXPECT_TRUE(await(answer));
@@ -85,7 +85,7 @@ TEST_F(DialogTest, ConfirmGivesFalseForEveryOtherWayOut)
         auto answer = confirm(window.get(), QStringLiteral("T"), QStringLiteral("D"));
         auto* dialog = openDialog<ConfirmDialog>();
         ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(testing::child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+        QTest::mouseClick(testkit::child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
         EXPECT_FALSE(await(answer));
     }
     {
@@ -114,9 +114,9 @@ TEST_F(DialogTest, ConfirmFollowsTheKeyboard)
     ASSERT_NE(dialog, nullptr);
     QApplication::setActiveWindow(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-    EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "confirmButton"));
+    EXPECT_EQ(QApplication::focusWidget(), testkit::child<QPushButton>(dialog, "confirmButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "cancelButton"));
+    EXPECT_EQ(QApplication::focusWidget(), testkit::child<QPushButton>(dialog, "cancelButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_FALSE(await(answer));
 }
@@ -131,7 +131,7 @@ TEST_F(DialogTest, DestructiveConfirmIsNotConfirmedByEnter)
         ASSERT_NE(dialog, nullptr);
         QApplication::setActiveWindow(dialog);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
-        EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "cancelButton"));
+        EXPECT_EQ(QApplication::focusWidget(), testkit::child<QPushButton>(dialog, "cancelButton"));
         QTest::keyClick(QApplication::focusWidget(), key);
         EXPECT_FALSE(await(answer));
         ASSERT_TRUE(waitUntil([&] { return window->findChild<ConfirmDialog*>() == nullptr; }));
@@ -142,7 +142,7 @@ TEST_F(DialogTest, DestructiveConfirmIsNotConfirmedByEnter)
     QApplication::setActiveWindow(dialog);
     ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-    EXPECT_EQ(QApplication::focusWidget(), testing::child<QPushButton>(dialog, "confirmButton"));
+    EXPECT_EQ(QApplication::focusWidget(), testkit::child<QPushButton>(dialog, "confirmButton"));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     EXPECT_TRUE(await(answer));
 }
@@ -168,17 +168,17 @@ TEST_F(DialogTest, PromptShowsLabelInputAndButtons)
     EXPECT_TRUE(dialog->isModal());
     EXPECT_LE(dialog->width(), 420);
     EXPECT_EQ(dialog->title(), QStringLiteral("Neues Fach"));
-    EXPECT_EQ(testing::child<QLabel>(dialog, "promptLabel")->text(), QStringLiteral("Name"));
-    EXPECT_TRUE(testing::child<QLineEdit>(dialog, "promptInput")->text().isEmpty());
-    EXPECT_EQ(testing::child<QLineEdit>(dialog, "promptInput")->placeholderText(), QStringLiteral("z. B. Mathematik"));
-    EXPECT_EQ(dialog->focusWidget(), testing::child<QLineEdit>(dialog, "promptInput"));
-    EXPECT_FALSE(testing::child<QLabel>(dialog, "emptyTextLine")->isVisible());
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(testkit::child<QLabel>(dialog, "promptLabel")->text(), QStringLiteral("Name"));
+    EXPECT_TRUE(testkit::child<QLineEdit>(dialog, "promptInput")->text().isEmpty());
+    EXPECT_EQ(testkit::child<QLineEdit>(dialog, "promptInput")->placeholderText(), QStringLiteral("z. B. Mathematik"));
+    EXPECT_EQ(dialog->focusWidget(), testkit::child<QLineEdit>(dialog, "promptInput"));
+    EXPECT_FALSE(testkit::child<QLabel>(dialog, "emptyTextLine")->isVisible());
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(
-        testing::child<QPushButton>(dialog, "cancelButton")->property("kind").toString(), QStringLiteral("outlined"));
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
+        testkit::child<QPushButton>(dialog, "cancelButton")->property("kind").toString(), QStringLiteral("outlined"));
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
     EXPECT_EQ(
-        testing::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(), QStringLiteral("primary"));
+        testkit::child<QPushButton>(dialog, "confirmButton")->property("kind").toString(), QStringLiteral("primary"));
     QTest::keyClick(dialog, Qt::Key_Escape);
     EXPECT_EQ(await(answer), std::nullopt);
 }
@@ -190,23 +190,23 @@ TEST_F(DialogTest, PromptWithOnlySpacesStaysOpenAndAsksForAName)
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
 
-    QTest::keyClicks(testing::child<QLineEdit>(dialog, "promptInput"), QStringLiteral("   "));
-    QTest::keyClick(testing::child<QLineEdit>(dialog, "promptInput"), Qt::Key_Return);
+    QTest::keyClicks(testkit::child<QLineEdit>(dialog, "promptInput"), QStringLiteral("   "));
+    QTest::keyClick(testkit::child<QLineEdit>(dialog, "promptInput"), Qt::Key_Return);
     QCoreApplication::processEvents();
     EXPECT_TRUE(dialog->isVisible());
     EXPECT_FALSE(answer.isFinished());
     EXPECT_TRUE(dialog->isEmptyTextShown());
-    QLabel* line = testing::child<QLabel>(dialog, "emptyTextLine");
+    QLabel* line = testkit::child<QLabel>(dialog, "emptyTextLine");
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("Bitte einen Namen eingeben."));
     line->ensurePolished();
     EXPECT_EQ(line->palette().color(QPalette::WindowText), theme::color::destructive);
 
     // The line stays while a name is typed; the name is returned trimmed.
-    testing::child<QLineEdit>(dialog, "promptInput")->clear();
-    QTest::keyClicks(testing::child<QLineEdit>(dialog, "promptInput"), QStringLiteral("  Mathe  "));
+    testkit::child<QLineEdit>(dialog, "promptInput")->clear();
+    QTest::keyClicks(testkit::child<QLineEdit>(dialog, "promptInput"), QStringLiteral("  Mathe  "));
     EXPECT_TRUE(line->isVisible());
-    QTest::keyClick(testing::child<QLineEdit>(dialog, "promptInput"), Qt::Key_Return);
+    QTest::keyClick(testkit::child<QLineEdit>(dialog, "promptInput"), Qt::Key_Return);
     EXPECT_EQ(await(answer), std::optional<QString>(QStringLiteral("Mathe")));
 }
 
@@ -216,8 +216,8 @@ TEST_F(DialogTest, PromptReturnsTheInitialTextTrimmed)
         QStringLiteral("Speichern"), QStringLiteral("\t Deutsch  "));
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(testing::child<QLineEdit>(dialog, "promptInput")->text(), QStringLiteral("\t Deutsch  "));
-    QTest::mouseClick(testing::child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
+    EXPECT_EQ(testkit::child<QLineEdit>(dialog, "promptInput")->text(), QStringLiteral("\t Deutsch  "));
+    QTest::mouseClick(testkit::child<QPushButton>(dialog, "confirmButton"), Qt::LeftButton);
     EXPECT_EQ(await(answer), std::optional<QString>(QStringLiteral("Deutsch")));
 }
 
@@ -227,7 +227,7 @@ TEST_F(DialogTest, PromptCancelledGivesNone)
         window.get(), QStringLiteral("T"), QStringLiteral("L"), QStringLiteral("OK"), QStringLiteral("Englisch"));
     auto* dialog = openDialog<PromptTextDialog>();
     ASSERT_NE(dialog, nullptr);
-    QTest::mouseClick(testing::child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(dialog, "cancelButton"), Qt::LeftButton);
     EXPECT_EQ(await(answer), std::nullopt);
 }
 

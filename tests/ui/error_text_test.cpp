@@ -120,7 +120,7 @@ TEST(ErrorText, EverySentenceIsGermanAndItsOwn)
         seen.insert(sentence);
         EXPECT_TRUE(sentence.endsWith(QLatin1Char('.')));
         EXPECT_TRUE(sentence.at(0).isUpper());
-        EXPECT_EQ(testing::englishErrorWords(sentence), QStringList());
+        EXPECT_EQ(testkit::englishErrorWords(sentence), QStringList());
     }
     EXPECT_EQ(errorSentence(ErrorKind::noSpace),
         QStringLiteral("Der Speicherplatz reicht nicht aus. Bitte Platz schaffen und erneut versuchen."));
@@ -146,7 +146,7 @@ TEST(ErrorText, TheDetailGoesToTheLog)
         {error(RowMissingError(RowMissingError::Row::exam, "Exam not found")), {QStringLiteral("Exam not found")}},
     };
     for (const auto& c : cases) {
-        testing::LogCapture log;
+        testkit::LogCapture log;
         const QString shown = errorText(c.error);
         const QStringList lines = log.linesOf(QStringLiteral("kladdora.errors"));
         ASSERT_EQ(lines.size(), 1) << log.text().toStdString();

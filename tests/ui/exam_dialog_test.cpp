@@ -15,9 +15,11 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
 
-class ExamDialogTest : public ::testing::Test {
+using testkit::child;
+
+class ExamDialogTest : public testing::Test {
 protected:
     ExamDialog* openDialog()
     {
@@ -29,7 +31,7 @@ protected:
         return QTest::qWaitForWindowActive(dialog) ? dialog : nullptr;
     }
 
-    std::unique_ptr<QWidget> window = testing::makeWindow();
+    std::unique_ptr<QWidget> window = testkit::makeWindow();
 };
 
 TEST_F(ExamDialogTest, NewAndEditDifferInTitleAndConfirmButton)

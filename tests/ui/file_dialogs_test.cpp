@@ -12,14 +12,16 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 TEST(FileDialogs, OneRegistrationForTheProcess)
 {
     ASSERT_EQ(fileDialogs(), nullptr);
     {
-        testing::FileDialogsScope outer;
+        testkit::FileDialogsScope outer;
         EXPECT_EQ(fileDialogs().get(), &*outer);
         {
-            testing::FileDialogsScope inner;
+            testkit::FileDialogsScope inner;
             EXPECT_EQ(fileDialogs().get(), &*inner);
         }
         EXPECT_EQ(fileDialogs().get(), &*outer);
@@ -32,7 +34,7 @@ TEST(FileDialogs, OneRegistrationForTheProcess)
 
 TEST(FileDialogs, TheFakeAnswersInOrderAndThenCancels)
 {
-    testing::FileDialogsScope dialogs;
+    testkit::FileDialogsScope dialogs;
     dialogs->answer(QStringLiteral("/tmp/a.png"));
     dialogs->answer(std::nullopt);
     const auto first = fileDialogs()->openFile(nullptr, QStringLiteral("Bild wählen"), QStringLiteral("Bilder"),

@@ -16,7 +16,9 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 QLineEdit* percentInput(QWidget* dialog, int grade)
 {
@@ -50,7 +52,7 @@ TEST(BoundPercentTest, TenthsOfAPercentWithADecimalComma)
         EXPECT_EQ(formatBoundPercent(c.bound), c.text) << c.bound;
 }
 
-class PresetDialogTest : public ::testing::Test {
+class PresetDialogTest : public testing::Test {
 protected:
     PresetDialog* openDialog()
     {
@@ -71,7 +73,7 @@ protected:
         QTest::keyClick(percentInput(dialog, 5), Qt::Key_Return);
     }
 
-    std::unique_ptr<QWidget> window = testing::makeWindow();
+    std::unique_ptr<QWidget> window = testkit::makeWindow();
 };
 
 TEST_F(PresetDialogTest, StartsFromThePresetElseTheGivenBoundsElseTheStandardKey)

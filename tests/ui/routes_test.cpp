@@ -13,6 +13,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 TEST(RoutesTest, PathBuildersWriteDecimalIds)
 {
     EXPECT_EQ(Routes::schoolClass(7), QStringLiteral("/classes/7"));
@@ -121,7 +123,7 @@ public:
     QStringList routes;
 };
 
-class RouterViewTest : public ::testing::Test {
+class RouterViewTest : public testing::Test {
 protected:
     RouterViewTest()
         : view(router, [this](const RouteMatch& route) {

@@ -19,9 +19,11 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // Rows of two buttons, "edit" and "delete", below an "add" button.
 struct List {
-    std::unique_ptr<QWidget> window = testing::makeWindow();
+    std::unique_ptr<QWidget> window = testkit::makeWindow();
     QPushButton* add = new QPushButton(QStringLiteral("add"), window.get());
     QList<QWidget*> rows;
 

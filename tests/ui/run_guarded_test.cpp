@@ -16,9 +16,9 @@
 namespace kladdora {
 namespace {
 
-using namespace kladdora::testing;
+using namespace kladdora::testkit;
 
-class RunGuardedTest : public ::testing::Test {
+class RunGuardedTest : public testing::Test {
 protected:
     std::unique_ptr<QWidget> window = makeWindow();
 };

@@ -14,9 +14,9 @@
 namespace kladdora {
 namespace {
 
-using namespace kladdora::testing;
+using namespace kladdora::testkit;
 
-class ScreenScaffoldTest : public ::testing::Test {
+class ScreenScaffoldTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -42,20 +42,20 @@ protected:
 
 TEST_F(ScreenScaffoldTest, TitleAndOptionalSubtitle)
 {
-    EXPECT_EQ(testing::child<QLabel>(page, "pageTitle")->text(), QStringLiteral("Klassen"));
-    EXPECT_EQ(testing::child<QLabel>(page, "pageTitle")->property("textStyle").toString(), QStringLiteral("pageTitle"));
-    EXPECT_FALSE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
+    EXPECT_EQ(testkit::child<QLabel>(page, "pageTitle")->text(), QStringLiteral("Klassen"));
+    EXPECT_EQ(testkit::child<QLabel>(page, "pageTitle")->property("textStyle").toString(), QStringLiteral("pageTitle"));
+    EXPECT_FALSE(testkit::child<QLabel>(page, "pageSubtitle")->isVisible());
 
     page->setSubtitle(QStringLiteral("Schuljahr 2025/26"));
-    EXPECT_TRUE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
-    EXPECT_EQ(testing::child<QLabel>(page, "pageSubtitle")->property("textStyle").toString(), QStringLiteral("muted"));
+    EXPECT_TRUE(testkit::child<QLabel>(page, "pageSubtitle")->isVisible());
+    EXPECT_EQ(testkit::child<QLabel>(page, "pageSubtitle")->property("textStyle").toString(), QStringLiteral("muted"));
     // Below the title, once the layout has placed it.
     EXPECT_TRUE(waitUntil([&] {
-        return testing::child<QLabel>(page, "pageSubtitle")->y() > testing::child<QLabel>(page, "pageTitle")->y();
+        return testkit::child<QLabel>(page, "pageSubtitle")->y() > testkit::child<QLabel>(page, "pageTitle")->y();
     }));
 
     page->setSubtitle(QString());
-    EXPECT_FALSE(testing::child<QLabel>(page, "pageSubtitle")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(page, "pageSubtitle")->isVisible());
 }
 
 TEST_F(ScreenScaffoldTest, ActionsSitRightAndWrapWhenNarrow)
@@ -74,7 +74,7 @@ TEST_F(ScreenScaffoldTest, ActionsSitRightAndWrapWhenNarrow)
     for (QPushButton* button : buttons)
         EXPECT_EQ(button->mapTo(page, QPoint()).y(), buttons.front()->mapTo(page, QPoint()).y());
     EXPECT_GT(buttons.front()->mapTo(page, QPoint()).x(),
-        testing::child<QLabel>(page, "pageTitle")->mapTo(page, QPoint()).x());
+        testkit::child<QLabel>(page, "pageTitle")->mapTo(page, QPoint()).x());
 
     // The body fills the rest below the header.
     EXPECT_GT(body->height(), page->height() / 2);
@@ -112,7 +112,7 @@ TEST_F(ScreenScaffoldTest, ReplacingActionsAndBodyDeletesTheOldOnes)
     EXPECT_EQ(static_cast<QPushButton*>(page->actions().front())->text(), QStringLiteral("Neu"));
 
     page->setActions({});
-    EXPECT_FALSE(testing::child<QWidget>(page, "pageActions")->isVisible());
+    EXPECT_FALSE(testkit::child<QWidget>(page, "pageActions")->isVisible());
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // Every one-line field has the same height, so rows of a form line up.
 TEST(Theme, OneLineFieldsShareTheirHeight)
 {

@@ -14,9 +14,9 @@
 namespace kladdora {
 namespace {
 
-using namespace kladdora::testing;
+using namespace kladdora::testkit;
 
-class ToastTest : public ::testing::Test {
+class ToastTest : public testing::Test {
 protected:
     std::unique_ptr<QWidget> window = makeWindow();
 };

@@ -13,6 +13,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 TEST(WhenDoneTest, CallsWithTheValueOnlyWhileTheContextLivesAndTheFutureSucceeded)
 {
     enum class End { value, error, cancel };

@@ -35,6 +35,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile file(path);
@@ -53,7 +55,7 @@ void flushDeletes()
 void expectOneView(const DatabaseGate& gate)
 {
     flushDeletes();
-    auto* area = testing::child<AsyncView>(&gate, "gateView");
+    auto* area = testkit::child<AsyncView>(&gate, "gateView");
     const auto children = area->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_EQ(children.size(), 1);
     EXPECT_TRUE(children.front()->isVisible());
@@ -62,7 +64,7 @@ void expectOneView(const DatabaseGate& gate)
     }
 }
 
-class GateTest : public ::testing::Test {
+class GateTest : public testing::Test {
 protected:
     AppPaths paths() const { return AppPaths {dir.file(QStringLiteral("data"))}; }
     QString databaseFile() const { return paths().databaseFile(); }
@@ -86,7 +88,7 @@ protected:
         return app;
     }
 
-    static bool shows(const RootWidget& app, DatabaseGate::View view) { return testing::gateView(&app) == view; }
+    static bool shows(const RootWidget& app, DatabaseGate::View view) { return testkit::gateView(&app) == view; }
 
     TempDir dir;
     int pagesMade = 0;
@@ -98,8 +100,8 @@ TEST_F(GateTest, NewDataPassesThroughLoadingToThePage)
 
     // Opening runs on the database worker; until its result arrives the gate
     // shows the indeterminate progress bar, 160 wide, in the middle.
-    ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::loading);
-    auto* bar = testing::gateOf(app.get())->findChild<QProgressBar*>(QStringLiteral("loadingBar"));
+    ASSERT_EQ(testkit::gateView(app.get()), DatabaseGate::View::loading);
+    auto* bar = testkit::gateOf(app.get())->findChild<QProgressBar*>(QStringLiteral("loadingBar"));
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->minimum(), 0);
     EXPECT_EQ(bar->maximum(), 0);
@@ -107,12 +109,12 @@ TEST_F(GateTest, NewDataPassesThroughLoadingToThePage)
     const QPoint barCentre = bar->mapTo(app.get(), bar->rect().center());
     EXPECT_NEAR(barCentre.x(), 640, 2);
     EXPECT_NEAR(barCentre.y(), 360, 8);
-    expectOneView(*testing::gateOf(app.get()));
+    expectOneView(*testkit::gateOf(app.get()));
 
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    EXPECT_EQ(testing::gatePage(app.get())->objectName(), QStringLiteral("testPage"));
+    EXPECT_EQ(testkit::gatePage(app.get())->objectName(), QStringLiteral("testPage"));
     EXPECT_EQ(pagesMade, 1);
-    expectOneView(*testing::gateOf(app.get()));
+    expectOneView(*testkit::gateOf(app.get()));
     EXPECT_TRUE(QFile::exists(databaseFile()));
     const auto& open = std::get<DatabaseOpen>(app->state().session().state().value());
     EXPECT_FALSE(open.encrypted);
@@ -135,8 +137,8 @@ TEST_F(GateTest, PageSitsBelowTheAverageFormatScope)
 {
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    EXPECT_EQ(AverageFormatScope::of(testing::gatePage(app.get())), app->findChild<AverageFormatScope*>());
-    EXPECT_EQ(app->findChild<AverageFormatScope*>()->content(), testing::gateOf(app.get()));
+    EXPECT_EQ(AverageFormatScope::of(testkit::gatePage(app.get())), app->findChild<AverageFormatScope*>());
+    EXPECT_EQ(app->findChild<AverageFormatScope*>()->content(), testkit::gateOf(app.get()));
 }
 
 TEST_F(GateTest, DefaultPageIsShownWithoutAFactory)
@@ -144,8 +146,8 @@ TEST_F(GateTest, DefaultPageIsShownWithoutAFactory)
     auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
     RootWidget app(std::move(state));
     ASSERT_TRUE(waitUntil([&] { return shows(app, DatabaseGate::View::page); }));
-    ASSERT_NE(testing::gatePage(&app), nullptr);
-    EXPECT_EQ(testing::gatePage(&app)->objectName(), QStringLiteral("plainPage"));
+    ASSERT_NE(testkit::gatePage(&app), nullptr);
+    EXPECT_EQ(testkit::gatePage(&app)->objectName(), QStringLiteral("plainPage"));
 }
 
 TEST_F(GateTest, CorruptFilesShowTheError)
@@ -173,17 +175,17 @@ TEST_F(GateTest, CorruptFilesShowTheError)
 
         auto app = makeApp();
         ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
-        ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::error);
+        ASSERT_EQ(testkit::gateView(app.get()), DatabaseGate::View::error);
         const QString error = app->state().session().state().errorMessage();
         EXPECT_FALSE(error.isEmpty());
-        auto* text = testing::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
+        auto* text = testkit::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
         ASSERT_NE(text, nullptr);
         EXPECT_EQ(text->text(),
             QStringLiteral("Die Daten konnten nicht geöffnet werden: Die Daten sind beschädigt und können nicht "
                            "gelesen werden. Bitte eine Sicherung importieren."));
         EXPECT_TRUE(text->isVisible());
         EXPECT_EQ(pagesMade, 0);
-        expectOneView(*testing::gateOf(app.get()));
+        expectOneView(*testkit::gateOf(app.get()));
     }
 }
 
@@ -195,8 +197,8 @@ TEST_F(GateTest, UnreadableDataDirectoryShowsTheWholeError)
     writeFile(blocked.dataDirectory, "kein Verzeichnis");
     auto app = makeApp(blocked);
     ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
-    ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::error);
-    auto* text = testing::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
+    ASSERT_EQ(testkit::gateView(app.get()), DatabaseGate::View::error);
+    auto* text = testkit::gateOf(app.get())->findChild<QLabel*>(QStringLiteral("errorText"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(),
         QStringLiteral("Die Daten konnten nicht geöffnet werden: Beim Lesen oder Schreiben der Daten ist etwas "
@@ -218,25 +220,25 @@ TEST_F(GateTest, EncryptedFileShowsTheUnlockScreenUntilTheRightPassword)
     makeEncryptedDatabase(databaseFile(), QStringLiteral("geheim"));
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return !shows(*app, DatabaseGate::View::loading); }));
-    ASSERT_EQ(testing::gateView(app.get()), DatabaseGate::View::locked);
-    UnlockScreen* screen = testing::gateUnlockScreen(app.get());
+    ASSERT_EQ(testkit::gateView(app.get()), DatabaseGate::View::locked);
+    UnlockScreen* screen = testkit::gateUnlockScreen(app.get());
     ASSERT_NE(screen, nullptr);
-    expectOneView(*testing::gateOf(app.get()));
+    expectOneView(*testkit::gateOf(app.get()));
     EXPECT_EQ(pagesMade, 0);
 
     // A wrong password keeps the screen (the same one, showing the error).
-    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("falsch"));
-    QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
+    QTest::keyClicks(testkit::child<QLineEdit>(screen, "passwordField"), QStringLiteral("falsch"));
+    QTest::keyClick(testkit::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
     ASSERT_TRUE(waitUntil([&] { return !screen->isBusy(); }));
-    EXPECT_EQ(testing::gateUnlockScreen(app.get()), screen);
+    EXPECT_EQ(testkit::gateUnlockScreen(app.get()), screen);
     EXPECT_TRUE(screen->isWrongPassword());
 
     QPointer<UnlockScreen> unlock(screen);
-    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("geheim"));
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::keyClicks(testkit::child<QLineEdit>(screen, "passwordField"), QStringLiteral("geheim"));
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 1);
-    expectOneView(*testing::gateOf(app.get()));
+    expectOneView(*testkit::gateOf(app.get()));
     EXPECT_TRUE(unlock.isNull());
     EXPECT_TRUE(std::get<DatabaseOpen>(app->state().session().state().value()).encrypted);
 }
@@ -246,19 +248,19 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
     auto app = makeApp();
     DatabaseSession& session = app->state().session();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    QPointer<QWidget> firstPage = testing::gatePage(app.get());
+    QPointer<QWidget> firstPage = testkit::gatePage(app.get());
 
     // A password change keeps the database object, and so the page.
     await(session.changePassword(QStringLiteral("neu")));
-    EXPECT_EQ(testing::gatePage(app.get()), firstPage.data());
+    EXPECT_EQ(testkit::gatePage(app.get()), firstPage.data());
     await(session.changePassword(std::nullopt));
-    EXPECT_EQ(testing::gatePage(app.get()), firstPage.data());
+    EXPECT_EQ(testkit::gatePage(app.get()), firstPage.data());
     EXPECT_EQ(pagesMade, 1);
 
     // Installing data that is not encrypted: loading, then a new page.
     auto replaced = session.replaceData([](const AppPaths&) {});
-    EXPECT_EQ(testing::gateView(app.get()), DatabaseGate::View::loading);
-    expectOneView(*testing::gateOf(app.get()));
+    EXPECT_EQ(testkit::gateView(app.get()), DatabaseGate::View::loading);
+    expectOneView(*testkit::gateOf(app.get()));
     EXPECT_TRUE(firstPage.isNull());
     await(replaced);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
@@ -272,15 +274,15 @@ TEST_F(GateTest, ReplacedDataGoesThroughLoadingAndIsRebuilt)
         if (!QFile::copy(encrypted, target.databaseFile()))
             throw std::runtime_error("copy failed");
     });
-    EXPECT_EQ(testing::gateView(app.get()), DatabaseGate::View::loading);
-    EXPECT_NE(testing::gateOf(app.get())->findChild<QProgressBar*>(QStringLiteral("loadingBar")), nullptr);
+    EXPECT_EQ(testkit::gateView(app.get()), DatabaseGate::View::loading);
+    EXPECT_NE(testkit::gateOf(app.get())->findChild<QProgressBar*>(QStringLiteral("loadingBar")), nullptr);
     await(replaced);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::locked); }));
-    expectOneView(*testing::gateOf(app.get()));
+    expectOneView(*testkit::gateOf(app.get()));
 
-    UnlockScreen* screen = testing::gateUnlockScreen(app.get());
-    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("pw"));
-    QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Enter);
+    UnlockScreen* screen = testkit::gateUnlockScreen(app.get());
+    QTest::keyClicks(testkit::child<QLineEdit>(screen, "passwordField"), QStringLiteral("pw"));
+    QTest::keyClick(testkit::child<QLineEdit>(screen, "passwordField"), Qt::Key_Enter);
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_EQ(pagesMade, 3);
 }
@@ -310,7 +312,7 @@ TEST_F(GateTest, ErrorAndUnlockScreensOfferTheDataAnImportPutAside)
         auto app = makeApp(dataPaths);
         const auto view = locked ? DatabaseGate::View::locked : DatabaseGate::View::error;
         ASSERT_TRUE(waitUntil([&] { return shows(*app, view); }));
-        DatabaseGate* gate = testing::gateOf(app.get());
+        DatabaseGate* gate = testkit::gateOf(app.get());
         QPushButton* restore = nullptr;
         ASSERT_TRUE(waitUntil([&] {
             restore = gate->findChild<QPushButton*>(QStringLiteral("restoreOfferedButton"));
@@ -318,14 +320,14 @@ TEST_F(GateTest, ErrorAndUnlockScreensOfferTheDataAnImportPutAside)
         }));
         EXPECT_TRUE(restore->accessibleName().startsWith(QStringLiteral("Daten vom ")));
         restore->click();
-        auto* question = testing::shownDialog<ConfirmDialog>(app.get());
+        auto* question = testkit::shownDialog<ConfirmDialog>(app.get());
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->title(), QStringLiteral("Daten wiederherstellen?"));
-        testing::child<QPushButton>(question, "confirmButton")->click();
+        testkit::child<QPushButton>(question, "confirmButton")->click();
         ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
         const auto database = app->state().session().database();
         ASSERT_NE(database, nullptr);
-        EXPECT_EQ(test_env::scalar(*database, "SELECT count(*) FROM school_classes WHERE name = '7b'"), 1);
+        EXPECT_EQ(testkit::scalar(*database, "SELECT count(*) FROM school_classes WHERE name = '7b'"), 1);
         // What was shown instead is kept in turn.
         EXPECT_EQ(listReplacedData(dataPaths).size(), 1);
     }
@@ -347,25 +349,25 @@ TEST_F(GateTest, APasswordChangeCutShortIsUndoneAndSaidSo)
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
     EXPECT_TRUE(waitUntil([&] {
-        return testing::toastTexts(app.get()).contains(
+        return testkit::toastTexts(app.get()).contains(
             QStringLiteral("Das Passwort wurde nicht festgelegt: Der Vorgang wurde unterbrochen. Die Daten "
                            "sind weiterhin nicht verschlüsselt."));
     }));
-    EXPECT_EQ(test_env::scalar(*app->state().session().database(), "SELECT count(*) FROM school_classes"), 1);
+    EXPECT_EQ(testkit::scalar(*app->state().session().database(), "SELECT count(*) FROM school_classes"), 1);
 }
 
 TEST_F(GateTest, NewPageFactoryRebuildsTheOpenPage)
 {
     auto app = makeApp();
     ASSERT_TRUE(waitUntil([&] { return shows(*app, DatabaseGate::View::page); }));
-    QPointer<QWidget> before = testing::gatePage(app.get());
+    QPointer<QWidget> before = testkit::gatePage(app.get());
     app->setPageFactory([] {
         auto* shell = new QWidget;
         shell->setObjectName(QStringLiteral("shell"));
         return shell;
     });
-    EXPECT_EQ(testing::gatePage(app.get())->objectName(), QStringLiteral("shell"));
-    expectOneView(*testing::gateOf(app.get()));
+    EXPECT_EQ(testkit::gatePage(app.get())->objectName(), QStringLiteral("shell"));
+    expectOneView(*testkit::gateOf(app.get()));
     EXPECT_TRUE(before.isNull());
 }
 

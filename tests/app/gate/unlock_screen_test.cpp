@@ -24,9 +24,11 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // The data directory holds a database encrypted with `password`; the
 // session has found it locked.
-class UnlockScreenTest : public ::testing::Test {
+class UnlockScreenTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -38,7 +40,7 @@ protected:
     {
         makeEncryptedDatabase(paths.databaseFile(), password, [&extraSql](Services& services) {
             if (!extraSql.empty())
-                test_env::exec(*services.database, extraSql);
+                testkit::exec(*services.database, extraSql);
         });
 
         session = std::make_unique<DatabaseSession>(paths);
@@ -67,11 +69,11 @@ protected:
 
     static void type(UnlockScreen& screen, const QString& text)
     {
-        QTest::keyClicks(testing::child<QLineEdit>(&screen, "passwordField"), text);
+        QTest::keyClicks(testkit::child<QLineEdit>(&screen, "passwordField"), text);
     }
     static void pressEnter(UnlockScreen& screen)
     {
-        QTest::keyClick(testing::child<QLineEdit>(&screen, "passwordField"), Qt::Key_Return);
+        QTest::keyClick(testkit::child<QLineEdit>(&screen, "passwordField"), Qt::Key_Return);
     }
     static void waitForResult(UnlockScreen& screen)
     {
@@ -107,17 +109,17 @@ TEST_F(UnlockScreenTest, ShowsItsCardAndFocusesTheHiddenField)
         (QStringList {QStringLiteral("Kladdora ist gesperrt"),
             QStringLiteral("Die Daten sind mit einem Passwort verschlüsselt.")}));
 
-    QLineEdit* field = testing::child<QLineEdit>(screen, "passwordField");
+    QLineEdit* field = testkit::child<QLineEdit>(screen, "passwordField");
     EXPECT_TRUE(field->hasFocus());
     EXPECT_EQ(field->placeholderText(), QStringLiteral("Passwort"));
     EXPECT_EQ(field->echoMode(), QLineEdit::Password);
     EXPECT_EQ(field->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, field), 0x2022);
 
-    QPushButton* button = testing::child<QPushButton>(screen, "unlockButton");
+    QPushButton* button = testkit::child<QPushButton>(screen, "unlockButton");
     EXPECT_EQ(button->text(), QStringLiteral("Entsperren"));
     EXPECT_FALSE(button->icon().isNull());
     EXPECT_TRUE(button->isEnabled());
-    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
     EXPECT_FALSE(screen->isWrongPassword());
     EXPECT_FALSE(screen->isBusy());
 }
@@ -131,15 +133,15 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
 
     // While the attempt runs the button is disabled.
     EXPECT_TRUE(screen->isBusy());
-    EXPECT_FALSE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    EXPECT_FALSE(testkit::child<QPushButton>(screen, "unlockButton")->isEnabled());
     waitForResult(*screen);
 
     EXPECT_EQ(tried, QStringList {QStringLiteral("falsch")});
     EXPECT_FALSE(await(lastAttempt));
     EXPECT_TRUE(screen->isWrongPassword());
-    EXPECT_TRUE(testing::child<QLineEdit>(screen, "passwordField")->text().isEmpty());
-    EXPECT_TRUE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
-    QLabel* line = testing::child<QLabel>(screen, "unlockError");
+    EXPECT_TRUE(testkit::child<QLineEdit>(screen, "passwordField")->text().isEmpty());
+    EXPECT_TRUE(testkit::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    QLabel* line = testkit::child<QLabel>(screen, "unlockError");
     EXPECT_TRUE(line->isVisible());
     EXPECT_EQ(line->text(), QStringLiteral("Falsches Passwort."));
     line->ensurePolished();
@@ -149,12 +151,12 @@ TEST_F(UnlockScreenTest, WrongPasswordShowsTheLineAndEmptiesTheField)
 
     // Retrying needs no wait; the right password opens and clears the flag.
     type(*screen, QStringLiteral("geheim"));
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     EXPECT_TRUE(await(lastAttempt));
     EXPECT_TRUE(isOpen());
     EXPECT_FALSE(screen->isWrongPassword());
-    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
     EXPECT_EQ(tried, (QStringList {QStringLiteral("falsch"), QStringLiteral("geheim")}));
 }
 
@@ -179,12 +181,12 @@ TEST_F(UnlockScreenTest, EmptyPasswordIsSubmittedAndWrong)
 {
     lockWith(QStringLiteral("geheim"));
     auto screen = makeScreen();
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     ASSERT_EQ(tried.size(), 1);
     EXPECT_TRUE(tried.front().isEmpty());
     EXPECT_TRUE(screen->isWrongPassword());
-    EXPECT_TRUE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
 }
 
 TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
@@ -194,7 +196,7 @@ TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
     type(*screen, QStringLiteral("falsch"));
     pressEnter(*screen);
     pressEnter(*screen);
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     screen->submit();
     EXPECT_EQ(tried.size(), 1);
     waitForResult(*screen);
@@ -203,7 +205,7 @@ TEST_F(UnlockScreenTest, SubmittingTwiceQuicklyUnlocksOnce)
     // Once the answer is there the next submit goes through again.
     type(*screen, QStringLiteral("geheim"));
     pressEnter(*screen);
-    QTest::mouseClick(testing::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QPushButton>(screen, "unlockButton"), Qt::LeftButton);
     waitForResult(*screen);
     EXPECT_EQ(tried.size(), 2);
     EXPECT_TRUE(isOpen());
@@ -229,22 +231,22 @@ TEST_F(UnlockScreenTest, OtherFailuresAreShownAndTheButtonComesBack)
     }
     ASSERT_FALSE(error.isEmpty());
     EXPECT_FALSE(screen->isWrongPassword());
-    EXPECT_TRUE(testing::child<QPushButton>(screen, "unlockButton")->isEnabled());
-    EXPECT_TRUE(testing::child<QLabel>(screen, "unlockError")->isVisible());
+    EXPECT_TRUE(testkit::child<QPushButton>(screen, "unlockButton")->isEnabled());
+    EXPECT_TRUE(testkit::child<QLabel>(screen, "unlockError")->isVisible());
     // The German sentence; the engine's words (`error`) go to the log only.
-    EXPECT_EQ(testing::child<QLabel>(screen, "unlockError")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(screen, "unlockError")->text(),
         QStringLiteral("Die Daten konnten nicht geöffnet werden: Der Vorgang konnte nicht abgeschlossen werden. "
                        "Bitte erneut versuchen."));
-    EXPECT_FALSE(testing::child<QLabel>(screen, "unlockError")->text().contains(error));
-    EXPECT_EQ(testing::child<QLineEdit>(screen, "passwordField")->text(), QStringLiteral("geheim"));
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "unlockError")->text().contains(error));
+    EXPECT_EQ(testkit::child<QLineEdit>(screen, "passwordField")->text(), QStringLiteral("geheim"));
     EXPECT_TRUE(std::holds_alternative<DatabaseLocked>(session->state().value()));
 
     // A wrong password afterwards shows the wrong-password line instead.
-    testing::child<QLineEdit>(screen, "passwordField")->clear();
+    testkit::child<QLineEdit>(screen, "passwordField")->clear();
     type(*screen, QStringLiteral("falsch"));
     pressEnter(*screen);
     waitForResult(*screen);
-    EXPECT_EQ(testing::child<QLabel>(screen, "unlockError")->text(), QStringLiteral("Falsches Passwort."));
+    EXPECT_EQ(testkit::child<QLabel>(screen, "unlockError")->text(), QStringLiteral("Falsches Passwort."));
 }
 
 TEST_F(UnlockScreenTest, ScreenGoneBeforeTheAnswerIsLeftAlone)

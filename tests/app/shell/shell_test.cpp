@@ -40,9 +40,11 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 // The real root with the shell installed, over a temporary data directory
 // and preferences file.
-class ShellTest : public ::testing::Test {
+class ShellTest : public testing::Test {
 protected:
     QString prefsFile() const { return dir.file(QStringLiteral("prefs.ini")); }
 
@@ -58,7 +60,7 @@ protected:
         launch();
         ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
         ASSERT_TRUE(waitUntil([&] {
-            return testing::child<AsyncView>(sidebar(), "sidebarClassView")->state() == AsyncView::State::data;
+            return testkit::child<AsyncView>(sidebar(), "sidebarClassView")->state() == AsyncView::State::data;
         }));
     }
 
@@ -74,16 +76,16 @@ protected:
         app->show();
     }
 
-    AppShell* shell() const { return app ? qobject_cast<AppShell*>(testing::gatePage(app.get())) : nullptr; }
-    Sidebar* sidebar() const { return testing::child<Sidebar>(shell(), "sidebar"); }
+    AppShell* shell() const { return app ? qobject_cast<AppShell*>(testkit::gatePage(app.get())) : nullptr; }
+    Sidebar* sidebar() const { return testkit::child<Sidebar>(shell(), "sidebar"); }
     // The entries of the classes, top to bottom.
     QList<NavItem*> classItems() const
     {
-        return testing::shownTopToBottom<NavItem>(sidebar(), QStringLiteral("classItem"));
+        return testkit::shownTopToBottom<NavItem>(sidebar(), QStringLiteral("classItem"));
     }
     Router& router() const { return shell()->router(); }
     SidebarLayoutNotifier& layout() const { return shell()->sidebarLayout(); }
-    int panelWidth() const { return testing::child<QWidget>(shell(), "sidebarPanel")->width(); }
+    int panelWidth() const { return testkit::child<QWidget>(shell(), "sidebarPanel")->width(); }
     // Waits until the layout has given the sidebar panel `width`.
     bool showsPanelWidth(int width) const
     {
@@ -128,7 +130,7 @@ protected:
     // button held during moves, as a real drag delivers them.
     void mouse(QEvent::Type type, int globalX, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
-        SidebarResizeHandle* handle = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle");
+        SidebarResizeHandle* handle = testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle");
         const QPoint local(handle->width() / 2, 100);
         const QPoint global(globalX, handle->mapToGlobal(local).y());
         QMouseEvent event(type, QPointF(local), QPointF(global), button, buttons, Qt::NoModifier);
@@ -137,7 +139,7 @@ protected:
     void drag(int dx)
     {
         const int x
-            = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
+            = testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
         mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
         // Several steps: the width follows every movement.
         for (int step = 1; step <= 4; ++step)
@@ -156,22 +158,22 @@ TEST_F(ShellTest, FirstStartShowsTheExpandedSidebarAndTheStartScreen)
     EXPECT_EQ(router().location(), QStringLiteral("/"));
     EXPECT_FALSE(layout().layout().collapsed);
     EXPECT_TRUE(showsPanelWidth(260)) << panelWidth();
-    EXPECT_TRUE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
-    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
-    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
-    EXPECT_TRUE(testing::child<QPushButton>(sidebar(), "newClassButton")->isVisible());
-    EXPECT_FALSE(testing::child<IconAction>(sidebar(), "newClassIconButton")->isVisible());
+    EXPECT_TRUE(testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(sidebar(), "productName")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(sidebar(), "classesHeading")->isVisible());
+    EXPECT_TRUE(testkit::child<QPushButton>(sidebar(), "newClassButton")->isVisible());
+    EXPECT_FALSE(testkit::child<IconAction>(sidebar(), "newClassIconButton")->isVisible());
 
-    auto* startScreen = qobject_cast<StartScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* startScreen = qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(startScreen, nullptr);
     // The list has loaded and is empty.
-    EXPECT_TRUE(waitUntil([&] { return testing::child<QLabel>(startScreen, "noClassesLine")->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return testkit::child<QLabel>(startScreen, "noClassesLine")->isVisible(); }));
     EXPECT_EQ(
-        testing::child<QLabel>(startScreen, "noClassesLine")->text(), QStringLiteral("Noch keine Klassen vorhanden."));
-    EXPECT_TRUE(testing::child<QLabel>(startScreen, "startHint")->isVisible());
+        testkit::child<QLabel>(startScreen, "noClassesLine")->text(), QStringLiteral("Noch keine Klassen vorhanden."));
+    EXPECT_TRUE(testkit::child<QLabel>(startScreen, "startHint")->isVisible());
 
     createClass(QStringLiteral("7b"), 2024);
-    EXPECT_TRUE(waitUntil([&] { return !testing::child<QLabel>(startScreen, "noClassesLine")->isVisible(); }));
+    EXPECT_TRUE(waitUntil([&] { return !testkit::child<QLabel>(startScreen, "noClassesLine")->isVisible(); }));
     EXPECT_TRUE(savedKeys.isEmpty()); // reading the layout writes nothing
 }
 
@@ -183,14 +185,14 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
     makeEncryptedDatabase(AppPaths {data}.databaseFile(), QStringLiteral("geheim"),
         [](Services& services) { await(services.classRepository->create(QStringLiteral("7b"), 2024)); });
     launch();
-    ASSERT_TRUE(waitUntil([&] { return testing::gateView(app.get()) == DatabaseGate::View::locked; }));
-    UnlockScreen* screen = testing::gateUnlockScreen(app.get());
-    QTest::keyClicks(testing::child<QLineEdit>(screen, "passwordField"), QStringLiteral("geheim"));
-    QTest::keyClick(testing::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return testkit::gateView(app.get()) == DatabaseGate::View::locked; }));
+    UnlockScreen* screen = testkit::gateUnlockScreen(app.get());
+    QTest::keyClicks(testkit::child<QLineEdit>(screen, "passwordField"), QStringLiteral("geheim"));
+    QTest::keyClick(testkit::child<QLineEdit>(screen, "passwordField"), Qt::Key_Return);
 
     ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
     EXPECT_EQ(router().location(), QStringLiteral("/"));
-    EXPECT_NE(qobject_cast<StartScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage()), nullptr);
+    EXPECT_NE(qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage()), nullptr);
     EXPECT_TRUE(showsClasses(1));
     EXPECT_TRUE(showsPanelWidth(260)) << panelWidth();
 }
@@ -255,14 +257,14 @@ TEST_F(ShellTest, DraggingStopsAtTheLimitsAndStoresTheWidthOnceAtTheEnd)
     EXPECT_TRUE(showsPanelWidth(325)) << panelWidth();
     EXPECT_EQ(storedWidth(), 325);
     EXPECT_EQ(widthSaves(), 4);
-    const auto* handle = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle");
+    const auto* handle = testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle");
     EXPECT_TRUE(waitUntil([&] { return handle->geometry().right() + 1 == 325; })) << handle->geometry().right();
     const QRect strip = handle->geometry();
     EXPECT_EQ(strip.width(), 6);
     EXPECT_EQ(strip.height(), shell()->height());
 
     // A click without movement is no drag and stores nothing.
-    const int x = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
+    const int x = testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
     mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
     EXPECT_EQ(widthSaves(), 4);
@@ -279,7 +281,7 @@ TEST_F(ShellTest, DoubleClickResetsTheWidthAndStoresIt)
     start();
     EXPECT_TRUE(showsPanelWidth(380)) << panelWidth();
 
-    const int x = testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
+    const int x = testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->mapToGlobal(QPoint(3, 0)).x();
     mouse(QEvent::MouseButtonPress, x, Qt::LeftButton, Qt::LeftButton);
     mouse(QEvent::MouseButtonRelease, x, Qt::LeftButton, Qt::NoButton);
     mouse(QEvent::MouseButtonDblClick, x, Qt::LeftButton, Qt::LeftButton);
@@ -300,20 +302,20 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
     createClass(QStringLiteral("e\u0301tude"), 2025);
     ASSERT_TRUE(showsClasses(3));
 
-    testing::child<IconAction>(sidebar(), "collapseSidebar")->click();
+    testkit::child<IconAction>(sidebar(), "collapseSidebar")->click();
     EXPECT_TRUE(layout().layout().collapsed);
     EXPECT_EQ(app->state().preferences()->getBool(QStringLiteral("sidebar.collapsed"), false), true);
     EXPECT_TRUE(showsPanelWidth(60)) << panelWidth();
-    EXPECT_FALSE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
-    EXPECT_FALSE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
-    EXPECT_FALSE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
-    EXPECT_FALSE(testing::child<IconAction>(sidebar(), "collapseSidebar")->isVisible());
-    EXPECT_TRUE(testing::child<IconAction>(sidebar(), "expandSidebar")->isVisible());
-    EXPECT_FALSE(testing::child<QPushButton>(sidebar(), "newClassButton")->isVisible());
-    EXPECT_TRUE(testing::child<IconAction>(sidebar(), "newClassIconButton")->isVisible());
-    EXPECT_EQ(testing::child<IconAction>(sidebar(), "newClassIconButton")->toolTip(), QStringLiteral("Neue Klasse"));
+    EXPECT_FALSE(testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(sidebar(), "classesHeading")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(sidebar(), "productName")->isVisible());
+    EXPECT_FALSE(testkit::child<IconAction>(sidebar(), "collapseSidebar")->isVisible());
+    EXPECT_TRUE(testkit::child<IconAction>(sidebar(), "expandSidebar")->isVisible());
+    EXPECT_FALSE(testkit::child<QPushButton>(sidebar(), "newClassButton")->isVisible());
+    EXPECT_TRUE(testkit::child<IconAction>(sidebar(), "newClassIconButton")->isVisible());
+    EXPECT_EQ(testkit::child<IconAction>(sidebar(), "newClassIconButton")->toolTip(), QStringLiteral("Neue Klasse"));
     EXPECT_EQ(
-        testing::child<IconAction>(sidebar(), "expandSidebar")->toolTip(), QStringLiteral("Seitenleiste ausklappen"));
+        testkit::child<IconAction>(sidebar(), "expandSidebar")->toolTip(), QStringLiteral("Seitenleiste ausklappen"));
 
     const struct {
         QString name;
@@ -333,7 +335,7 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
         EXPECT_EQ(item->accessibleName(), c.name);
     }
     // Entries with an icon show only the icon; their tooltip is the label.
-    EXPECT_EQ(testing::child<NavItem>(sidebar(), "settingsItem")->toolTip(), QStringLiteral("Einstellungen"));
+    EXPECT_EQ(testkit::child<NavItem>(sidebar(), "settingsItem")->toolTip(), QStringLiteral("Einstellungen"));
 
     // A class added while collapsed comes collapsed.
     createClass(QStringLiteral("5a"), 2025);
@@ -341,11 +343,11 @@ TEST_F(ShellTest, CollapsedSidebarShowsShortLabelsWithSchoolYearTooltips)
     EXPECT_TRUE(classItem(QStringLiteral("5a"))->isCollapsed());
 
     // Expanding brings back the previous width, the heading and the strip.
-    testing::child<IconAction>(sidebar(), "expandSidebar")->click();
+    testkit::child<IconAction>(sidebar(), "expandSidebar")->click();
     EXPECT_TRUE(showsPanelWidth(300)) << panelWidth();
-    EXPECT_TRUE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
-    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "classesHeading")->isVisible());
-    EXPECT_TRUE(testing::child<QLabel>(sidebar(), "productName")->isVisible());
+    EXPECT_TRUE(testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(sidebar(), "classesHeading")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(sidebar(), "productName")->isVisible());
     EXPECT_FALSE(classItem(QStringLiteral("7b"))->isCollapsed());
     EXPECT_EQ(classItem(QStringLiteral("7b"))->detail(), QStringLiteral("24/25"));
     EXPECT_EQ(app->state().preferences()->getBool(QStringLiteral("sidebar.collapsed"), true), false);
@@ -357,7 +359,7 @@ TEST_F(ShellTest, CollapsedFormIsReadFromThePreferences)
     storePreference(QStringLiteral("sidebar.collapsed"), true);
     start();
     EXPECT_TRUE(showsPanelWidth(60)) << panelWidth();
-    EXPECT_FALSE(testing::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
+    EXPECT_FALSE(testkit::child<SidebarResizeHandle>(shell(), "sidebarResizeHandle")->isVisible());
 }
 
 TEST_F(ShellTest, LocationMarksTheSelectedEntry)
@@ -384,9 +386,9 @@ TEST_F(ShellTest, LocationMarksTheSelectedEntry)
         router().go(c.location);
         EXPECT_EQ(itemA->isSelected(), c.a) << qPrintable(c.location);
         EXPECT_EQ(itemB->isSelected(), c.b) << qPrintable(c.location);
-        EXPECT_EQ(testing::child<NavItem>(sidebar(), "deletedClassesItem")->isSelected(), c.deleted)
+        EXPECT_EQ(testkit::child<NavItem>(sidebar(), "deletedClassesItem")->isSelected(), c.deleted)
             << qPrintable(c.location);
-        EXPECT_EQ(testing::child<NavItem>(sidebar(), "settingsItem")->isSelected(), c.settings)
+        EXPECT_EQ(testkit::child<NavItem>(sidebar(), "settingsItem")->isSelected(), c.settings)
             << qPrintable(c.location);
     }
 
@@ -413,11 +415,11 @@ TEST_F(ShellTest, LocationMarksTheSelectedEntry)
     EXPECT_EQ(router().location(), Routes::schoolClass(b));
     QTest::mouseClick(itemB, Qt::LeftButton);
     EXPECT_TRUE(itemB->isSelected());
-    QTest::mouseClick(testing::child<NavItem>(sidebar(), "settingsItem"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<NavItem>(sidebar(), "settingsItem"), Qt::LeftButton);
     EXPECT_EQ(router().location(), QStringLiteral("/settings"));
-    QTest::mouseClick(testing::child<NavItem>(sidebar(), "deletedClassesItem"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<NavItem>(sidebar(), "deletedClassesItem"), Qt::LeftButton);
     EXPECT_EQ(router().location(), QStringLiteral("/deleted-classes"));
-    QTest::mouseClick(testing::child<QLabel>(sidebar(), "productName"), Qt::LeftButton);
+    QTest::mouseClick(testkit::child<QLabel>(sidebar(), "productName"), Qt::LeftButton);
     EXPECT_EQ(router().location(), QStringLiteral("/"));
 }
 
@@ -449,12 +451,12 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
     createClass(QStringLiteral("5a"), 2023);
     ASSERT_TRUE(showsClasses(1));
 
-    testing::child<QPushButton>(sidebar(), "newClassButton")->click();
+    testkit::child<QPushButton>(sidebar(), "newClassButton")->click();
     ClassDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) && dialog->isVisible(); }));
     EXPECT_EQ(dialog->mode(), ClassDialog::Mode::newClass);
-    QTest::keyClicks(testing::child<QLineEdit>(dialog, "className"), QStringLiteral("  9d "));
-    QTest::keyClick(testing::child<QLineEdit>(dialog, "className"), Qt::Key_Return);
+    QTest::keyClicks(testkit::child<QLineEdit>(dialog, "className"), QStringLiteral("  9d "));
+    QTest::keyClick(testkit::child<QLineEdit>(dialog, "className"), Qt::Key_Return);
 
     ASSERT_TRUE(showsClasses(2));
     NavItem* item = classItem(QStringLiteral("9d"));
@@ -464,7 +466,7 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
     EXPECT_EQ(router().location(), Routes::schoolClass(*id));
     EXPECT_TRUE(waitUntil([&] { return item->isSelected(); }));
 
-    auto* page = qobject_cast<ClassScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* page = qobject_cast<ClassScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->classId(), *id);
     EXPECT_TRUE(waitUntil([&] { return classTitle(page) == QStringLiteral("9d"); }));
@@ -480,22 +482,22 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
 TEST_F(ShellTest, CollapsedNewClassButtonAndStartScreenOpenTheDialogToo)
 {
     start();
-    auto* startScreen = qobject_cast<StartScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* startScreen = qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(startScreen, nullptr);
-    testing::child<QPushButton>(startScreen, "startNewClassButton")->click();
+    testkit::child<QPushButton>(startScreen, "startNewClassButton")->click();
     ClassDialog* dialog = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) != nullptr; }));
-    QTest::keyClicks(testing::child<QLineEdit>(dialog, "className"), QStringLiteral("6e"));
-    testing::child<QPushButton>(dialog, "confirmButton")->click();
+    QTest::keyClicks(testkit::child<QLineEdit>(dialog, "className"), QStringLiteral("6e"));
+    testkit::child<QPushButton>(dialog, "confirmButton")->click();
     ASSERT_TRUE(showsClasses(1));
     ASSERT_TRUE(waitUntil([&] { return router().location() != QStringLiteral("/"); }));
 
-    testing::child<IconAction>(sidebar(), "collapseSidebar")->click();
-    testing::child<IconAction>(sidebar(), "newClassIconButton")->click();
+    testkit::child<IconAction>(sidebar(), "collapseSidebar")->click();
+    testkit::child<IconAction>(sidebar(), "newClassIconButton")->click();
     ASSERT_TRUE(waitUntil([&] { return (dialog = app->findChild<ClassDialog*>()) != nullptr; }));
     // Cancelled: nothing is created and the location stays.
     const QString location = router().location();
-    testing::child<QPushButton>(dialog, "cancelButton")->click();
+    testkit::child<QPushButton>(dialog, "cancelButton")->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(app->findChild<ClassDialog*>(), nullptr);
     EXPECT_EQ(router().location(), location);
@@ -507,14 +509,14 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     start();
     const std::int64_t id = createClass(QStringLiteral("7b"), 2024);
     router().go(Routes::schoolClass(id));
-    auto* classPage = qobject_cast<ClassScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* classPage = qobject_cast<ClassScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
     ASSERT_NE(classPage, nullptr);
     EXPECT_TRUE(waitUntil([&] { return classTitle(classPage) == QStringLiteral("7b"); }));
-    EXPECT_EQ(testing::child<ScreenScaffold>(classPage, "classPage")->subtitle(), QStringLiteral("Schuljahr 24/25"));
+    EXPECT_EQ(testkit::child<ScreenScaffold>(classPage, "classPage")->subtitle(), QStringLiteral("Schuljahr 24/25"));
 
     // A class that does not exist.
     router().go(Routes::schoolClass(id + 100));
-    EXPECT_EQ(testing::child<RouterView>(shell(), "routerView")->currentPage(), classPage);
+    EXPECT_EQ(testkit::child<RouterView>(shell(), "routerView")->currentPage(), classPage);
     EXPECT_TRUE(
         waitUntil([&] { return classTitle(classPage) == QStringLiteral("Diese Klasse existiert nicht mehr."); }));
 
@@ -529,7 +531,7 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     for (const auto& c : cases) {
         router().go(c.location);
         // The page is a scaffold, or holds one.
-        QWidget* current = testing::child<RouterView>(shell(), "routerView")->currentPage();
+        QWidget* current = testkit::child<RouterView>(shell(), "routerView")->currentPage();
         auto* page = qobject_cast<ScreenScaffold*>(current);
         if (!page && current)
             page = current->findChild<ScreenScaffold*>();

@@ -37,6 +37,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 QDateTime at(int y, int m, int d, int h, int min)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min));
@@ -58,11 +60,11 @@ CheckpointInfo info(const QString& kindName, std::optional<QString> label)
 
 QString titleOf(const CheckpointTile* tile)
 {
-    return testing::child<QLabel>(tile, "checkpointTitle")->text();
+    return testkit::child<QLabel>(tile, "checkpointTitle")->text();
 }
 QString kindOf(const CheckpointTile* tile)
 {
-    return testing::child<QLabel>(tile, "checkpointKind")->text();
+    return testkit::child<QLabel>(tile, "checkpointKind")->text();
 }
 
 TEST(CheckpointTileTest, SecondLineIsTheKindAndTheLabelIfAny)
@@ -93,13 +95,13 @@ TEST(CheckpointTileTest, SecondLineIsTheKindAndTheLabelIfAny)
 TEST(CheckpointTileTest, GivenTitleAndDeleteButtonAreOptional)
 {
     CheckpointTile withDelete(info(QStringLiteral("manual"), std::nullopt), std::nullopt, true);
-    auto* remove = testing::child<QPushButton>(&withDelete, "deleteButton");
+    auto* remove = testkit::child<QPushButton>(&withDelete, "deleteButton");
     // Icon only: named for assistive tools and explained by a tooltip.
     EXPECT_TRUE(remove->text().isEmpty());
     EXPECT_FALSE(remove->icon().isNull());
     EXPECT_EQ(remove->accessibleName(), QStringLiteral("Sicherungspunkt 03.02.2025, 14:05 löschen"));
     EXPECT_EQ(remove->toolTip(), QStringLiteral("Sicherungspunkt 03.02.2025, 14:05 löschen"));
-    EXPECT_EQ(testing::child<QPushButton>(&withDelete, "restoreButton")->text(), QStringLiteral("Wiederherstellen"));
+    EXPECT_EQ(testkit::child<QPushButton>(&withDelete, "restoreButton")->text(), QStringLiteral("Wiederherstellen"));
 
     CheckpointTile titled(info(QStringLiteral("beforeDelete"), std::nullopt), QStringLiteral("7b (24/25)"), false);
     EXPECT_EQ(titleOf(&titled), QStringLiteral("7b (24/25)"));
@@ -108,7 +110,7 @@ TEST(CheckpointTileTest, GivenTitleAndDeleteButtonAreOptional)
 }
 
 // The real root with the shell over a temporary data directory.
-class CheckpointScreensTest : public ::testing::Test {
+class CheckpointScreensTest : public testing::Test {
 protected:
     // Starts the program; `fill` first writes to the data as an earlier run
     // of the program would have.
@@ -164,7 +166,7 @@ protected:
     }
 
     // The tiles shown, top to bottom (not those on their way out).
-    static QList<CheckpointTile*> tiles(QWidget* screen) { return testing::shownTopToBottom<CheckpointTile>(screen); }
+    static QList<CheckpointTile*> tiles(QWidget* screen) { return testkit::shownTopToBottom<CheckpointTile>(screen); }
     static QStringList kindLines(QWidget* screen)
     {
         QStringList lines;
@@ -180,20 +182,20 @@ protected:
     // The dialog that is open over the window, once it is there.
     template <typename Dialog> Dialog* openDialog(const char* name) const
     {
-        return testing::shownDialog<Dialog>(app(), name);
+        return testkit::shownDialog<Dialog>(app(), name);
     }
     ConfirmDialog* confirmDialog() const { return openDialog<ConfirmDialog>("confirmDialog"); }
     static QString dialogText(QWidget* dialog, const char* name)
     {
-        return testing::child<QLabel>(dialog, name)->text();
+        return testkit::child<QLabel>(dialog, name)->text();
     }
 
     bool showsToast(const QString& text) const
     {
-        return waitUntil([&] { return testing::toastTexts(app()).contains(text); });
+        return waitUntil([&] { return testkit::toastTexts(app()).contains(text); });
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
 };
 
 TEST_F(CheckpointScreensTest, ListsTheClassNewestFirstUnderTheNote)
@@ -204,13 +206,13 @@ TEST_F(CheckpointScreensTest, ListsTheClassNewestFirstUnderTheNote)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(screen->title(), QStringLiteral("Sicherungspunkte"));
     EXPECT_TRUE(waitUntil([&] { return screen->subtitle() == QStringLiteral("7b"); }));
-    EXPECT_EQ(testing::child<QPushButton>(screen, "classButton")->text(), QStringLiteral("7b"));
-    EXPECT_EQ(testing::child<QPushButton>(screen, "createCheckpointButton")->text(),
+    EXPECT_EQ(testkit::child<QPushButton>(screen, "classButton")->text(), QStringLiteral("7b"));
+    EXPECT_EQ(testkit::child<QPushButton>(screen, "createCheckpointButton")->text(),
         QStringLiteral("Sicherungspunkt erstellen"));
-    EXPECT_EQ(testing::child<QLabel>(screen, "automaticNote")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(screen, "automaticNote")->text(),
         QStringLiteral("Vor der ersten Änderung pro Sitzung wird automatisch ein Sicherungspunkt angelegt."));
-    EXPECT_TRUE(testing::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
-    EXPECT_EQ(testing::child<QLabel>(screen, "emptyText")->text(), QStringLiteral("Noch keine Sicherungspunkte."));
+    EXPECT_TRUE(testkit::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
+    EXPECT_EQ(testkit::child<QLabel>(screen, "emptyText")->text(), QStringLiteral("Noch keine Sicherungspunkte."));
 
     // The first change of the class in this run stores a session-start
     // checkpoint; a manual one follows.
@@ -227,14 +229,14 @@ TEST_F(CheckpointScreensTest, ListsTheClassNewestFirstUnderTheNote)
     }));
     EXPECT_EQ(kindLines(screen),
         (QStringList {QStringLiteral("Manuell · Vor den Zeugnissen"), QStringLiteral("Sitzungsbeginn")}));
-    EXPECT_FALSE(testing::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
     EXPECT_EQ(screen->subtitle(), QStringLiteral("7c"));
-    EXPECT_EQ(testing::child<QPushButton>(screen, "classButton")->text(), QStringLiteral("7c"));
+    EXPECT_EQ(testkit::child<QPushButton>(screen, "classButton")->text(), QStringLiteral("7c"));
     for (CheckpointTile* tile : tiles(screen))
         EXPECT_NE(tile->findChild<QPushButton*>(QStringLiteral("deleteButton")), nullptr);
 
     // The class button goes to the class.
-    testing::child<QPushButton>(screen, "classButton")->click();
+    testkit::child<QPushButton>(screen, "classButton")->click();
     EXPECT_EQ(router().location(), Routes::schoolClass(id));
 }
 
@@ -255,16 +257,16 @@ TEST_F(CheckpointScreensTest, CreateDialogTakesAnyTextWithEnter)
     };
     qsizetype count = 0;
     for (const auto& c : cases) {
-        testing::child<QPushButton>(screen, "createCheckpointButton")->click();
+        testkit::child<QPushButton>(screen, "createCheckpointButton")->click();
         auto* dialog = openDialog<CreateCheckpointDialog>("createCheckpointDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title(), QStringLiteral("Sicherungspunkt erstellen"));
         EXPECT_LE(dialog->width(), 420);
-        auto* input = testing::child<QLineEdit>(dialog, "checkpointLabel");
+        auto* input = testkit::child<QLineEdit>(dialog, "checkpointLabel");
         EXPECT_EQ(input->placeholderText(), QStringLiteral("Bezeichnung (optional)"));
         EXPECT_EQ(dialog->focusWidget(), input);
-        EXPECT_EQ(testing::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
-        EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
+        EXPECT_EQ(testkit::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(testkit::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
         QTest::keyClicks(input, c.typed);
         QTest::keyClick(input, Qt::Key_Return);
         EXPECT_FALSE(dialog->isVisible()) << qPrintable(c.typed);
@@ -277,12 +279,12 @@ TEST_F(CheckpointScreensTest, CreateDialogTakesAnyTextWithEnter)
 
     // Cancelled in either way: nothing is stored.
     for (const auto cancel :
-        {+[](CreateCheckpointDialog* d) { testing::child<QPushButton>(d, "cancelButton")->click(); },
+        {+[](CreateCheckpointDialog* d) { testkit::child<QPushButton>(d, "cancelButton")->click(); },
             +[](CreateCheckpointDialog* d) { QTest::keyClick(d, Qt::Key_Escape); }}) {
-        testing::child<QPushButton>(screen, "createCheckpointButton")->click();
+        testkit::child<QPushButton>(screen, "createCheckpointButton")->click();
         auto* dialog = openDialog<CreateCheckpointDialog>("createCheckpointDialog");
         ASSERT_NE(dialog, nullptr);
-        QTest::keyClicks(testing::child<QLineEdit>(dialog, "checkpointLabel"), QStringLiteral("nicht"));
+        QTest::keyClicks(testkit::child<QLineEdit>(dialog, "checkpointLabel"), QStringLiteral("nicht"));
         cancel(dialog);
         EXPECT_FALSE(dialog->isVisible());
     }
@@ -309,23 +311,23 @@ TEST_F(CheckpointScreensTest, RestoringOverTheClassKeepsItsStateAsCheckpointAndO
     ASSERT_EQ(kindOf(tile), QStringLiteral("Manuell · Anfang"));
 
     // Declined: nothing happens.
-    testing::child<QPushButton>(tile, "restoreButton")->click();
+    testkit::child<QPushButton>(tile, "restoreButton")->click();
     ConfirmDialog* question = confirmDialog();
     ASSERT_NE(question, nullptr);
-    testing::child<QPushButton>(question, "cancelButton")->click();
+    testkit::child<QPushButton>(question, "cancelButton")->click();
     QCoreApplication::processEvents();
     EXPECT_EQ(checkpointsOf(id).size(), 2);
 
     // Confirmed with Enter (the question is not destructive).
-    testing::child<QPushButton>(tile, "restoreButton")->click();
+    testkit::child<QPushButton>(tile, "restoreButton")->click();
     question = confirmDialog();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), QStringLiteral("Sicherungspunkt wiederherstellen?"));
     EXPECT_EQ(dialogText(question, "confirmDescription"),
         QStringLiteral("Die Klasse wird auf den Stand vom 03.02.2025, 14:05 zurückgesetzt. Der aktuelle Stand wird "
                        "vorher als Sicherungspunkt gespeichert."));
-    EXPECT_EQ(testing::child<QPushButton>(question, "confirmButton")->text(), QStringLiteral("Wiederherstellen"));
-    EXPECT_TRUE(testing::child<QPushButton>(question, "confirmButton")->isDefault());
+    EXPECT_EQ(testkit::child<QPushButton>(question, "confirmButton")->text(), QStringLiteral("Wiederherstellen"));
+    EXPECT_TRUE(testkit::child<QPushButton>(question, "confirmButton")->isDefault());
     QTest::keyClick(question, Qt::Key_Return);
 
     ASSERT_TRUE(waitUntil([&] { return router().location() == Routes::schoolClass(id); }));
@@ -359,28 +361,28 @@ TEST_F(CheckpointScreensTest, DeletingAsksDestructivelyAndTheListFollows)
     ASSERT_EQ(kindOf(doomed), QStringLiteral("Manuell · eins"));
 
     // Enter out of habit cancels a destructive question.
-    testing::child<QPushButton>(doomed, "deleteButton")->click();
+    testkit::child<QPushButton>(doomed, "deleteButton")->click();
     ConfirmDialog* question = confirmDialog();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), QStringLiteral("Sicherungspunkt löschen?"));
     EXPECT_EQ(dialogText(question, "confirmDescription"),
         QStringLiteral("Der Sicherungspunkt vom 03.02.2025, 14:05 wird endgültig gelöscht."));
-    EXPECT_EQ(testing::child<QPushButton>(question, "confirmButton")->text(), QStringLiteral("Löschen"));
-    EXPECT_TRUE(testing::child<QPushButton>(question, "cancelButton")->isDefault());
+    EXPECT_EQ(testkit::child<QPushButton>(question, "confirmButton")->text(), QStringLiteral("Löschen"));
+    EXPECT_TRUE(testkit::child<QPushButton>(question, "cancelButton")->isDefault());
     QTest::keyClick(question, Qt::Key_Return);
     EXPECT_FALSE(question->isVisible());
     QCoreApplication::processEvents();
     EXPECT_EQ(checkpointsOf(id).size(), 2);
 
-    testing::child<QPushButton>(doomed, "deleteButton")->click();
+    testkit::child<QPushButton>(doomed, "deleteButton")->click();
     question = confirmDialog();
     ASSERT_NE(question, nullptr);
-    testing::child<QPushButton>(question, "confirmButton")->click();
+    testkit::child<QPushButton>(question, "confirmButton")->click();
     ASSERT_TRUE(showsTiles(screen, 1));
     EXPECT_EQ(kindLines(screen), QStringList {QStringLiteral("Manuell · zwei")});
     // The other tile stayed as it was; no notice for a delete.
     EXPECT_EQ(tiles(screen)[0], kept.data());
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
     EXPECT_EQ(checkpointsOf(id).size(), 1);
 }
 
@@ -395,13 +397,13 @@ TEST_F(CheckpointScreensTest, NewCheckpointsKeepTilesFocusAndScrollPosition)
     ASSERT_TRUE(showsTiles(screen, 14));
 
     // The list is longer than the page, once the layout has placed the tiles.
-    QScrollBar* bar = testing::child<QScrollArea>(screen, "checkpointScroll")->verticalScrollBar();
+    QScrollBar* bar = testkit::child<QScrollArea>(screen, "checkpointScroll")->verticalScrollBar();
     ASSERT_TRUE(waitUntil([&] { return bar->maximum() > 100; })) << bar->maximum();
     bar->setValue(100);
     QList<QPointer<CheckpointTile>> before;
     for (CheckpointTile* tile : tiles(screen))
         before.append(tile);
-    QPushButton* focused = testing::child<QPushButton>(before[5].data(), "restoreButton");
+    QPushButton* focused = testkit::child<QPushButton>(before[5].data(), "restoreButton");
     focused->setFocus(Qt::TabFocusReason);
     ASSERT_EQ(app()->focusWidget(), focused);
 
@@ -419,8 +421,8 @@ TEST_F(CheckpointScreensTest, NewCheckpointsKeepTilesFocusAndScrollPosition)
     // Tab goes from top to bottom, the new tile first.
     QList<QWidget*> buttons;
     for (CheckpointTile* tile : tiles(screen)) {
-        buttons << testing::child<QPushButton>(tile, "restoreButton");
-        buttons << testing::child<QPushButton>(tile, "deleteButton");
+        buttons << testkit::child<QPushButton>(tile, "restoreButton");
+        buttons << testkit::child<QPushButton>(tile, "deleteButton");
     }
     const auto nextTabStop = [](QWidget* from) {
         QWidget* next = from->nextInFocusChain();
@@ -448,7 +450,7 @@ TEST_F(CheckpointScreensTest, FollowsTheRouteToAnotherClass)
     EXPECT_TRUE(waitUntil([&] { return screen->subtitle() == QStringLiteral("8a"); }));
     ASSERT_TRUE(showsTiles(screen, 1));
     EXPECT_EQ(kindLines(screen), QStringList {QStringLiteral("Manuell · von 8a")});
-    testing::child<QPushButton>(screen, "classButton")->click();
+    testkit::child<QPushButton>(screen, "classButton")->click();
     EXPECT_EQ(router().location(), Routes::schoolClass(b));
 }
 
@@ -462,8 +464,8 @@ TEST_F(CheckpointScreensTest, DeletedClassIsListedByItsDeletionAndComesBack)
     EXPECT_EQ(screen->title(), QStringLiteral("Gelöschte Klassen"));
     EXPECT_TRUE(screen->subtitle().isEmpty());
     EXPECT_TRUE(screen->actions().isEmpty());
-    EXPECT_TRUE(testing::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
-    EXPECT_EQ(testing::child<QLabel>(screen, "emptyText")->text(), QStringLiteral("Keine gelöschten Klassen."));
+    EXPECT_TRUE(testkit::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
+    EXPECT_EQ(testkit::child<QLabel>(screen, "emptyText")->text(), QStringLiteral("Keine gelöschten Klassen."));
 
     await(services().classRepository->remove(gone));
     ASSERT_TRUE(showsTiles(screen, 1));
@@ -476,11 +478,11 @@ TEST_F(CheckpointScreensTest, DeletedClassIsListedByItsDeletionAndComesBack)
     EXPECT_EQ(kindOf(tile), QStringLiteral("Vor Löschen"));
     EXPECT_EQ(tile->findChild<QPushButton*>(QStringLiteral("deleteButton")), nullptr);
 
-    testing::child<QPushButton>(tile, "restoreButton")->click();
+    testkit::child<QPushButton>(tile, "restoreButton")->click();
     ConfirmDialog* question = confirmDialog();
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), QStringLiteral("Sicherungspunkt wiederherstellen?"));
-    testing::child<QPushButton>(question, "confirmButton")->click();
+    testkit::child<QPushButton>(question, "confirmButton")->click();
 
     ASSERT_TRUE(waitUntil([&] { return router().location() == Routes::schoolClass(gone); }));
     EXPECT_TRUE(showsToast(QStringLiteral("Sicherungspunkt wiederhergestellt")));
@@ -491,7 +493,7 @@ TEST_F(CheckpointScreensTest, DeletedClassIsListedByItsDeletionAndComesBack)
     screen = open<DeletedClassesScreen>(Routes::deletedClasses());
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(showsTiles(screen, 0));
-    EXPECT_TRUE(testing::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
+    EXPECT_TRUE(testkit::child<QLabel>(screen, "emptyText")->isVisibleTo(screen));
 }
 
 TEST_F(CheckpointScreensTest, ListThatFailsToLoadShowsTheErrorInItsPlace)
@@ -502,7 +504,7 @@ TEST_F(CheckpointScreensTest, ListThatFailsToLoadShowsTheErrorInItsPlace)
     auto* screen = open<CheckpointScreen>(Routes::checkpoints(id));
     ASSERT_NE(screen, nullptr);
     ASSERT_TRUE(showsTiles(screen, 1));
-    auto* view = testing::child<AsyncView>(screen, "checkpointView");
+    auto* view = testkit::child<AsyncView>(screen, "checkpointView");
 
     // The table goes missing: the list's query fails, and recovers when it
     // is back.
@@ -512,7 +514,7 @@ TEST_F(CheckpointScreensTest, ListThatFailsToLoadShowsTheErrorInItsPlace)
             ctx.markChanged(QStringLiteral("checkpoints"));
         }));
     };
-    testing::LogCapture log;
+    testkit::LogCapture log;
     moveTable("ALTER TABLE checkpoints RENAME TO parked");
     ASSERT_TRUE(waitUntil([&] { return view->state() == AsyncView::State::error; }));
     EXPECT_EQ(
@@ -543,36 +545,36 @@ TEST_F(CheckpointScreensTest, FailedWritesShowTheErrorAndGoNowhere)
     } cases[] = {
         {"create", "BEFORE INSERT ON checkpoints",
             [&] {
-                testing::child<QPushButton>(screen, "createCheckpointButton")->click();
+                testkit::child<QPushButton>(screen, "createCheckpointButton")->click();
                 auto* dialog = openDialog<CreateCheckpointDialog>("createCheckpointDialog");
                 ASSERT_NE(dialog, nullptr);
-                testing::child<QPushButton>(dialog, "confirmButton")->click();
+                testkit::child<QPushButton>(dialog, "confirmButton")->click();
             }},
         {"restore", "BEFORE DELETE ON school_classes",
             [&] {
-                testing::child<QPushButton>(tiles(screen)[0], "restoreButton")->click();
+                testkit::child<QPushButton>(tiles(screen)[0], "restoreButton")->click();
                 ConfirmDialog* question = confirmDialog();
                 ASSERT_NE(question, nullptr);
-                testing::child<QPushButton>(question, "confirmButton")->click();
+                testkit::child<QPushButton>(question, "confirmButton")->click();
             }},
         {"delete", "BEFORE DELETE ON checkpoints",
             [&] {
-                testing::child<QPushButton>(tiles(screen)[0], "deleteButton")->click();
+                testkit::child<QPushButton>(tiles(screen)[0], "deleteButton")->click();
                 ConfirmDialog* question = confirmDialog();
                 ASSERT_NE(question, nullptr);
-                testing::child<QPushButton>(question, "confirmButton")->click();
+                testkit::child<QPushButton>(question, "confirmButton")->click();
             }},
     };
     for (const auto& c : cases) {
-        const qsizetype shown = testing::toasts(app()).size();
-        test_env::injectFault(database(), c.fault);
+        const qsizetype shown = testkit::toasts(app()).size();
+        testkit::injectFault(database(), c.fault);
         c.act();
-        ASSERT_TRUE(waitUntil([&] { return testing::toasts(app()).size() > shown; })) << c.name;
-        Toast* notice = testing::toasts(app()).last();
+        ASSERT_TRUE(waitUntil([&] { return testkit::toasts(app()).size() > shown; })) << c.name;
+        Toast* notice = testkit::toasts(app()).last();
         EXPECT_TRUE(notice->isError()) << c.name;
         EXPECT_EQ(
             notice->text(), QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen."));
-        test_env::clearFault(database());
+        testkit::clearFault(database());
         // Whatever the failed write would have done next has had its turn.
         QCoreApplication::processEvents();
         EXPECT_EQ(router().location(), Routes::checkpoints(id)) << c.name;

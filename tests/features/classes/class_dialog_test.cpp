@@ -28,6 +28,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 QList<int> years(int from, int to)
 {
     QList<int> list;
@@ -50,7 +52,7 @@ SchoolClass storedClass(const QString& name, int startYear, const QDate& secondH
 std::optional<ClassFormResult> confirmWithEnter(ClassDialog& dialog)
 {
     dialog.show();
-    QTest::keyClick(testing::child<QLineEdit>(&dialog, "className"), Qt::Key_Return);
+    QTest::keyClick(testkit::child<QLineEdit>(&dialog, "className"), Qt::Key_Return);
     return dialog.formResult();
 }
 
@@ -83,19 +85,19 @@ TEST(ClassDialogTest, NewClassOffersTheYearsAroundTheDefault)
         ClassDialog dialog(c.today);
         EXPECT_EQ(dialog.mode(), ClassDialog::Mode::newClass);
         EXPECT_EQ(dialog.title(), QStringLiteral("Neue Klasse"));
-        EXPECT_EQ(testing::child<QPushButton>(&dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
-        EXPECT_EQ(testing::child<QPushButton>(&dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
+        EXPECT_EQ(testkit::child<QPushButton>(&dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
+        EXPECT_EQ(testkit::child<QPushButton>(&dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
         EXPECT_EQ(dialog.selectedYear(), c.selected);
         EXPECT_EQ(dialog.yearOptions(), c.options);
-        EXPECT_EQ(testing::child<QLineEdit>(&dialog, "className")->text(), QString());
-        EXPECT_EQ(testing::child<QLineEdit>(&dialog, "className")->placeholderText(), QStringLiteral("z. B. 7b"));
+        EXPECT_EQ(testkit::child<QLineEdit>(&dialog, "className")->text(), QString());
+        EXPECT_EQ(testkit::child<QLineEdit>(&dialog, "className")->placeholderText(), QStringLiteral("z. B. 7b"));
         EXPECT_EQ(dialog.findChild<QDateEdit*>(QStringLiteral("secondHalfStart")), nullptr);
         EXPECT_FALSE(dialog.selectedSecondHalfStart().isValid());
     }
     // Options show as school years, the selected one too.
     ClassDialog dialog(QDate(2025, 8, 1));
-    EXPECT_EQ(testing::child<QComboBox>(&dialog, "schoolYear")->itemText(0), QStringLiteral("24/25"));
-    EXPECT_EQ(testing::child<QComboBox>(&dialog, "schoolYear")->currentText(), QStringLiteral("25/26"));
+    EXPECT_EQ(testkit::child<QComboBox>(&dialog, "schoolYear")->itemText(0), QStringLiteral("24/25"));
+    EXPECT_EQ(testkit::child<QComboBox>(&dialog, "schoolYear")->currentText(), QStringLiteral("25/26"));
     EXPECT_LE(dialog.width(), 420);
 }
 
@@ -107,11 +109,11 @@ TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
     EXPECT_EQ(edit.yearOptions(), (QList<int> {2019, 2024, 2025, 2026, 2027}));
     EXPECT_EQ(edit.selectedYear(), 2019);
     EXPECT_EQ(edit.title(), QStringLiteral("Klasse bearbeiten"));
-    EXPECT_EQ(testing::child<QPushButton>(&edit, "confirmButton")->text(), QStringLiteral("Speichern"));
-    EXPECT_EQ(testing::child<QLineEdit>(&edit, "className")->text(), QStringLiteral("10c"));
-    ASSERT_NE(testing::child<QDateEdit>(&edit, "secondHalfStart"), nullptr);
-    EXPECT_EQ(testing::child<QDateEdit>(&edit, "secondHalfStart")->date(), QDate(2020, 2, 3));
-    EXPECT_EQ(testing::child<QDateEdit>(&edit, "secondHalfStart")->text(), QStringLiteral("03.02.2020"));
+    EXPECT_EQ(testkit::child<QPushButton>(&edit, "confirmButton")->text(), QStringLiteral("Speichern"));
+    EXPECT_EQ(testkit::child<QLineEdit>(&edit, "className")->text(), QStringLiteral("10c"));
+    ASSERT_NE(testkit::child<QDateEdit>(&edit, "secondHalfStart"), nullptr);
+    EXPECT_EQ(testkit::child<QDateEdit>(&edit, "secondHalfStart")->date(), QDate(2020, 2, 3));
+    EXPECT_EQ(testkit::child<QDateEdit>(&edit, "secondHalfStart")->text(), QStringLiteral("03.02.2020"));
 
     // Copying a class of 2026 on a day whose default is 2024: 2027 is added
     // once, after the window 2023..2026.
@@ -120,8 +122,8 @@ TEST(ClassDialogTest, EditAndCopyOfferTheirOwnYears)
     EXPECT_EQ(copy.yearOptions(), years(2023, 2027));
     EXPECT_EQ(copy.selectedYear(), 2027);
     EXPECT_EQ(copy.title(), QStringLiteral("„7b“ für das nächste Schuljahr kopieren"));
-    EXPECT_EQ(testing::child<QPushButton>(&copy, "confirmButton")->text(), QStringLiteral("Anlegen"));
-    EXPECT_EQ(testing::child<QLineEdit>(&copy, "className")->text(), QStringLiteral("7b"));
+    EXPECT_EQ(testkit::child<QPushButton>(&copy, "confirmButton")->text(), QStringLiteral("Anlegen"));
+    EXPECT_EQ(testkit::child<QLineEdit>(&copy, "className")->text(), QStringLiteral("7b"));
     EXPECT_EQ(copy.findChild<QDateEdit*>(QStringLiteral("secondHalfStart")), nullptr);
 
     // A copy whose year lies inside the window repeats nothing.
@@ -136,20 +138,20 @@ TEST(ClassDialogTest, BlankNameShowsTheErrorAndKeepsTheDialogOpen)
     ClassDialog dialog(QDate(2025, 8, 1));
     dialog.show();
     // The name field takes the focus (it has it as soon as the window is active).
-    EXPECT_EQ(dialog.focusWidget(), testing::child<QLineEdit>(&dialog, "className"));
+    EXPECT_EQ(dialog.focusWidget(), testkit::child<QLineEdit>(&dialog, "className"));
     EXPECT_FALSE(dialog.showsEmptyNameError());
 
-    QTest::keyClicks(testing::child<QLineEdit>(&dialog, "className"), QStringLiteral("   "));
-    QTest::keyClick(testing::child<QLineEdit>(&dialog, "className"), Qt::Key_Return);
+    QTest::keyClicks(testkit::child<QLineEdit>(&dialog, "className"), QStringLiteral("   "));
+    QTest::keyClick(testkit::child<QLineEdit>(&dialog, "className"), Qt::Key_Return);
     EXPECT_TRUE(dialog.isVisible());
     EXPECT_FALSE(dialog.formResult().has_value());
     EXPECT_TRUE(dialog.showsEmptyNameError());
-    EXPECT_EQ(testing::child<QLabel>(&dialog, "classNameError")->text(), QStringLiteral("Bitte einen Namen eingeben."));
+    EXPECT_EQ(testkit::child<QLabel>(&dialog, "classNameError")->text(), QStringLiteral("Bitte einen Namen eingeben."));
 
     // Typing does not clear the error; a valid name closes the dialog.
-    testing::child<QLineEdit>(&dialog, "className")->setText(QStringLiteral("  7b  "));
+    testkit::child<QLineEdit>(&dialog, "className")->setText(QStringLiteral("  7b  "));
     EXPECT_TRUE(dialog.showsEmptyNameError());
-    testing::child<QPushButton>(&dialog, "confirmButton")->click();
+    testkit::child<QPushButton>(&dialog, "confirmButton")->click();
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     ASSERT_TRUE(dialog.formResult().has_value());
@@ -159,13 +161,13 @@ TEST(ClassDialogTest, BlankNameShowsTheErrorAndKeepsTheDialogOpen)
 TEST(ClassDialogTest, NewClassAndCopyAnswerTheDefaultSecondHalfStart)
 {
     ClassDialog created(QDate(2025, 8, 1));
-    testing::child<QLineEdit>(&created, "className")->setText(QStringLiteral("5a"));
+    testkit::child<QLineEdit>(&created, "className")->setText(QStringLiteral("5a"));
     created.selectYear(2026);
     EXPECT_EQ(confirmWithEnter(created), (ClassFormResult {QStringLiteral("5a"), 2026, QDate(2027, 2, 1)}));
 
     ClassDialog copy(
         ClassDialog::Mode::copy, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 3, 3)), QDate(2025, 8, 1));
-    testing::child<QLineEdit>(&copy, "className")->setText(QStringLiteral("8b"));
+    testkit::child<QLineEdit>(&copy, "className")->setText(QStringLiteral("8b"));
     EXPECT_EQ(confirmWithEnter(copy), (ClassFormResult {QStringLiteral("8b"), 2025, QDate(2026, 2, 1)}));
 }
 
@@ -175,26 +177,26 @@ TEST(ClassDialogTest, SecondHalfStartFollowsTheYearWhenEditing)
         ClassDialog::Mode::edit, storedClass(QStringLiteral("7b"), 2024, QDate(2025, 1, 27)), QDate(2025, 3, 1));
 
     dialog.selectYear(2025);
-    EXPECT_EQ(testing::child<QDateEdit>(&dialog, "secondHalfStart")->date(), QDate(2026, 2, 1));
+    EXPECT_EQ(testkit::child<QDateEdit>(&dialog, "secondHalfStart")->date(), QDate(2026, 2, 1));
     EXPECT_EQ(dialog.selectedSecondHalfStart(), QDate(2026, 2, 1));
 
     // Back to the class's own year: its stored day again.
     dialog.selectYear(2024);
-    EXPECT_EQ(testing::child<QDateEdit>(&dialog, "secondHalfStart")->date(), QDate(2025, 1, 27));
+    EXPECT_EQ(testkit::child<QDateEdit>(&dialog, "secondHalfStart")->date(), QDate(2025, 1, 27));
 
     // A day picked by hand gives way to the year as well.
-    testing::child<QDateEdit>(&dialog, "secondHalfStart")->setDate(QDate(2025, 2, 10));
+    testkit::child<QDateEdit>(&dialog, "secondHalfStart")->setDate(QDate(2025, 2, 10));
     EXPECT_EQ(dialog.selectedSecondHalfStart(), QDate(2025, 2, 10));
     dialog.selectYear(2026);
     EXPECT_EQ(dialog.selectedSecondHalfStart(), QDate(2027, 2, 1));
 
     // A picked day is what is answered.
-    testing::child<QDateEdit>(&dialog, "secondHalfStart")->setDate(QDate(2027, 1, 25));
+    testkit::child<QDateEdit>(&dialog, "secondHalfStart")->setDate(QDate(2027, 1, 25));
     EXPECT_EQ(confirmWithEnter(dialog), (ClassFormResult {QStringLiteral("7b"), 2026, QDate(2027, 1, 25)}));
 }
 
 // The flows against a real database, started from a page of the shell.
-class ClassFlowTest : public ::testing::Test {
+class ClassFlowTest : public testing::Test {
 protected:
     AppState& state() const { return app.state(); }
     Router& router() const { return app.router(); }
@@ -207,7 +209,7 @@ protected:
             state().data().services().database->run([](SqlContext& ctx) { return ClassRepository::readAll(ctx); }));
     }
 
-    testing::RunningApp app;
+    testkit::RunningApp app;
 };
 
 TEST_F(ClassFlowTest, EditSavesNameYearAndSecondHalfStartWithoutNavigating)
@@ -217,10 +219,10 @@ TEST_F(ClassFlowTest, EditSavesNameYearAndSecondHalfStartWithoutNavigating)
     const SchoolClass before = allClasses().front();
 
     ClassDialog* dialog = editClass(page(), state(), before, QDate(2025, 3, 1));
-    testing::child<QLineEdit>(dialog, "className")->setText(QStringLiteral(" 7c "));
+    testkit::child<QLineEdit>(dialog, "className")->setText(QStringLiteral(" 7c "));
     dialog->selectYear(2025);
-    testing::child<QDateEdit>(dialog, "secondHalfStart")->setDate(QDate(2026, 1, 30));
-    testing::child<QPushButton>(dialog, "confirmButton")->click();
+    testkit::child<QDateEdit>(dialog, "secondHalfStart")->setDate(QDate(2026, 1, 30));
+    testkit::child<QPushButton>(dialog, "confirmButton")->click();
 
     ASSERT_TRUE(waitUntil([&] { return allClasses().front().name == QStringLiteral("7c"); }));
     const SchoolClass after = allClasses().front();
@@ -237,8 +239,8 @@ TEST_F(ClassFlowTest, DuplicateTellsSoAndGoesToTheCopy)
 
     ClassDialog* dialog = duplicateClass(page(), state(), router(), allClasses().front(), QDate(2025, 3, 1));
     EXPECT_EQ(dialog->selectedYear(), 2025);
-    testing::child<QLineEdit>(dialog, "className")->setText(QStringLiteral("8b"));
-    QTest::keyClick(testing::child<QLineEdit>(dialog, "className"), Qt::Key_Return);
+    testkit::child<QLineEdit>(dialog, "className")->setText(QStringLiteral("8b"));
+    QTest::keyClick(testkit::child<QLineEdit>(dialog, "className"), Qt::Key_Return);
 
     ASSERT_TRUE(waitUntil([&] { return router().location() != Routes::schoolClass(id); }));
     const auto copyId = classIdFromPath(router().location());
@@ -265,7 +267,7 @@ TEST_F(ClassFlowTest, FailedWriteShowsTheErrorAndStaysWhereItIs)
     missing.id = id + 50; // no such class
 
     ClassDialog* dialog = duplicateClass(page(), state(), router(), missing, QDate(2025, 3, 1));
-    testing::child<QPushButton>(dialog, "confirmButton")->click();
+    testkit::child<QPushButton>(dialog, "confirmButton")->click();
 
     ToastHost* host = nullptr;
     ASSERT_TRUE(waitUntil([&] { return (host = ToastHost::find(app.shell())) && !host->toasts().isEmpty(); }));
@@ -282,7 +284,7 @@ TEST_F(ClassFlowTest, FlowStopsQuietlyWhenTheCallingScreenIsGone)
     router().go(QStringLiteral("/settings"));
     QPointer<QWidget> settings = page();
     QPointer<ClassDialog> dialog = createClass(settings, state(), router());
-    testing::child<QLineEdit>(dialog, "className")->setText(QStringLiteral("7b"));
+    testkit::child<QLineEdit>(dialog, "className")->setText(QStringLiteral("7b"));
     router().go(QStringLiteral("/deleted-classes"));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(settings);

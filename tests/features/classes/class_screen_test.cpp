@@ -23,9 +23,11 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
 
-class ClassScreenTest : public ::testing::Test {
+using testkit::child;
+
+class ClassScreenTest : public testing::Test {
 protected:
     std::int64_t createClass(const QString& name, int startYear = 2024)
     {
@@ -82,7 +84,7 @@ protected:
         return true;
     }
 
-    testing::RunningApp app;
+    testkit::RunningApp app;
 };
 
 TEST_F(ClassScreenTest, HeaderActionsAndTabs)
@@ -152,7 +154,7 @@ TEST_F(ClassScreenTest, DeleteAsksThenGoesToTheStartAndListsTheClassAsDeleted)
                        "Klassen“ wiederhergestellt werden.")));
 
     ASSERT_TRUE(waitUntil([&] { return app.router().location() == Routes::start(); }));
-    EXPECT_TRUE(testing::toastTexts(app.root.get()).contains(QStringLiteral("Klasse „5a“ gelöscht")));
+    EXPECT_TRUE(testkit::toastTexts(app.root.get()).contains(QStringLiteral("Klasse „5a“ gelöscht")));
     const auto deleted = deletedClasses();
     ASSERT_EQ(deleted.size(), 1);
     EXPECT_EQ(deleted.front().className, QStringLiteral("5a"));
@@ -165,7 +167,7 @@ TEST_F(ClassScreenTest, ADeletedClassComesBackFromItsNotice)
     addStudent(id, QStringLiteral("Lea"), QStringLiteral("Adler"));
     addSubject(id, QStringLiteral("Mathe"));
     await(app.services().checkpointRepository->createManual(id, QStringLiteral("Vorher")));
-    const QStringList before = test_env::dumpTables(*app.services().database);
+    const QStringList before = testkit::dumpTables(*app.services().database);
     ClassScreen* screen = openClass(id);
     ASSERT_NE(screen, nullptr);
     child<QPushButton>(screen, "deleteClassButton")->click();
@@ -178,17 +180,17 @@ TEST_F(ClassScreenTest, ADeletedClassComesBackFromItsNotice)
     // The class screen is gone by now; the notice lives on the window.
     Toast* notice = nullptr;
     ASSERT_TRUE(waitUntil([&] {
-        for (Toast* toast : testing::toasts(app.root.get()))
+        for (Toast* toast : testkit::toasts(app.root.get()))
             if (toast->text() == QStringLiteral("Klasse „5a“ gelöscht") && toast->hasAction())
                 notice = toast;
         return notice != nullptr;
     }));
     child<QPushButton>(notice, "toastAction")->click();
     EXPECT_TRUE(
-        waitUntil([&] { return testing::toastTexts(app.root.get()).contains(QStringLiteral("Wiederhergestellt")); }));
+        waitUntil([&] { return testkit::toastTexts(app.root.get()).contains(QStringLiteral("Wiederhergestellt")); }));
     EXPECT_TRUE(deletedClasses().isEmpty());
     // Its rows and checkpoints as before; only the used checkpoint id stays used.
-    QStringList after = test_env::dumpTables(*app.services().database);
+    QStringList after = testkit::dumpTables(*app.services().database);
     const auto sequence
         = [](const QString& row) { return row.startsWith(QStringLiteral("sqlite_sequence|checkpoints")); };
     after.removeIf(sequence);

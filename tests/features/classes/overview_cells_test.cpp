@@ -51,9 +51,9 @@ bool hasColor(const QImage& image, int top, int bottom, const QColor& color)
     return false;
 }
 
-class OverviewCellsTest : public ::testing::Test {
+class OverviewCellsTest : public testing::Test {
 protected:
-    testing::OverviewClass school;
+    testkit::OverviewClass school;
 };
 
 TEST_F(OverviewCellsTest, GradeColourShowsWhereTheGradeComesFromAndTheAverageIsMuted)

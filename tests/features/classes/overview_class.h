@@ -11,7 +11,7 @@
 
 #include <optional>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 class OverviewClass {
 public:
@@ -65,10 +65,10 @@ public:
 
     GradebookPtr gradebook() { return Gradebook::build(env.capture(classId)); }
 
-    test_env::ClassDataEnv env;
+    testkit::ClassDataEnv env;
     std::int64_t classId = 0;
     QHash<std::int64_t, std::int64_t> tracks; // by subject
     int exams = 0;
 };
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

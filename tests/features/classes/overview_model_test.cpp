@@ -15,8 +15,10 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 using Origin = OverviewModel::GradeOrigin;
-using testing::OverviewClass;
+using testkit::OverviewClass;
 
 const QDate kOctober(2024, 10, 1); // counts for both terms
 const QDate kMarch(2025, 3, 3); // counts for the whole year only
@@ -111,7 +113,7 @@ struct TestedModel {
     QAbstractItemModelTester tester;
 };
 
-class OverviewModelTest : public ::testing::Test {
+class OverviewModelTest : public testing::Test {
 protected:
     OverviewClass school;
 };

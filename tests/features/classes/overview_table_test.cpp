@@ -28,11 +28,13 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 // A class of 20 students and 12 subjects in a real database file, shown in
 // an overview table that is too small for it both ways, between two inputs.
-class OverviewTableTest : public ::testing::Test {
+class OverviewTableTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -45,7 +47,7 @@ protected:
         size.checkpoints = 0;
         fixture = ClassFixtureBuilder(env.writer, env.checkpoints).build(size);
 
-        window = testing::makeWindow();
+        window = testkit::makeWindow();
         window->resize(900, 500);
         auto* layout = new QVBoxLayout(window.get());
         before = new QLineEdit(window.get());
@@ -90,7 +92,7 @@ protected:
         return model->index(row, 0).data(OverviewModel::StudentIdRole).value<qint64>();
     }
 
-    test_env::ClassDataEnv env;
+    testkit::ClassDataEnv env;
     ClassFixture fixture;
     std::unique_ptr<QWidget> window;
     QLineEdit* before = nullptr;

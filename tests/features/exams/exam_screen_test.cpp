@@ -37,16 +37,18 @@
 namespace kladdora {
 namespace {
 
-using test_env::day;
-using test_env::exec;
-using test_env::scalar;
+using namespace kladdora::testkit;
+
+using testkit::day;
+using testkit::exec;
+using testkit::scalar;
 
 const QList<double> standard {0.92, 0.81, 0.67, 0.5, 0.3};
 
 // The real program on a class "7a" with five students (in name order Arndt,
 // Bode, Cakir, Dietz, Ernst), one subject with one track and two exams: "1"
 // graded directly and "2" in points out of 20 with the standard key.
-class ExamScreenTest : public ::testing::Test {
+class ExamScreenTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -86,9 +88,9 @@ protected:
     // The page the screen shows now (the one before may not be deleted yet).
     static ExamPage* shownPage(ExamScreen* screen)
     {
-        return qobject_cast<ExamPage*>(testing::child<AsyncView>(screen, "examView")->content());
+        return qobject_cast<ExamPage*>(testkit::child<AsyncView>(screen, "examView")->content());
     }
-    static EntryList* list(ExamScreen* screen) { return testing::child<EntryList>(shownPage(screen), "entryList"); }
+    static EntryList* list(ExamScreen* screen) { return testkit::child<EntryList>(shownPage(screen), "entryList"); }
     EntryRow* row(ExamScreen* screen, int index) const { return list(screen)->rows().at(index); }
     ResultInput* input(ExamScreen* screen, int index) const { return row(screen, index)->input(); }
 
@@ -142,10 +144,10 @@ protected:
     }
     bool showsToast(const QString& text) const
     {
-        return waitUntil([&] { return testing::toastTexts(app()).contains(text); });
+        return waitUntil([&] { return testkit::toastTexts(app()).contains(text); });
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     std::int64_t classId = 0, subjectId = 0, directExam = 0, pointsExam = 0;
     QList<std::int64_t> students;
 };
@@ -160,20 +162,20 @@ TEST_F(ExamScreenTest, HeaderShowsExamSubjectTrackAndDate)
     auto* page = shownPage(screen);
     EXPECT_EQ(page->title(), QStringLiteral("1"));
     EXPECT_EQ(page->subtitle(), QStringLiteral("Mathe · Schriftlich · 08.10.2024"));
-    EXPECT_EQ(testing::child<QPushButton>(screen, "subjectButton")->text(), QStringLiteral("Mathe"));
-    EXPECT_TRUE(testing::child<QPushButton>(screen, "examReportButton")->isEnabled());
-    EXPECT_EQ(testing::child<ModeToggle>(screen, "modeToggle")->accessibleName(), QStringLiteral("Bewertung"));
+    EXPECT_EQ(testkit::child<QPushButton>(screen, "subjectButton")->text(), QStringLiteral("Mathe"));
+    EXPECT_TRUE(testkit::child<QPushButton>(screen, "examReportButton")->isEnabled());
+    EXPECT_EQ(testkit::child<ModeToggle>(screen, "modeToggle")->accessibleName(), QStringLiteral("Bewertung"));
     EXPECT_EQ(list(screen)->rows().size(), 5);
     EXPECT_EQ(input(screen, 0)->placeholderText(), QStringLiteral("z. B. 2-"));
     EXPECT_TRUE(input(screen, 0)->suffix().isEmpty());
-    EXPECT_FALSE(testing::child<QLabel>(screen, "participantsHidden")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(screen, "participantsHidden")->isVisible());
 
     ExamScreen* points = open(pointsExam);
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(input(points, 0)->placeholderText(), QStringLiteral("–"));
     EXPECT_EQ(input(points, 0)->suffix(), QStringLiteral("/ 20"));
 
-    testing::child<QPushButton>(shownPage(points), "subjectButton")->click();
+    testkit::child<QPushButton>(shownPage(points), "subjectButton")->click();
     EXPECT_EQ(running->router().location(), Routes::subject(classId, subjectId));
 }
 
@@ -255,7 +257,7 @@ TEST_F(ExamScreenTest, PointTextsAreAcceptedOrRefusedAndGradedByTheKey)
         if (c.points) {
             EXPECT_TRUE(rowShows(screen, at, QString::fromUtf8(c.shown)));
             EXPECT_EQ(stored(pointsExam, students[at])->points, c.points);
-            EXPECT_EQ(testing::child<QLabel>(row(screen, at), "derivedGrade")->text(), QString::fromUtf8(c.grade));
+            EXPECT_EQ(testkit::child<QLabel>(row(screen, at), "derivedGrade")->text(), QString::fromUtf8(c.grade));
         } else {
             EXPECT_EQ(changes(), before);
             EXPECT_EQ(input(screen, at)->error(), invalidPoints);
@@ -284,12 +286,12 @@ TEST_F(ExamScreenTest, SameValueWritesNothingAndClearingRemovesTheEntry)
     QTest::keyClick(input(screen, 0), Qt::Key_Tab);
     EXPECT_TRUE(rowShows(screen, 0, QString()));
     EXPECT_EQ(stored(pointsExam, students[0]), std::nullopt);
-    EXPECT_TRUE(testing::child<QLabel>(row(screen, 0), "derivedGrade")->text().isEmpty());
+    EXPECT_TRUE(testkit::child<QLabel>(row(screen, 0), "derivedGrade")->text().isEmpty());
 }
 
 TEST_F(ExamScreenTest, EnterMovesDownAndTheArrowsMoveBothWays)
 {
-    exec(database(), "UPDATE students SET last_name = 'Zorn' WHERE id = " + std::to_string(students[1]));
+    exec(database(), "UPDATE students SET last_name = 'Zorn' WHERE id = ?1", students[1]);
     await(services().examRepository->setAbsent(directExam, students[1], true));
     ExamScreen* screen = open(directExam);
     ASSERT_NE(screen, nullptr);
@@ -298,7 +300,7 @@ TEST_F(ExamScreenTest, EnterMovesDownAndTheArrowsMoveBothWays)
     ASSERT_EQ(absent->studentId(), students[1]);
     EXPECT_FALSE(absent->input()->isEnabled());
     EXPECT_TRUE(absent->input()->text().isEmpty());
-    EXPECT_TRUE(testing::child<QCheckBox>(absent, "absentBox")->isChecked());
+    EXPECT_TRUE(testkit::child<QCheckBox>(absent, "absentBox")->isChecked());
 
     enter(screen, 0, QStringLiteral("2"));
     EXPECT_TRUE(input(screen, 1)->hasFocus());
@@ -317,7 +319,7 @@ TEST_F(ExamScreenTest, EnterMovesDownAndTheArrowsMoveBothWays)
     EXPECT_TRUE(input(screen, 3)->hasFocus());
 
     // Clearing "Abwesend" leaves the student without an entry.
-    testing::child<QCheckBox>(absent, "absentBox")->click();
+    testkit::child<QCheckBox>(absent, "absentBox")->click();
     EXPECT_TRUE(waitUntil([&] { return absent->takesInput(); }));
     EXPECT_EQ(stored(directExam, students[1]), std::nullopt);
 }
@@ -349,8 +351,9 @@ TEST_F(ExamScreenTest, DeactivatedStudentsWithoutEntryAreHiddenAndCounted)
     // Cakir left before the exam; Dietz too, but has a result.
     for (const auto id : {students[2], students[3]}) {
         exec(database(),
-            "UPDATE students SET active = 0, deactivated_at = (SELECT created_at FROM exams WHERE id = "
-                + std::to_string(directExam) + ") - 86400 WHERE id = " + std::to_string(id));
+            "UPDATE students SET active = 0, deactivated_at = (SELECT created_at FROM exams WHERE id = ?1) - 86400 "
+            "WHERE id = ?2",
+            directExam, id);
     }
     await(services().examRepository->setGrade(directExam, students[3], Grade(3)));
     ExamScreen* screen = open(directExam);
@@ -359,10 +362,10 @@ TEST_F(ExamScreenTest, DeactivatedStudentsWithoutEntryAreHiddenAndCounted)
     for (EntryRow* r : list(screen)->rows())
         shown << r->studentId();
     EXPECT_EQ(shown, (QList<std::int64_t> {students[0], students[1], students[3], students[4]}));
-    auto* note = testing::child<QLabel>(screen, "participantsHidden");
+    auto* note = testkit::child<QLabel>(screen, "participantsHidden");
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), AppLocalizations::of().participantsHidden(1));
-    auto* dietz = testing::child<StudentAvatar>(row(screen, 2), "entryAvatar");
+    auto* dietz = testkit::child<StudentAvatar>(row(screen, 2), "entryAvatar");
     EXPECT_TRUE(dietz->isInactive());
 }
 
@@ -374,8 +377,8 @@ TEST_F(ExamScreenTest, SwitchingToPointsAsksForTheTotal)
     await(services().examRepository->setAbsent(directExam, students[1], true));
     ExamScreen* screen = open(directExam);
     ASSERT_NE(screen, nullptr);
-    auto* toggle = testing::child<ModeToggle>(screen, "modeToggle");
-    auto* pointsSegment = testing::child<QPushButton>(toggle, "pointsSegment");
+    auto* toggle = testkit::child<ModeToggle>(screen, "modeToggle");
+    auto* pointsSegment = testkit::child<QPushButton>(toggle, "pointsSegment");
 
     const struct {
         std::optional<const char*> typed; // none: cancelled
@@ -385,15 +388,15 @@ TEST_F(ExamScreenTest, SwitchingToPointsAsksForTheTotal)
         SCOPED_TRACE(c.typed.value_or("cancelled"));
         const auto before = changes();
         pointsSegment->click();
-        auto* prompt = testing::shownDialog<PromptTextDialog>(app());
+        auto* prompt = testkit::shownDialog<PromptTextDialog>(app());
         ASSERT_NE(prompt, nullptr);
         EXPECT_EQ(prompt->title(), QStringLiteral("Auf Punktebewertung umstellen?"));
-        EXPECT_EQ(testing::child<QLineEdit>(prompt, "promptInput")->text(), QStringLiteral("20"));
+        EXPECT_EQ(testkit::child<QLineEdit>(prompt, "promptInput")->text(), QStringLiteral("20"));
         if (c.typed) {
-            testing::child<QLineEdit>(prompt, "promptInput")->setText(QString::fromUtf8(*c.typed));
-            testing::child<QPushButton>(prompt, "confirmButton")->click();
+            testkit::child<QLineEdit>(prompt, "promptInput")->setText(QString::fromUtf8(*c.typed));
+            testkit::child<QPushButton>(prompt, "confirmButton")->click();
         } else {
-            testing::child<QPushButton>(prompt, "cancelButton")->click();
+            testkit::child<QPushButton>(prompt, "cancelButton")->click();
         }
         EXPECT_TRUE(waitUntil([&] { return toggle->selected() == GradingMode::direct; }));
         if (c.notice) {
@@ -407,25 +410,25 @@ TEST_F(ExamScreenTest, SwitchingToPointsAsksForTheTotal)
     {
         const auto before = changes();
         pointsSegment->click();
-        auto* asking = testing::shownDialog<PromptTextDialog>(app());
+        auto* asking = testkit::shownDialog<PromptTextDialog>(app());
         ASSERT_NE(asking, nullptr);
-        testing::child<QLineEdit>(asking, "promptInput")->setText(QStringLiteral("  "));
-        testing::child<QPushButton>(asking, "confirmButton")->click();
-        auto* hint = testing::child<QLabel>(asking, "emptyTextLine");
+        testkit::child<QLineEdit>(asking, "promptInput")->setText(QStringLiteral("  "));
+        testkit::child<QPushButton>(asking, "confirmButton")->click();
+        auto* hint = testkit::child<QLabel>(asking, "emptyTextLine");
         EXPECT_TRUE(waitUntil([&] { return hint->isVisible(); }));
         EXPECT_EQ(hint->text(), QStringLiteral("Bitte eine Zahl eingeben."));
         EXPECT_TRUE(asking->isVisible());
-        testing::child<QPushButton>(asking, "cancelButton")->click();
+        testkit::child<QPushButton>(asking, "cancelButton")->click();
         EXPECT_TRUE(waitUntil([&] { return toggle->selected() == GradingMode::direct; }));
         EXPECT_EQ(changes(), before);
     }
 
     // Accepted: the built-in key, grades dropped, absences kept.
     pointsSegment->click();
-    auto* prompt = testing::shownDialog<PromptTextDialog>(app());
+    auto* prompt = testkit::shownDialog<PromptTextDialog>(app());
     ASSERT_NE(prompt, nullptr);
-    testing::child<QLineEdit>(prompt, "promptInput")->setText(QStringLiteral("30"));
-    testing::child<QPushButton>(prompt, "confirmButton")->click();
+    testkit::child<QLineEdit>(prompt, "promptInput")->setText(QStringLiteral("30"));
+    testkit::child<QPushButton>(prompt, "confirmButton")->click();
     EXPECT_TRUE(waitUntil([&] { return input(screen, 0)->suffix() == QStringLiteral("/ 30"); }));
     const Exam exam = storedExam(directExam);
     EXPECT_EQ(exam.mode, GradingMode::points);
@@ -444,29 +447,29 @@ TEST_F(ExamScreenTest, SwitchingToDirectKeepsTheGradesAndUsesTheDefaultPresetNex
         await(services().presetRepository->create(QStringLiteral("Oberstufe"), preset))));
     ExamScreen* screen = open(pointsExam);
     ASSERT_NE(screen, nullptr);
-    auto* toggle = testing::child<ModeToggle>(screen, "modeToggle");
+    auto* toggle = testkit::child<ModeToggle>(screen, "modeToggle");
 
     // Cancelled: nothing changes.
-    testing::child<QPushButton>(toggle, "directSegment")->click();
-    auto* question = testing::shownDialog<ConfirmDialog>(app());
+    testkit::child<QPushButton>(toggle, "directSegment")->click();
+    auto* question = testkit::shownDialog<ConfirmDialog>(app());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), QStringLiteral("Auf direkte Bewertung umstellen?"));
-    testing::child<QPushButton>(question, "cancelButton")->click();
+    testkit::child<QPushButton>(question, "cancelButton")->click();
     EXPECT_TRUE(waitUntil([&] { return toggle->selected() == GradingMode::points; }));
 
-    testing::child<QPushButton>(toggle, "directSegment")->click();
-    question = testing::shownDialog<ConfirmDialog>(app());
+    testkit::child<QPushButton>(toggle, "directSegment")->click();
+    question = testkit::shownDialog<ConfirmDialog>(app());
     ASSERT_NE(question, nullptr);
-    testing::child<QPushButton>(question, "confirmButton")->click();
+    testkit::child<QPushButton>(question, "confirmButton")->click();
     // The rows are built anew for the mode: 17 of 20 was a 2.
     EXPECT_TRUE(waitUntil([&] { return input(screen, 0)->placeholderText() == QStringLiteral("z. B. 2-"); }));
     EXPECT_TRUE(rowShows(screen, 0, QStringLiteral("2")));
     EXPECT_EQ(storedExam(pointsExam).mode, GradingMode::direct);
 
-    testing::child<QPushButton>(toggle, "pointsSegment")->click();
-    auto* prompt = testing::shownDialog<PromptTextDialog>(app());
+    testkit::child<QPushButton>(toggle, "pointsSegment")->click();
+    auto* prompt = testkit::shownDialog<PromptTextDialog>(app());
     ASSERT_NE(prompt, nullptr);
-    testing::child<QPushButton>(prompt, "confirmButton")->click();
+    testkit::child<QPushButton>(prompt, "confirmButton")->click();
     EXPECT_TRUE(waitUntil([&] { return storedExam(pointsExam).mode == GradingMode::points; }));
     EXPECT_EQ(storedExam(pointsExam).bounds, preset);
     EXPECT_EQ(storedExam(pointsExam).totalPoints, 20.0);
@@ -542,19 +545,19 @@ TEST_F(ExamScreenTest, EditDeleteAndAVanishedExam)
 {
     ExamScreen* screen = open(directExam);
     ASSERT_NE(screen, nullptr);
-    testing::child<QPushButton>(screen, "editExamButton")->click();
-    auto* dialog = testing::shownDialog<QDialog>(app(), "examDialog");
+    testkit::child<QPushButton>(screen, "editExamButton")->click();
+    auto* dialog = testkit::shownDialog<QDialog>(app(), "examDialog");
     ASSERT_NE(dialog, nullptr);
-    testing::child<QLineEdit>(dialog, "examName")->setText(QStringLiteral("  Klassenarbeit "));
-    testing::child<QPushButton>(dialog, "confirmButton")->click();
+    testkit::child<QLineEdit>(dialog, "examName")->setText(QStringLiteral("  Klassenarbeit "));
+    testkit::child<QPushButton>(dialog, "confirmButton")->click();
     EXPECT_TRUE(waitUntil([&] { return shownPage(screen)->title() == QStringLiteral("Klassenarbeit"); }));
     EXPECT_EQ(storedExam(directExam).date, day(2024, 10, 8));
 
-    testing::child<QPushButton>(screen, "deleteExamButton")->click();
-    auto* question = testing::shownDialog<ConfirmDialog>(app());
+    testkit::child<QPushButton>(screen, "deleteExamButton")->click();
+    auto* question = testkit::shownDialog<ConfirmDialog>(app());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), AppLocalizations::of().deleteExamTitle(QStringLiteral("Klassenarbeit")));
-    testing::child<QPushButton>(question, "confirmButton")->click();
+    testkit::child<QPushButton>(question, "confirmButton")->click();
     EXPECT_TRUE(waitUntil([&] { return running->router().location() == Routes::subject(classId, subjectId); }));
     EXPECT_EQ(scalar(database(), "SELECT count(*) FROM exams WHERE id = ?1", directExam), 0);
 
@@ -563,7 +566,7 @@ TEST_F(ExamScreenTest, EditDeleteAndAVanishedExam)
     ASSERT_NE(screen, nullptr);
     await(services().examRepository->remove(pointsExam));
     EXPECT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(QStringLiteral("examMissingText")) != nullptr; }));
-    EXPECT_EQ(testing::child<QLabel>(screen, "examMissingText")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(screen, "examMissingText")->text(),
         QStringLiteral("Diese Prüfung existiert nicht mehr."));
 }
 

@@ -34,13 +34,15 @@
 namespace kladdora {
 namespace {
 
-using test_env::dumpTables;
-using test_env::scalar;
+using namespace kladdora::testkit;
+
+using testkit::dumpTables;
+using testkit::scalar;
 
 // What a row holds, as the input shows it; "abw." for an absence.
 const QString absent = QStringLiteral("abw.");
 
-class GradeEntryKeyboardTest : public ::testing::Test {
+class GradeEntryKeyboardTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -124,22 +126,21 @@ protected:
 
     QString nameOf(std::int64_t studentId) const
     {
-        return test_env::text(
-            database(), "SELECT first_name || ' ' || last_name FROM students WHERE id = " + std::to_string(studentId));
+        return testkit::text(
+            database(), "SELECT first_name || ' ' || last_name FROM students WHERE id = ?1", studentId);
     }
     // The state of the student's entry ("graded", "absent"), empty without one.
     QString stateOf(std::int64_t examId, std::int64_t studentId) const
     {
-        return test_env::text(database(),
-            "SELECT state FROM grade_entries WHERE exam_id = " + std::to_string(examId)
-                + " AND student_id = " + std::to_string(studentId));
+        return testkit::text(
+            database(), "SELECT state FROM grade_entries WHERE exam_id = ?1 AND student_id = ?2", examId, studentId);
     }
     std::int64_t absences(std::int64_t examId) const
     {
         return scalar(database(), "SELECT count(*) FROM grade_entries WHERE state = 'absent' AND exam_id = ?1", examId);
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     ClassFixture fixture;
     std::int64_t directExam = 0;
     std::int64_t pointsExam = 0;
@@ -208,7 +209,7 @@ TEST_F(GradeEntryKeyboardTest, TabShiftTabEnterAndArrowsStayInTheColumnAndCommit
         ASSERT_TRUE(waitUntil([&] { return focusedRow(list) == 0; }));
         int index = 0;
         for (const Step& step : c.steps) {
-            SCOPED_TRACE(::testing::Message() << "step " << index++);
+            SCOPED_TRACE(testing::Message() << "step " << index++);
             if (step.typed) {
                 auto* input = qobject_cast<ResultInput*>(QApplication::focusWidget());
                 ASSERT_NE(input, nullptr);
@@ -244,11 +245,9 @@ TEST_F(GradeEntryKeyboardTest, FourTabSpaceStoresTheFourAndTicksNothing)
     EXPECT_TRUE(waitUntil([&] { return list->rows()[0]->savedText() == QStringLiteral("4"); }));
     EXPECT_EQ(absences(directExam), absentBefore);
     for (EntryRow* row : list->rows().mid(0, 3))
-        EXPECT_FALSE(testing::child<QCheckBox>(row, "absentBox")->isChecked());
-    EXPECT_EQ(scalar(database(),
-                  "SELECT grade FROM grade_entries WHERE exam_id = ?1 AND student_id = "
-                      + std::to_string(list->rows()[0]->studentId()),
-                  directExam),
+        EXPECT_FALSE(testkit::child<QCheckBox>(row, "absentBox")->isChecked());
+    EXPECT_EQ(scalar(database(), "SELECT grade FROM grade_entries WHERE exam_id = ?1 AND student_id = ?2", directExam,
+                  list->rows()[0]->studentId()),
         4);
 }
 
@@ -258,7 +257,7 @@ TEST_F(GradeEntryKeyboardTest, AltAInTheRowTogglesItsAbsence)
     ASSERT_NE(list, nullptr);
     arrange(list, directExam, {QString(), QString()});
     EntryRow* row = list->rows()[0];
-    auto* box = testing::child<QCheckBox>(row, "absentBox");
+    auto* box = testkit::child<QCheckBox>(row, "absentBox");
     EXPECT_EQ(box->focusPolicy(), Qt::NoFocus);
     EXPECT_EQ(box->toolTip(), QStringLiteral("Abwesend umschalten: Alt+A"));
     EXPECT_EQ(box->accessibleDescription(), QStringLiteral("Abwesend umschalten: Alt+A"));
@@ -302,11 +301,11 @@ TEST_F(GradeEntryKeyboardTest, TickingAbsentOverAResultCanBeTakenBack)
         ASSERT_TRUE(waitUntil([&] { return row->savedText() == QString::fromUtf8(c.shownAfter); }));
         const QStringList before = dumpTables(database());
 
-        testing::child<QCheckBox>(row, "absentBox")->click();
+        testkit::child<QCheckBox>(row, "absentBox")->click();
         const QString notice = nameOf(row->studentId()) + QStringLiteral(" abwesend – Ergebnis entfernt");
         Toast* toast = nullptr;
         ASSERT_TRUE(waitUntil([&] {
-            for (Toast* t : testing::toasts(app())) {
+            for (Toast* t : testkit::toasts(app())) {
                 if (t->text() == notice && !t->isDismissing())
                     toast = t;
             }
@@ -320,7 +319,7 @@ TEST_F(GradeEntryKeyboardTest, TickingAbsentOverAResultCanBeTakenBack)
         EXPECT_TRUE(waitUntil([&] { return dumpTables(database()) == before; }));
         EXPECT_TRUE(
             waitUntil([&] { return row->takesInput() && row->input()->text() == QString::fromUtf8(c.shownAfter); }));
-        EXPECT_FALSE(testing::child<QCheckBox>(row, "absentBox")->isChecked());
+        EXPECT_FALSE(testkit::child<QCheckBox>(row, "absentBox")->isChecked());
     }
 }
 
@@ -346,7 +345,7 @@ TEST_F(GradeEntryKeyboardTest, ARefusedTextSaysWhyAtTheRowUntilItIsValidOrRevert
         arrange(list, c.exam, {QString()});
         EntryRow* row = list->rows()[0];
         ResultInput* input = row->input();
-        auto* message = testing::child<QLabel>(row, "resultErrorText");
+        auto* message = testkit::child<QLabel>(row, "resultErrorText");
         const auto type = [&](const char* text) {
             input->setFocus();
             input->selectAll();
@@ -367,7 +366,7 @@ TEST_F(GradeEntryKeyboardTest, ARefusedTextSaysWhyAtTheRowUntilItIsValidOrRevert
         // Refused again, then the row is reverted by an absence.
         type(c.refused);
         EXPECT_TRUE(waitUntil([&] { return message->isVisible(); }));
-        testing::child<QCheckBox>(row, "absentBox")->click();
+        testkit::child<QCheckBox>(row, "absentBox")->click();
         EXPECT_TRUE(waitUntil([&] { return !message->isVisible() && shown(row) == absent; }));
     }
 }

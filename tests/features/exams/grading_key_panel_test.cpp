@@ -27,7 +27,9 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 const QString kInvalidKey = QStringLiteral(
     "Ungültiger Notenschlüssel: Gesamtpunkte in halben Punkten, Grenzen zwischen 0 und 100 % und von Note 1 bis 5 "
@@ -88,7 +90,7 @@ void expectBounds(const std::optional<QList<double>>& stored, const Bounds& expe
 // An exam graded in points out of 20 with the standard key, and three
 // students with 18,5 (grade 1), 12 (grade 4) and 5 points (grade 6), in the
 // real program.
-class GradingKeyPanelTest : public ::testing::Test {
+class GradingKeyPanelTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -161,12 +163,12 @@ protected:
     // asked for).
     template <typename F> bool writesNothing(F action)
     {
-        const QStringList before = test_env::dumpTables(database());
+        const QStringList before = testkit::dumpTables(database());
         int commits = 0;
         const auto counting
             = QObject::connect(&database(), &AppDatabase::tablesChanged, app(), [&commits] { ++commits; });
         action();
-        const QStringList after = test_env::dumpTables(database());
+        const QStringList after = testkit::dumpTables(database());
         QObject::disconnect(counting);
         return commits == 0 && before == after;
     }
@@ -186,10 +188,10 @@ protected:
 
     bool showsToast(const QString& text) const
     {
-        return waitUntil([&] { return testing::toastTexts(app()).contains(text); });
+        return waitUntil([&] { return testkit::toastTexts(app()).contains(text); });
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     std::int64_t trackId = 0;
     std::int64_t examId = 0;
 };
@@ -446,17 +448,17 @@ TEST_F(GradingKeyPanelTest, AQuickSecondChangeBuildsOnTheFirst)
 TEST_F(GradingKeyPanelTest, AFailedWriteShowsTheErrorAndTheStoredKeyAgain)
 {
     const auto panel = makePanel();
-    test_env::injectFault(database(), "BEFORE UPDATE ON exams");
+    testkit::injectFault(database(), "BEFORE UPDATE ON exams");
     enter(field(panel.get(), QStringLiteral("totalPointsField")), QStringLiteral("30"));
     EXPECT_TRUE(waitUntil([&] {
-        const QStringList toasts = testing::toastTexts(app());
+        const QStringList toasts = testkit::toastTexts(app());
         return !toasts.isEmpty()
             && toasts.last()
             == QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen.");
     }));
     EXPECT_TRUE(waitUntil([&] { return minPointsField(panel.get(), 1)->text() == QStringLiteral("18,5"); }));
     EXPECT_EQ(storedExam().totalPoints, 20);
-    test_env::clearFault(database());
+    testkit::clearFault(database());
 }
 
 TEST_F(GradingKeyPanelTest, ANewStoredKeyUpdatesTheFieldsInPlace)

@@ -22,7 +22,9 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 TEST(DistributionChartTest, BarsAndTooltipsFollowTheCounts)
 {
@@ -41,7 +43,7 @@ TEST(DistributionChartTest, BarsAndTooltipsFollowTheCounts)
         {{0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0}, {"0", "0", "0", "0", "0", "0"},
             QStringLiteral("1: 0, 2: 0, 3: 0, 4: 0, 5: 0, 6: 0")},
     };
-    const auto window = testing::makeWindow();
+    const auto window = testkit::makeWindow();
     auto* chart = new DistributionChart(window.get());
     chart->setGeometry(0, 0, 240, chart->sizeHint().height());
     chart->show();
@@ -68,14 +70,14 @@ TEST(DistributionChartTest, BarsAndTooltipsFollowTheCounts)
     QToolTip::hideText();
 }
 
-class StatisticsPanelTest : public ::testing::Test {
+class StatisticsPanelTest : public testing::Test {
 protected:
     QString shown(const char* name) const { return child<QLabel>(scope.get(), name)->text(); }
     bool isShown(const char* name) const { return child<QLabel>(scope.get(), name)->isVisibleTo(scope.get()); }
 
     TempDir dir;
     AverageDecimalsSetting setting {Preferences::loadFile(dir.file(QStringLiteral("prefs.ini")))};
-    std::unique_ptr<QWidget> window = testing::makeWindow();
+    std::unique_ptr<QWidget> window = testkit::makeWindow();
     std::unique_ptr<AverageFormatScope> scope = std::make_unique<AverageFormatScope>(&setting, window.get());
 };
 

@@ -15,10 +15,12 @@
 namespace kladdora {
 namespace {
 
-using ::testing::HasSubstr;
-using ::testing::Not;
-using testing::OverviewClass;
-using testing::pdfText;
+using namespace kladdora::testkit;
+
+using testing::HasSubstr;
+using testing::Not;
+using testkit::OverviewClass;
+using testkit::pdfText;
 
 const QDateTime kCreated(QDate(2026, 12, 14), QTime(9, 30));
 
@@ -60,7 +62,7 @@ TEST(ClassOverviewReport, TurnsToLandscapeFromFiveSubjects)
         for (int i = 0; i < subjects; ++i)
             cls.subject(QStringLiteral("Fach%1").arg(i + 1).toUtf8().constData());
         const QByteArray pdf = pdfOf(builderFor(cls.gradebook()).classOverview(Term::finalTerm));
-        EXPECT_EQ(testing::pdfIsLandscape(pdf), subjects >= 5);
+        EXPECT_EQ(testkit::pdfIsLandscape(pdf), subjects >= 5);
         const QStringList text = lines(pdfText(pdf));
         ASSERT_GE(text.size(), 4) << joined(text);
         EXPECT_EQ(text.at(0), "Klassenübersicht 8a");
@@ -137,7 +139,7 @@ TEST(ClassOverviewReport, RepeatsTheHeaderRowOnEveryPage)
     cls.subject("Deutsch");
 
     const QByteArray pdf = pdfOf(builderFor(cls.gradebook()).classOverview(Term::finalTerm));
-    const QStringList pages = testing::pdfPages(pdf);
+    const QStringList pages = testkit::pdfPages(pdf);
     ASSERT_GE(pages.size(), 2);
     for (const QString& page : pages) {
         const QStringList text = lines(page);
@@ -196,7 +198,7 @@ TEST(Reports, EmbedBothNotoSansFaces)
     OverviewClass cls;
     cls.student("Erika", "Muster");
     cls.subject("Mathe");
-    const QString fonts = testing::pdfFonts(pdfOf(builderFor(cls.gradebook()).classOverview(Term::finalTerm)));
+    const QString fonts = testkit::pdfFonts(pdfOf(builderFor(cls.gradebook()).classOverview(Term::finalTerm)));
     for (const char* face : {"NotoSans-Regular", "NotoSans-Bold"}) {
         const QRegularExpression embedded(QStringLiteral("^\\S*%1\\s.*\\syes\\s").arg(QString::fromLatin1(face)),
             QRegularExpression::MultilineOption);

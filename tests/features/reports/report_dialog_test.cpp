@@ -38,7 +38,9 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 TEST(ReportFileName, JoinsThePartsIntoAFileName)
 {
@@ -58,7 +60,7 @@ TEST(ReportFileName, JoinsThePartsIntoAFileName)
         EXPECT_EQ(reportFileName(c.parts), c.name) << c.parts.join(QLatin1Char('|')).toStdString();
 }
 
-using testing::FileSizeLimit;
+using testkit::FileSizeLimit;
 
 // Holds every thread of the global pool until released, so work queued
 // there waits and the dialog stays busy as long as the test needs.
@@ -95,7 +97,7 @@ private:
 
 // The real program on a small class "7b" (six students, two subjects with
 // graded exams), platform dialogs and printing faked.
-class ReportDialogTest : public ::testing::Test {
+class ReportDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -120,7 +122,7 @@ protected:
     ReportDialog* open(const ReportRequest& request)
     {
         showReportDialog(state(), window(), request);
-        return testing::shownDialog<ReportDialog>(window(), "reportDialog");
+        return testkit::shownDialog<ReportDialog>(window(), "reportDialog");
     }
 
     static QPushButton* saveButton(ReportDialog* dialog) { return child<QPushButton>(dialog, "reportSaveButton"); }
@@ -136,7 +138,7 @@ protected:
         terms->setCurrentIndex(terms->findText(term));
     }
 
-    QStringList toasts() const { return testing::toastTexts(window()); }
+    QStringList toasts() const { return testkit::toastTexts(window()); }
     // Waits for the next notice after the `before` ones.
     std::optional<QString> nextToast(qsizetype before) const
     {
@@ -172,10 +174,10 @@ protected:
     }
 
     TempDir dir;
-    testing::FileDialogsScope dialogs;
-    testing::PrintServiceScope printing;
+    testkit::FileDialogsScope dialogs;
+    testkit::PrintServiceScope printing;
     ClassFixture fixture;
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
 };
 
 TEST_F(ReportDialogTest, OffersTheTermOnlyForTheClassOverview)
@@ -256,7 +258,7 @@ TEST_F(ReportDialogTest, SavesThePdfOfTheChosenTermAndCloses)
         EXPECT_EQ(request.filterName, QStringLiteral("PDF-Dokument"));
         EXPECT_EQ(request.patterns, QStringList {QStringLiteral("*.pdf")});
 
-        const QString text = testing::pdfText(pdf);
+        const QString text = testkit::pdfText(pdf);
         EXPECT_TRUE(text.contains(QStringLiteral("Klassenübersicht 7b"))) << text.toStdString();
         EXPECT_TRUE(text.contains(QString::fromUtf8(c.term) + QStringLiteral(" · 7b"))) << text.toStdString();
     }
@@ -301,7 +303,7 @@ TEST_F(ReportDialogTest, AFailedWriteKeepsTheDialogAndTheExistingFile)
         SCOPED_TRACE(c.what);
         const qsizetype notices = toasts().size();
         std::optional<QString> notice;
-        testing::LogCapture log;
+        testkit::LogCapture log;
         {
             std::optional<FileSizeLimit> full;
             if (c.diskFull)
@@ -420,8 +422,8 @@ TEST_F(ReportDialogTest, PrintsThePagesItSaves)
     const QByteArray saved
         = saveAndClose(dialog, dir.file(QStringLiteral("bericht.pdf")), dir.file(QStringLiteral("bericht.pdf")));
     ASSERT_FALSE(saved.isEmpty());
-    const QStringList printedPages = testing::pdfPages(job.pdf);
-    EXPECT_EQ(printedPages, testing::pdfPages(saved));
+    const QStringList printedPages = testkit::pdfPages(job.pdf);
+    EXPECT_EQ(printedPages, testkit::pdfPages(saved));
     EXPECT_TRUE(printedPages.join(QString()).contains(QStringLiteral("Halbjahresnote · 7b")));
 }
 
@@ -473,7 +475,7 @@ TEST_F(ReportDialogTest, EachScreenOpensItsReport)
         }));
         EXPECT_TRUE(button->isEnabled());
         button->click();
-        ReportDialog* dialog = testing::shownDialog<ReportDialog>(window(), "reportDialog");
+        ReportDialog* dialog = testkit::shownDialog<ReportDialog>(window(), "reportDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QComboBox*>(QStringLiteral("reportTermSelect")) != nullptr, screen.termSelection);
 
@@ -482,7 +484,7 @@ TEST_F(ReportDialogTest, EachScreenOpensItsReport)
         printButton(dialog)->click();
         ASSERT_TRUE(waitUntil([&] { return printing->jobs().size() > jobs && idle(dialog); }));
         EXPECT_EQ(printing->jobs().last().jobName, screen.fileName);
-        const QString text = testing::pdfText(printing->jobs().last().pdf);
+        const QString text = testkit::pdfText(printing->jobs().last().pdf);
         EXPECT_TRUE(text.contains(screen.title)) << text.toStdString();
         QPointer<ReportDialog> alive(dialog);
         dialog->reject();

@@ -17,7 +17,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace kladdora::testing {
+namespace kladdora::testkit {
 
 // Fills the inputs of the shown password dialog that exist and presses Enter
 // in the last one.
@@ -56,4 +56,4 @@ inline QString passwordError(QWidget* root)
     return child<QLabel>(dialog, "passwordError")->text();
 }
 
-} // namespace kladdora::testing
+} // namespace kladdora::testkit

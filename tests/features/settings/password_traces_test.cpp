@@ -42,8 +42,10 @@
 namespace kladdora {
 namespace {
 
-using testing::passwordError;
-using testing::submitPassword;
+using namespace kladdora::testkit;
+
+using testkit::passwordError;
+using testkit::submitPassword;
 
 // Sends everything written to standard output and standard error into a
 // file while the object lives.
@@ -105,18 +107,18 @@ struct ProgramRun {
     }
     ~ProgramRun() { await(root->state().session().close()); }
 
-    AppShell* shell() const { return qobject_cast<AppShell*>(testing::gatePage(root.get())); }
+    AppShell* shell() const { return qobject_cast<AppShell*>(testkit::gatePage(root.get())); }
     SettingsScreen* openSettings() const
     {
         if (!waitUntil([&] { return shell() != nullptr; }))
             return nullptr;
         shell()->router().go(Routes::settings());
-        return qobject_cast<SettingsScreen*>(testing::child<RouterView>(shell(), "routerView")->currentPage());
+        return qobject_cast<SettingsScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
     }
     bool click(const char* section, const char* name) const
     {
-        return testing::clickWhenEnabled(
-            testing::child<QPushButton>(testing::child<QWidget>(openSettings(), section), name));
+        return testkit::clickWhenEnabled(
+            testkit::child<QPushButton>(testkit::child<QWidget>(openSettings(), section), name));
     }
 
     std::unique_ptr<RootWidget> root;
@@ -131,7 +133,7 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
     TempDir dir;
     TempDir scratch;
     const QString backup = dir.file(QStringLiteral("Sicherung.kladdora"));
-    testing::FileDialogsScope dialogs;
+    testkit::FileDialogsScope dialogs;
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true"));
     CapturedOutput output(scratch.file(QStringLiteral("output.txt")));
     // Failure messages written while the output is captured would end in
@@ -141,7 +143,7 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
         ~ShowOnFailure()
         {
             const QByteArray printed = output.stop();
-            if (::testing::Test::HasFailure())
+            if (testing::Test::HasFailure())
                 std::cerr << "Printed while captured:\n" << printed.toStdString() << std::endl;
         }
     } showOnFailure {output};
@@ -153,33 +155,33 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
 
         ASSERT_TRUE(run.click("passwordSection", "setPasswordButton"));
         submitPassword(root, {}, first, first);
-        ASSERT_TRUE(waitUntil([&] { return !testing::passwordDialogShown(root); }));
+        ASSERT_TRUE(waitUntil([&] { return !testkit::passwordDialogShown(root); }));
         ASSERT_TRUE(run.click("passwordSection", "changePasswordButton"));
         submitPassword(root, mistyped, second, second);
         EXPECT_EQ(passwordError(root), QStringLiteral("Falsches Passwort."));
         submitPassword(root, first, second, second);
-        ASSERT_TRUE(waitUntil([&] { return !testing::passwordDialogShown(root); }));
+        ASSERT_TRUE(waitUntil([&] { return !testkit::passwordDialogShown(root); }));
 
         dialogs->answer(backup);
         ASSERT_TRUE(run.click("backupSection", "exportBackupButton"));
-        ASSERT_TRUE(waitUntil([&] { return testing::toastTexts(root).contains("Sicherung gespeichert"); }));
+        ASSERT_TRUE(waitUntil([&] { return testkit::toastTexts(root).contains("Sicherung gespeichert"); }));
     }
     {
         ProgramRun run(dir);
         QWidget* root = run.root.get();
-        ASSERT_TRUE(waitUntil([&] { return testing::gateUnlockScreen(root) != nullptr; }));
-        auto* field = testing::child<QLineEdit>(testing::gateUnlockScreen(root), "passwordField");
+        ASSERT_TRUE(waitUntil([&] { return testkit::gateUnlockScreen(root) != nullptr; }));
+        auto* field = testkit::child<QLineEdit>(testkit::gateUnlockScreen(root), "passwordField");
         QTest::keyClicks(field, wrongAtStart);
         QTest::keyClick(field, Qt::Key_Return);
-        ASSERT_TRUE(waitUntil([&] { return testing::gateUnlockScreen(root)->isWrongPassword(); }));
-        field = testing::child<QLineEdit>(testing::gateUnlockScreen(root), "passwordField");
+        ASSERT_TRUE(waitUntil([&] { return testkit::gateUnlockScreen(root)->isWrongPassword(); }));
+        field = testkit::child<QLineEdit>(testkit::gateUnlockScreen(root), "passwordField");
         QTest::keyClicks(field, second);
         QTest::keyClick(field, Qt::Key_Return);
         ASSERT_NE(run.openSettings(), nullptr);
 
         ASSERT_TRUE(run.click("passwordSection", "removePasswordButton"));
         submitPassword(root, second, {}, {});
-        ASSERT_TRUE(waitUntil([&] { return !testing::passwordDialogShown(root); }));
+        ASSERT_TRUE(waitUntil([&] { return !testkit::passwordDialogShown(root); }));
         EXPECT_FALSE(await(run.root->state().session().checkPassword(second)));
     }
     const QByteArray printed = output.stop();
@@ -187,8 +189,8 @@ TEST(PasswordTraces, NoPasswordInFilesBackupsOrOutput)
 
     ASSERT_TRUE(QFile::exists(backup));
     for (const QString& secret : {first, mistyped, second, wrongAtStart}) {
-        EXPECT_EQ(testing::filesHoldingSecret(dir.path(), secret), QStringList()) << secret.toStdString();
-        EXPECT_FALSE(testing::holdsSecret(printed, secret)) << secret.toStdString() << " printed in:\n"
+        EXPECT_EQ(testkit::filesHoldingSecret(dir.path(), secret), QStringList()) << secret.toStdString();
+        EXPECT_FALSE(testkit::holdsSecret(printed, secret)) << secret.toStdString() << " printed in:\n"
                                                             << printed.toStdString();
     }
 }

@@ -51,10 +51,12 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
-using testing::passwordError;
-using testing::RunningApp;
-using testing::submitPassword;
+using namespace kladdora::testkit;
+
+using testkit::child;
+using testkit::passwordError;
+using testkit::RunningApp;
+using testkit::submitPassword;
 
 struct SettingsApp {
     explicit SettingsApp(const DatabaseFill& fill = {})
@@ -70,7 +72,7 @@ struct SettingsApp {
     {
         return child<QPushButton>(section(sectionName), name);
     }
-    QStringList toasts() const { return testing::toastTexts(app.root.get()); }
+    QStringList toasts() const { return testkit::toastTexts(app.root.get()); }
 
     RunningApp app;
     SettingsScreen* screen = nullptr;
@@ -88,7 +90,7 @@ TEST(SettingsScreen, SectionsComeInOrderInOneColumn)
     SettingsApp s;
     const auto titles = [&] {
         QStringList result;
-        for (QWidget* section : testing::shownTopToBottom<QWidget>(s.screen, "sectionTitle"))
+        for (QWidget* section : testkit::shownTopToBottom<QWidget>(s.screen, "sectionTitle"))
             result.append(static_cast<QLabel*>(section)->text());
         return result;
     };
@@ -113,7 +115,7 @@ TEST(SettingsScreen, DecimalsFollowTheSettingBothWays)
 QStringList presetRows(QWidget* section)
 {
     QStringList rows;
-    for (PresetRow* row : testing::shownTopToBottom<PresetRow>(section, "presetRow")) {
+    for (PresetRow* row : testkit::shownTopToBottom<PresetRow>(section, "presetRow")) {
         rows.append(child<QLabel>(row, "presetRowName")->text() + QLatin1Char('|')
             + (child<QLabel>(row, "presetDefaultBadge")->isVisibleTo(row) ? "Standard" : "") + QLatin1Char('|')
             + (child<QPushButton>(row, "makeDefaultPresetButton")->isVisibleTo(row) ? "Als Standard" : "")
@@ -135,11 +137,11 @@ TEST(SettingsScreen, PresetRowsShowDefaultBoundsAndFollowChangesInPlace)
     ASSERT_TRUE(waitUntil([&] { return presetRows(section) == byName; }))
         << presetRows(section).join(" / ").toStdString();
 
-    PresetRow* row = testing::shownTopToBottom<PresetRow>(section, "presetRow").at(0);
+    PresetRow* row = testkit::shownTopToBottom<PresetRow>(section, "presetRow").at(0);
     child<QPushButton>(row, "makeDefaultPresetButton")->click();
     ASSERT_TRUE(waitUntil([&] { return presetRows(section).at(0).startsWith("Oberstufe|Standard||"); }));
     EXPECT_TRUE(presetRows(section).at(1).startsWith("Standard||Als Standard|"));
-    EXPECT_EQ(testing::shownTopToBottom<PresetRow>(section, "presetRow").at(0), row); // the same row, updated
+    EXPECT_EQ(testkit::shownTopToBottom<PresetRow>(section, "presetRow").at(0), row); // the same row, updated
     EXPECT_EQ(await(presets.defaultPreset())->id, id);
 }
 
@@ -149,7 +151,7 @@ TEST(SettingsScreen, NewPresetComesFromThePresetDialog)
     QWidget* section = s.section("presetsSection");
     ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
     s.button("presetsSection", "newPresetButton")->click();
-    auto* dialog = testing::shownDialog<PresetDialog>(s.app.root.get(), "presetDialog");
+    auto* dialog = testkit::shownDialog<PresetDialog>(s.app.root.get(), "presetDialog");
     ASSERT_NE(dialog, nullptr);
     child<QLineEdit>(dialog, "presetName")->setText(QStringLiteral("Streng"));
     child<QLineEdit>(dialog, "presetPercent1")->setText(QStringLiteral("95"));
@@ -167,7 +169,7 @@ TEST(SettingsScreen, DeletingAPresetAsksAndTheLastOneStays)
     QWidget* section = s.section("presetsSection");
     ASSERT_TRUE(waitUntil([&] { return presetRows(section).size() == 1; }));
     auto rowButton = [&](int index, const char* name) {
-        return child<QPushButton>(testing::shownTopToBottom<PresetRow>(section, "presetRow").at(index), name);
+        return child<QPushButton>(testkit::shownTopToBottom<PresetRow>(section, "presetRow").at(index), name);
     };
 
     // The only preset: refused with a notice, nothing asked.
@@ -183,7 +185,7 @@ TEST(SettingsScreen, DeletingAPresetAsksAndTheLastOneStays)
         return rows.size() == 2 && rows.at(1).startsWith("Zweite|");
     }));
     rowButton(1, "deletePresetButton")->click();
-    auto* question = testing::shownDialog<ConfirmDialog>(s.app.root.get());
+    auto* question = testkit::shownDialog<ConfirmDialog>(s.app.root.get());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), "Vorlage „Zweite“ löschen?");
     EXPECT_EQ(
@@ -202,7 +204,7 @@ TEST(SettingsScreen, PasswordIsSetChangedAndRemovedWithItsChecks)
         "verschlüsselt.");
 
     s.button("passwordSection", "setPasswordButton")->click();
-    auto* dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
+    auto* dialog = testkit::shownDialog<PasswordDialog>(root, "passwordDialog");
     ASSERT_NE(dialog, nullptr);
     // The dialog deletes itself on closing, possibly before it is looked at again.
     const QPointer<PasswordDialog> closing(dialog);
@@ -254,7 +256,7 @@ TEST(BackupSection, NamesTheFileAndAddsTheExactExtension)
 std::int64_t classCount(const SettingsApp& s)
 {
     const std::shared_ptr<AppDatabase> database = s.app.state().session().database();
-    return database ? test_env::scalar(*database, "SELECT count(*) FROM school_classes") : -1;
+    return database ? testkit::scalar(*database, "SELECT count(*) FROM school_classes") : -1;
 }
 
 TEST(SettingsScreen, APasswordThatCannotBeSetForAFullDiskLeavesTheDataAsItWas)
@@ -266,11 +268,11 @@ TEST(SettingsScreen, APasswordThatCannotBeSetForAFullDiskLeavesTheDataAsItWas)
     QWidget* root = s.app.root.get();
     const qint64 size = QFileInfo(s.app.paths().databaseFile()).size();
     s.button("passwordSection", "setPasswordButton")->click();
-    const QPointer<PasswordDialog> dialog = testing::shownDialog<PasswordDialog>(root, "passwordDialog");
+    const QPointer<PasswordDialog> dialog = testkit::shownDialog<PasswordDialog>(root, "passwordDialog");
     ASSERT_NE(dialog, nullptr);
     {
         // Room for the copy the change keeps, not for the change.
-        const kladdora::testing::FileSizeLimit full(size + 64);
+        const testkit::FileSizeLimit full(size + 64);
         submitPassword(root, {}, QStringLiteral("geheim"), QStringLiteral("geheim"));
         ASSERT_TRUE(waitUntil(
             [&] { return !s.toasts().filter(QStringLiteral("Speicherplatz")).isEmpty() && s.app.shell() != nullptr; }));
@@ -286,7 +288,7 @@ TEST(SettingsScreen, APasswordThatCannotBeSetForAFullDiskLeavesTheDataAsItWas)
 
 TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
 {
-    testing::FileDialogsScope dialogs;
+    testkit::FileDialogsScope dialogs;
     SettingsApp s;
     QWidget* root = s.app.root.get();
     auto& classes = *s.app.services().classRepository;
@@ -295,7 +297,7 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
     // Export under a name without extension.
     const QString target = s.app.dir.file(QStringLiteral("Sicherung"));
     dialogs->answer(target);
-    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "exportBackupButton")));
+    ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "exportBackupButton")));
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Sicherung gespeichert"); }));
     EXPECT_EQ(dialogs->requests().last().proposedName,
         QDir(documentsFolder()).filePath(BackupSection::proposedFileName(QDate::currentDate())));
@@ -307,8 +309,8 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
 
     // Cancelling the confirmation changes nothing.
     dialogs->answer(target + ".kladdora");
-    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
-    auto* question = testing::shownDialog<ConfirmDialog>(root);
+    ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
+    auto* question = testkit::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
     // The import starts where the export went.
     EXPECT_EQ(dialogs->requests().last().folder, QFileInfo(target).absolutePath());
@@ -321,8 +323,8 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
 
     // Confirmed: the start page, the backup's data, the replaced data listed.
     dialogs->answer(target + ".kladdora");
-    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
-    question = testing::shownDialog<ConfirmDialog>(root);
+    ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
+    question = testkit::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
     child<QPushButton>(question, "confirmButton")->click();
     // The shell goes while the data is replaced and comes back on the start page.
@@ -332,9 +334,9 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
 
     s.screen = s.app.open<SettingsScreen>(Routes::settings());
     ASSERT_TRUE(waitUntil(
-        [&] { return !testing::shownTopToBottom<QWidget>(s.section("backupSection"), "replacedRow").isEmpty(); }));
+        [&] { return !testkit::shownTopToBottom<QWidget>(s.section("backupSection"), "replacedRow").isEmpty(); }));
     child<QPushButton>(s.section("backupSection"), "restoreReplacedButton")->click();
-    question = testing::shownDialog<ConfirmDialog>(root);
+    question = testkit::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
     child<QPushButton>(question, "confirmButton")->click();
     ASSERT_TRUE(waitUntil([&] { return classCount(s) == 2 && s.app.shell(); }));
@@ -344,7 +346,7 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
 
 TEST(SettingsScreen, RefusedBackupsShowTheirNoticeAndChangeNothing)
 {
-    testing::FileDialogsScope dialogs;
+    testkit::FileDialogsScope dialogs;
     SettingsApp s;
     const QString text = s.app.dir.file(QStringLiteral("notes.kladdora"));
     QFile file(text);
@@ -352,7 +354,7 @@ TEST(SettingsScreen, RefusedBackupsShowTheirNoticeAndChangeNothing)
     file.write("Einkaufsliste");
     file.close();
     dialogs->answer(text);
-    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
+    ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     ASSERT_TRUE(waitUntil([&] { return s.toasts().contains("Die Datei ist keine gültige Kladdora-Sicherung."); }));
     EXPECT_FALSE(dialogShown<ConfirmDialog>(s.app.root.get()));
 
@@ -367,7 +369,7 @@ TEST(SettingsScreen, RefusedBackupsShowTheirNoticeAndChangeNothing)
     out.write(buildBackupArchive(newer));
     out.close();
     dialogs->answer(future);
-    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
+    ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
     ASSERT_TRUE(
         waitUntil([&] { return s.toasts().contains("Die Sicherung stammt von einer neueren Programmversion."); }));
     EXPECT_EQ(s.app.router().location(), Routes::settings());
@@ -425,7 +427,7 @@ QByteArray databaseBytes(const TempDir& dir, const std::optional<QString>& passw
 
 TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
 {
-    testing::FileDialogsScope dialogs;
+    testkit::FileDialogsScope dialogs;
     SettingsApp s;
     QWidget* root = s.app.root.get();
     await(s.app.services().classRepository->create(QStringLiteral("7a"), 2025));
@@ -447,12 +449,12 @@ TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
         dialogs->answer(backupWith(s, QStringLiteral("refused.kladdora"), c.database, c.encrypted));
-        ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
+        ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
         ASSERT_TRUE(waitUntil([&] { return s.toasts().contains(c.notice); }));
         EXPECT_FALSE(dialogShown<ConfirmDialog>(root));
         EXPECT_EQ(filesOf(s.app.paths().dataDirectory), before);
         // Gone before the next case, which may say the same.
-        for (Toast* toast : testing::toasts(root))
+        for (Toast* toast : testkit::toasts(root))
             toast->dismiss();
         ASSERT_TRUE(waitUntil([&] { return s.toasts().isEmpty(); }));
     }
@@ -461,8 +463,8 @@ TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
     // wrong one is said in the dialog, and cancelling changes nothing.
     const QByteArray encrypted = databaseBytes(sources, QStringLiteral("Sicherungs'pass"));
     dialogs->answer(backupWith(s, QStringLiteral("encrypted.kladdora"), encrypted, true));
-    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
-    auto* ask = testing::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
+    ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
+    auto* ask = testkit::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
     ASSERT_NE(ask, nullptr);
     EXPECT_EQ(ask->title(), "Passwort der Sicherung");
     auto* input = child<QLineEdit>(ask, "incomingPasswordInput");
@@ -481,12 +483,12 @@ TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
     // With its password the backup installs and opens with that password:
     // no unlock screen in between.
     dialogs->answer(backupWith(s, QStringLiteral("encrypted.kladdora"), encrypted, true));
-    ASSERT_TRUE(testing::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
-    ask = testing::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
+    ASSERT_TRUE(testkit::clickWhenEnabled(s.button("backupSection", "importBackupButton")));
+    ask = testkit::shownDialog<IncomingPasswordDialog>(root, "incomingPasswordDialog");
     ASSERT_NE(ask, nullptr);
     QTest::keyClicks(child<QLineEdit>(ask, "incomingPasswordInput"), QStringLiteral("Sicherungs'pass"));
     QTest::keyClick(child<QLineEdit>(ask, "incomingPasswordInput"), Qt::Key_Return);
-    auto* question = testing::shownDialog<ConfirmDialog>(root);
+    auto* question = testkit::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), "Sicherung importieren?");
     child<QPushButton>(question, "confirmButton")->click();
@@ -499,7 +501,7 @@ TEST(SettingsScreen, ImportsAreCheckedBeforeAnythingMoves)
 
 TEST(SettingsScreen, OneLongOperationAtATimeForTheWholeSession)
 {
-    testing::FileDialogsScope dialogs;
+    testkit::FileDialogsScope dialogs;
     SettingsApp s;
     DatabaseSession& session = s.app.state().session();
     // Another screen's operation holds the turn: nothing here may start one.

@@ -27,11 +27,13 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 // The real program on a class "7a" with one student, Anna Arndt; the class
 // list dialog opened from its students tab.
-class ClassListDialogTest : public ::testing::Test {
+class ClassListDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -56,7 +58,7 @@ protected:
     ClassListDialog* openDialog()
     {
         child<QPushButton>(list, "importListButton")->click();
-        return testing::shownDialog<ClassListDialog>(app(), "classListDialog");
+        return testkit::shownDialog<ClassListDialog>(app(), "classListDialog");
     }
     static QPlainTextEdit* text(ClassListDialog* dialog) { return child<QPlainTextEdit>(dialog, "classListText"); }
     static QPushButton* confirmButton(ClassListDialog* dialog) { return child<QPushButton>(dialog, "confirmButton"); }
@@ -98,8 +100,8 @@ protected:
         return path;
     }
 
-    std::optional<testing::RunningApp> running;
-    testing::FileDialogsScope dialogs;
+    std::optional<testkit::RunningApp> running;
+    testkit::FileDialogsScope dialogs;
     std::int64_t classId = 0;
     StudentList* list = nullptr;
 };
@@ -180,7 +182,7 @@ TEST_F(ClassListDialogTest, APastedListIsPreviewedAndCreatedInOneGo)
     EXPECT_EQ(seeds.size(), 6); // every student a fresh seed
     EXPECT_EQ(child<QLabel>(list, "studentCount")->text(), QStringLiteral("6 Schüler"));
     EXPECT_TRUE(
-        waitUntil([&] { return testing::toastTexts(app()).contains(QStringLiteral("5 Schüler hinzugefügt")); }));
+        waitUntil([&] { return testkit::toastTexts(app()).contains(QStringLiteral("5 Schüler hinzugefügt")); }));
 }
 
 TEST_F(ClassListDialogTest, CancellingWritesNothing)

@@ -9,10 +9,12 @@
 namespace kladdora {
 namespace {
 
-using test_env::ClassDataEnv;
+using namespace kladdora::testkit;
+
+using testkit::ClassDataEnv;
 
 // Students written in one batch, on a real database file.
-class StudentBatchTest : public ::testing::Test {
+class StudentBatchTest : public testing::Test {
 protected:
     void SetUp() override { classId = await(env.classes->create(QStringLiteral("7a"), 2024)); }
 
@@ -76,10 +78,10 @@ TEST_F(StudentBatchTest, OneBadStudentKeepsTheWholeBatchOut)
 
     // A refusal by the database half-way through undoes the students
     // already inserted.
-    test_env::injectFault(env.database(), "BEFORE INSERT ON students WHEN NEW.last_name = 'Cakir'");
+    testkit::injectFault(env.database(), "BEFORE INSERT ON students WHEN NEW.last_name = 'Cakir'");
     EXPECT_THAT(failureOf(env.students->createMany(classId, {good, named("Cem", "Cakir", "seed00000002"), good})),
-        ::testing::StartsWith("injected fault"));
-    test_env::clearFault(env.database());
+        testing::StartsWith("injected fault"));
+    testkit::clearFault(env.database());
     EXPECT_EQ(env.dump(), before);
 
     // And a class that does not exist takes no one.

@@ -25,6 +25,8 @@
 namespace kladdora {
 namespace {
 
+using namespace kladdora::testkit;
+
 const QString namesRequired = QStringLiteral("Bitte Vor- und Nachnamen eingeben.");
 const QString pictureUnreadable = QStringLiteral("Das Bild konnte nicht gelesen werden.");
 
@@ -35,18 +37,18 @@ bool isSeed(const QString& seed)
 
 // The student dialog over a window, with a real picture store in a
 // temporary directory and file dialogs that answer what the test queues.
-class StudentDialogTest : public ::testing::Test {
+class StudentDialogTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        window = testing::makeWindow();
+        window = testkit::makeWindow();
         QApplication::setActiveWindow(window.get());
     }
 
     StudentDialog* open(const std::optional<Student>& student = std::nullopt)
     {
         answer = askStudent(window.get(), store, student);
-        return testing::shownDialog<StudentDialog>(window.get(), "studentDialog");
+        return testkit::shownDialog<StudentDialog>(window.get(), "studentDialog");
     }
 
     // A small real picture file, as a teacher's photo folder holds them.
@@ -73,15 +75,15 @@ protected:
         return s;
     }
 
-    static QLineEdit* input(StudentDialog* dialog, const char* name) { return testing::child<QLineEdit>(dialog, name); }
+    static QLineEdit* input(StudentDialog* dialog, const char* name) { return testkit::child<QLineEdit>(dialog, name); }
     static QPushButton* button(StudentDialog* dialog, const char* name)
     {
-        return testing::child<QPushButton>(dialog, name);
+        return testkit::child<QPushButton>(dialog, name);
     }
-    static QLabel* error(StudentDialog* dialog) { return testing::child<QLabel>(dialog, "studentError"); }
+    static QLabel* error(StudentDialog* dialog) { return testkit::child<QLabel>(dialog, "studentError"); }
     static StudentAvatar* preview(StudentDialog* dialog)
     {
-        return testing::child<StudentAvatar>(dialog, "studentAvatarPreview");
+        return testkit::child<StudentAvatar>(dialog, "studentAvatarPreview");
     }
 
     // Chooses `path` through "Bild wählen" and waits until the import has
@@ -100,7 +102,7 @@ protected:
 
     TempDir dir;
     PictureStore store {dir.file(QStringLiteral("pictures"))};
-    testing::FileDialogsScope dialogs;
+    testkit::FileDialogsScope dialogs;
     std::unique_ptr<QWidget> window;
     QFuture<std::optional<StudentFormResult>> answer;
 };

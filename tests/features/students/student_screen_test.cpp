@@ -27,13 +27,15 @@
 namespace kladdora {
 namespace {
 
-using test_env::day;
-using test_env::scalar;
+using namespace kladdora::testkit;
+
+using testkit::day;
+using testkit::scalar;
 
 // The real program on a class "7a" (2024) with the student Anna Arndt and a
 // classmate, "Mathe" with "Schriftlich" (weight 2) and "Mündlich" (weight
 // 1), and "Kunst" without tracks.
-class StudentScreenTest : public ::testing::Test {
+class StudentScreenTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -69,30 +71,30 @@ protected:
     }
     static StudentPage* shownPage(StudentScreen* screen)
     {
-        return qobject_cast<StudentPage*>(testing::child<AsyncView>(screen, "studentView")->content());
+        return qobject_cast<StudentPage*>(testkit::child<AsyncView>(screen, "studentView")->content());
     }
     static StudentSubjectCard* card(StudentScreen* screen, int index) { return shownPage(screen)->cards().at(index); }
     static QList<TrackGradesLine*> lines(StudentSubjectCard* card)
     {
-        return testing::shownTopToBottom<TrackGradesLine>(card, "trackGradesLine");
+        return testkit::shownTopToBottom<TrackGradesLine>(card, "trackGradesLine");
     }
     static QStringList badgeTexts(TrackGradesLine* line)
     {
         QStringList texts;
-        for (const GradeBadges::Badge& badge : testing::child<GradeBadges>(line, "gradeBadges")->badges())
+        for (const GradeBadges::Badge& badge : testkit::child<GradeBadges>(line, "gradeBadges")->badges())
             texts << badge.text;
         return texts;
     }
     static TermGradeBox* box(StudentSubjectCard* card, const char* row)
     {
-        return testing::child<TermGradeBox>(testing::child<QWidget>(card, row), "termGradeBox");
+        return testkit::child<TermGradeBox>(testkit::child<QWidget>(card, row), "termGradeBox");
     }
     static QPushButton* reset(StudentSubjectCard* card, const char* row)
     {
-        return testing::child<QPushButton>(testing::child<QWidget>(card, row), "resetTermGradeButton");
+        return testkit::child<QPushButton>(testkit::child<QWidget>(card, row), "resetTermGradeButton");
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     std::int64_t classId = 0, anna = 0, ben = 0, maths = 0, written = 0, oral = 0, first = 0, second = 0, third = 0;
 };
 
@@ -104,33 +106,33 @@ TEST_F(StudentScreenTest, ShowsTheStudentWithResultsPerTrack)
     await(exams.setGrade(third, anna, Grade(3)));
     StudentScreen* screen = open(anna);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(testing::child<QLabel>(shownPage(screen), "studentName")->text(), QStringLiteral("Anna Arndt"));
-    EXPECT_EQ(testing::child<QLabel>(shownPage(screen), "studentClassLine")->text(), QStringLiteral("7a · 24/25"));
-    EXPECT_TRUE(testing::child<QPushButton>(shownPage(screen), "studentReportButton")->isEnabled());
+    EXPECT_EQ(testkit::child<QLabel>(shownPage(screen), "studentName")->text(), QStringLiteral("Anna Arndt"));
+    EXPECT_EQ(testkit::child<QLabel>(shownPage(screen), "studentClassLine")->text(), QStringLiteral("7a · 24/25"));
+    EXPECT_TRUE(testkit::child<QPushButton>(shownPage(screen), "studentReportButton")->isEnabled());
 
     ASSERT_EQ(shownPage(screen)->cards().size(), 2);
     StudentSubjectCard* mathe = card(screen, 0);
     const auto mathsLines = lines(mathe);
     ASSERT_EQ(mathsLines.size(), 2);
-    EXPECT_EQ(testing::child<QLabel>(mathsLines[0], "trackName")->text(), QStringLiteral("Schriftlich (2)"));
+    EXPECT_EQ(testkit::child<QLabel>(mathsLines[0], "trackName")->text(), QStringLiteral("Schriftlich (2)"));
     EXPECT_EQ(badgeTexts(mathsLines[0]), (QStringList {"2-", "abw.", "3"}));
     // The absence does not count: (2.33 + 3) / 2.
-    EXPECT_EQ(testing::child<QLabel>(mathsLines[0], "trackAverage")->text(), QStringLiteral("Ø 2,7"));
-    EXPECT_TRUE(testing::child<QLabel>(mathsLines[1], "noGrades")->isVisible());
-    EXPECT_EQ(testing::child<QLabel>(mathsLines[1], "trackAverage")->text(), QStringLiteral("Ø –"));
-    EXPECT_FALSE(testing::child<QLabel>(mathe, "noTracksHint")->isVisible());
+    EXPECT_EQ(testkit::child<QLabel>(mathsLines[0], "trackAverage")->text(), QStringLiteral("Ø 2,7"));
+    EXPECT_TRUE(testkit::child<QLabel>(mathsLines[1], "noGrades")->isVisible());
+    EXPECT_EQ(testkit::child<QLabel>(mathsLines[1], "trackAverage")->text(), QStringLiteral("Ø –"));
+    EXPECT_FALSE(testkit::child<QLabel>(mathe, "noTracksHint")->isVisible());
 
     // A subject without tracks says where to create them and still offers
     // both term grades.
     StudentSubjectCard* art = card(screen, 1);
-    EXPECT_TRUE(testing::child<QLabel>(art, "noTracksHint")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(art, "noTracksHint")->isVisible());
     EXPECT_TRUE(lines(art).isEmpty());
     EXPECT_EQ(box(art, "midtermRow")->shownText(), QStringLiteral("–"));
     EXPECT_EQ(box(art, "finalTermRow")->shownText(), QStringLiteral("–"));
     EXPECT_FALSE(reset(art, "finalTermRow")->isVisible());
 
     // A badge names its exam and opens it.
-    auto* badges = testing::child<GradeBadges>(mathsLines[0], "gradeBadges");
+    auto* badges = testkit::child<GradeBadges>(mathsLines[0], "gradeBadges");
     EXPECT_EQ(badges->badges().at(1).tip, QStringLiteral("2 · 12.11.2024"));
     QTest::mouseClick(badges, Qt::LeftButton, {}, badges->badgeRect(1).center());
     EXPECT_EQ(running->router().location(), Routes::exam(classId, second));
@@ -188,7 +190,7 @@ TEST_F(StudentScreenTest, AStudentRemovedWhileShown)
     ASSERT_NE(screen, nullptr);
     await(services().studentRepository->remove(ben));
     EXPECT_TRUE(waitUntil([&] { return screen->findChild<QLabel*>(QStringLiteral("studentMissingText")) != nullptr; }));
-    EXPECT_EQ(testing::child<QLabel>(screen, "studentMissingText")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(screen, "studentMissingText")->text(),
         QStringLiteral("Dieser Schüler existiert nicht mehr."));
 }
 

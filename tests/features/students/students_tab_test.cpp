@@ -29,7 +29,9 @@
 namespace kladdora {
 namespace {
 
-using testing::child;
+using namespace kladdora::testkit;
+
+using testkit::child;
 
 const QString deleteDescription = QStringLiteral(
     "Alle Noten dieses Schülers werden gelöscht. Wenn der Schüler die Klasse verlassen hat, deaktiviere ihn "
@@ -42,7 +44,7 @@ bool isSeed(const QString& seed)
 
 // The real program on a class "7a" with one student, Anna Arndt, shown on
 // the class screen's first tab.
-class StudentsTabTest : public ::testing::Test {
+class StudentsTabTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -92,13 +94,10 @@ protected:
             return Student::read(st);
         }));
     }
-    std::int64_t studentCount() const
-    {
-        return test_env::scalar(*services().database, "SELECT count(*) FROM students");
-    }
+    std::int64_t studentCount() const { return testkit::scalar(*services().database, "SELECT count(*) FROM students"); }
 
     // The student dialog, once it is shown.
-    StudentDialog* studentDialog() const { return testing::shownDialog<StudentDialog>(app(), "studentDialog"); }
+    StudentDialog* studentDialog() const { return testkit::shownDialog<StudentDialog>(app(), "studentDialog"); }
 
     QString photo(const QString& name, const QColor& color) const
     {
@@ -110,8 +109,8 @@ protected:
         return path;
     }
 
-    std::optional<testing::RunningApp> running;
-    testing::FileDialogsScope dialogs;
+    std::optional<testkit::RunningApp> running;
+    testkit::FileDialogsScope dialogs;
     std::int64_t classId = 0, anna = 0;
 };
 
@@ -159,7 +158,7 @@ TEST_F(StudentsTabTest, OneStudentDeactivatedAndBack)
     EXPECT_FALSE(child<QLabel>(row, "inactiveBadge")->isVisible());
     EXPECT_FALSE(child<StudentAvatar>(row, "studentAvatar")->isInactive());
     // No notice for either.
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
 }
 
 TEST_F(StudentsTabTest, CountsAndOrderFollowTheStudents)
@@ -199,7 +198,7 @@ TEST_F(StudentsTabTest, DeletingAsksFirst)
     StudentList* list = open();
     ASSERT_NE(list, nullptr);
     button(list->rows().first(), "deleteStudentButton")->click();
-    auto* question = testing::shownDialog<ConfirmDialog>(app());
+    auto* question = testkit::shownDialog<ConfirmDialog>(app());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), QStringLiteral("Anna Arndt löschen?"));
     EXPECT_EQ(child<QLabel>(question, "confirmDescription")->text(), deleteDescription);
@@ -212,7 +211,7 @@ TEST_F(StudentsTabTest, DeletingAsksFirst)
     EXPECT_EQ(studentCount(), 1);
 
     button(list->rows().first(), "deleteStudentButton")->click();
-    question = testing::shownDialog<ConfirmDialog>(app());
+    question = testkit::shownDialog<ConfirmDialog>(app());
     ASSERT_NE(question, nullptr);
     button(question, "confirmButton")->click();
     ASSERT_TRUE(showsRows(list, 0));
@@ -229,7 +228,7 @@ TEST_F(StudentsTabTest, DeletingAsksFirst)
         << " " << empty->mapTo(list, QPoint()).y();
     // The only notice is the one that offers to take the deletion back.
     EXPECT_TRUE(
-        waitUntil([&] { return testing::toastTexts(app()) == QStringList {QStringLiteral("Anna Arndt gelöscht")}; }));
+        waitUntil([&] { return testkit::toastTexts(app()) == QStringList {QStringLiteral("Anna Arndt gelöscht")}; }));
 }
 
 TEST_F(StudentsTabTest, TheNameLeadsToTheStudentsPage)
@@ -270,7 +269,7 @@ TEST_F(StudentsTabTest, AddingThroughTheDialog)
     EXPECT_TRUE(isSeed(jan.avatarSeed));
     EXPECT_TRUE(jan.active);
     EXPECT_EQ(count(list), QStringLiteral("2 Schüler"));
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
 }
 
 TEST_F(StudentsTabTest, APictureIsChosenSavedAndRemovedAgain)
@@ -338,12 +337,12 @@ TEST_F(StudentsTabTest, AFailedWriteSaysSoAndChangesNothing)
     StudentList* list = open();
     ASSERT_NE(list, nullptr);
     StudentRow* row = list->rows().first();
-    test_env::injectFault(*services().database, "BEFORE UPDATE ON students");
+    testkit::injectFault(*services().database, "BEFORE UPDATE ON students");
     button(row, "activeButton")->click();
-    ASSERT_TRUE(waitUntil([&] { return !testing::toastTexts(app()).isEmpty(); }));
-    EXPECT_EQ(testing::toastTexts(app()).first(),
+    ASSERT_TRUE(waitUntil([&] { return !testkit::toastTexts(app()).isEmpty(); }));
+    EXPECT_EQ(testkit::toastTexts(app()).first(),
         QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen."));
-    test_env::clearFault(*services().database);
+    testkit::clearFault(*services().database);
     EXPECT_TRUE(stored(anna).active);
     EXPECT_EQ(button(row, "activeButton")->text(), QStringLiteral("Deaktivieren"));
 }

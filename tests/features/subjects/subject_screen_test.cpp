@@ -29,8 +29,10 @@
 namespace kladdora {
 namespace {
 
-using test_env::day;
-using test_env::scalar;
+using namespace kladdora::testkit;
+
+using testkit::day;
+using testkit::scalar;
 
 const QList<double> standard {0.92, 0.81, 0.67, 0.5, 0.3};
 
@@ -39,7 +41,7 @@ const QList<double> standard {0.92, 0.81, 0.67, 0.5, 0.3};
 // the exams "x" (01.09.), "1" (08.10., graded 2 and 3) and "2" (05.11., in
 // points, no results yet), and "Mündlich" (weight 1) without exams; Kunst
 // has no tracks.
-class SubjectScreenTest : public ::testing::Test {
+class SubjectScreenTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -77,32 +79,32 @@ protected:
         SubjectScreen* screen = nullptr;
         const bool shown = waitUntil([&] {
             screen = qobject_cast<SubjectScreen*>(running->page());
-            QWidget* content = screen ? testing::child<AsyncView>(screen, "subjectView")->content() : nullptr;
+            QWidget* content = screen ? testkit::child<AsyncView>(screen, "subjectView")->content() : nullptr;
             return content && content->objectName() == QLatin1String(what);
         });
         return shown ? screen : nullptr;
     }
     static ScreenScaffold* page(SubjectScreen* screen)
     {
-        return qobject_cast<ScreenScaffold*>(testing::child<AsyncView>(screen, "subjectView")->content());
+        return qobject_cast<ScreenScaffold*>(testkit::child<AsyncView>(screen, "subjectView")->content());
     }
     static QList<QFrame*> sections(const QWidget* screen)
     {
-        return testing::shownTopToBottom<QFrame>(screen, QStringLiteral("trackSection"));
+        return testkit::shownTopToBottom<QFrame>(screen, QStringLiteral("trackSection"));
     }
     static QList<QPushButton*> examRows(const QWidget* section)
     {
-        return testing::shownTopToBottom<QPushButton>(section, QStringLiteral("examRow"));
+        return testkit::shownTopToBottom<QPushButton>(section, QStringLiteral("examRow"));
     }
     // What an exam row shows, as one line.
     static QString rowText(const QWidget* row)
     {
-        const auto* badge = testing::child<QLabel>(row, "pointsBadge");
-        return testing::child<QLabel>(row, "examDate")->text() + QStringLiteral(" | ")
-            + testing::child<ElidedLabel>(row, "examName")->fullText() + QStringLiteral(" | ")
+        const auto* badge = testkit::child<QLabel>(row, "pointsBadge");
+        return testkit::child<QLabel>(row, "examDate")->text() + QStringLiteral(" | ")
+            + testkit::child<ElidedLabel>(row, "examName")->fullText() + QStringLiteral(" | ")
             + (badge->isVisibleTo(row) ? badge->text() + QStringLiteral(" | ") : QString())
-            + testing::child<QLabel>(row, "gradedCount")->text() + QStringLiteral(" | ")
-            + testing::child<QLabel>(row, "examAverage")->text();
+            + testkit::child<QLabel>(row, "gradedCount")->text() + QStringLiteral(" | ")
+            + testkit::child<QLabel>(row, "examAverage")->text();
     }
     static QStringList rowTexts(const QWidget* section)
     {
@@ -112,7 +114,7 @@ protected:
         return texts;
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     std::int64_t classId = 0, math = 0, art = 0, written = 0, oral = 0, first = 0, second = 0, named = 0;
     QList<std::int64_t> students;
 };
@@ -123,7 +125,7 @@ TEST_F(SubjectScreenTest, ShowsEachTrackWithItsExams)
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(page(screen)->title(), QStringLiteral("Mathe"));
     EXPECT_EQ(page(screen)->subtitle(), QStringLiteral("7a"));
-    auto* classButton = testing::child<QPushButton>(screen, "classButton");
+    auto* classButton = testkit::child<QPushButton>(screen, "classButton");
     EXPECT_EQ(classButton->text(), QStringLiteral("7a"));
     EXPECT_EQ(classButton->accessibleName(), QStringLiteral("7a"));
 
@@ -141,14 +143,14 @@ TEST_F(SubjectScreenTest, ShowsEachTrackWithItsExams)
     };
     for (int i = 0; i < 2; ++i) {
         SCOPED_TRACE(expected[i].name);
-        EXPECT_EQ(testing::child<ElidedLabel>(shown[i], "trackName")->fullText(), QString::fromUtf8(expected[i].name));
-        EXPECT_EQ(testing::child<QLabel>(shown[i], "trackShare")->text(), QString::fromUtf8(expected[i].share));
+        EXPECT_EQ(testkit::child<ElidedLabel>(shown[i], "trackName")->fullText(), QString::fromUtf8(expected[i].name));
+        EXPECT_EQ(testkit::child<QLabel>(shown[i], "trackShare")->text(), QString::fromUtf8(expected[i].share));
         EXPECT_EQ(rowTexts(shown[i]), expected[i].rows);
-        EXPECT_EQ(testing::child<QLabel>(shown[i], "noExamsText")->isVisibleTo(shown[i]), expected[i].rows.isEmpty());
-        EXPECT_EQ(testing::child<QPushButton>(shown[i], "newExamButton")->text(), QStringLiteral("Neue Prüfung"));
+        EXPECT_EQ(testkit::child<QLabel>(shown[i], "noExamsText")->isVisibleTo(shown[i]), expected[i].rows.isEmpty());
+        EXPECT_EQ(testkit::child<QPushButton>(shown[i], "newExamButton")->text(), QStringLiteral("Neue Prüfung"));
     }
-    EXPECT_EQ(testing::child<QLabel>(shown[1], "noExamsText")->text(), QStringLiteral("Noch keine Prüfungen."));
-    EXPECT_FALSE(testing::child<QLabel>(page(screen), "noTracksText")->isVisible());
+    EXPECT_EQ(testkit::child<QLabel>(shown[1], "noExamsText")->text(), QStringLiteral("Noch keine Prüfungen."));
+    EXPECT_FALSE(testkit::child<QLabel>(page(screen), "noTracksText")->isVisible());
     // A row is read out as what it shows.
     EXPECT_EQ(examRows(shown[0])[2]->accessibleName(), QStringLiteral("2, 05.11.2024, Punkte, 0 von 4 benotet, Ø –"));
 
@@ -161,7 +163,7 @@ TEST_F(SubjectScreenTest, ASubjectWithoutTracksPointsToTheSubjectsTab)
     SubjectScreen* screen = open(art);
     ASSERT_NE(screen, nullptr);
     EXPECT_EQ(page(screen)->title(), QStringLiteral("Kunst"));
-    auto* hint = testing::child<QLabel>(page(screen), "noTracksText");
+    auto* hint = testkit::child<QLabel>(page(screen), "noTracksText");
     EXPECT_TRUE(hint->isVisible());
     EXPECT_EQ(hint->text(), QStringLiteral("Lege zuerst im Reiter „Fächer“ Bereiche an."));
     EXPECT_TRUE(sections(screen).isEmpty());
@@ -171,7 +173,7 @@ TEST_F(SubjectScreenTest, ASubjectWithoutTracksPointsToTheSubjectsTab)
     EXPECT_TRUE(waitUntil([&] { return sections(screen).size() == 1; }));
     EXPECT_FALSE(hint->isVisible());
     EXPECT_EQ(
-        testing::child<QLabel>(sections(screen)[0], "trackShare")->text(), QStringLiteral("Gewichtung 1 · 100 %"));
+        testkit::child<QLabel>(sections(screen)[0], "trackShare")->text(), QStringLiteral("Gewichtung 1 · 100 %"));
 }
 
 TEST_F(SubjectScreenTest, AMissingOrVanishingSubjectIsSaidSo)
@@ -184,7 +186,7 @@ TEST_F(SubjectScreenTest, AMissingOrVanishingSubjectIsSaidSo)
         SCOPED_TRACE(id);
         SubjectScreen* screen = open(id, "subjectMissing");
         ASSERT_NE(screen, nullptr);
-        EXPECT_EQ(testing::child<QLabel>(screen, "subjectMissingText")->text(), missing);
+        EXPECT_EQ(testkit::child<QLabel>(screen, "subjectMissingText")->text(), missing);
     }
 
     // Deleted while it is shown; the same screen then follows another route.
@@ -192,7 +194,7 @@ TEST_F(SubjectScreenTest, AMissingOrVanishingSubjectIsSaidSo)
     ASSERT_NE(screen, nullptr);
     await(services().subjectRepository->deleteSubject(art));
     EXPECT_TRUE(waitUntil([&] {
-        QWidget* content = testing::child<AsyncView>(screen, "subjectView")->content();
+        QWidget* content = testkit::child<AsyncView>(screen, "subjectView")->content();
         return content && content->objectName() == QLatin1String("subjectMissing");
     }));
     EXPECT_EQ(open(math), screen);
@@ -211,17 +213,17 @@ TEST_F(SubjectScreenTest, NewExamProposesTheNextNameAndOpensTheExam)
         SubjectScreen* screen = open(math);
         ASSERT_NE(screen, nullptr);
         QFrame* section = sections(screen)[*c.track == written ? 0 : 1];
-        testing::child<QPushButton>(section, "newExamButton")->click();
-        auto* dialog = testing::shownDialog<ExamDialog>(app(), "examDialog");
+        testkit::child<QPushButton>(section, "newExamButton")->click();
+        auto* dialog = testkit::shownDialog<ExamDialog>(app(), "examDialog");
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->title(), QStringLiteral("Neue Prüfung"));
-        auto* name = testing::child<QLineEdit>(dialog, "examName");
+        auto* name = testkit::child<QLineEdit>(dialog, "examName");
         EXPECT_EQ(name->text(), QString::fromUtf8(c.proposed));
-        EXPECT_EQ(testing::child<QDateEdit>(dialog, "examDate")->date(), QDate::currentDate());
+        EXPECT_EQ(testkit::child<QDateEdit>(dialog, "examDate")->date(), QDate::currentDate());
         if (c.typed)
             name->setText(QString::fromUtf8(c.typed));
         const auto before = scalar(database(), "SELECT count(*) FROM exams WHERE track_id = ?1", *c.track);
-        testing::child<QPushButton>(dialog, "confirmButton")->click();
+        testkit::child<QPushButton>(dialog, "confirmButton")->click();
 
         const QString stored = c.typed ? QString::fromUtf8(c.typed).trimmed() : QString::fromUtf8(c.proposed);
         std::int64_t created = -1;
@@ -238,7 +240,7 @@ TEST_F(SubjectScreenTest, NewExamProposesTheNextNameAndOpensTheExam)
         // Dated today, at midnight.
         const auto date = scalar(database(), "SELECT date FROM exams WHERE id = ?1", created);
         EXPECT_EQ(date, QDateTime(QDate::currentDate(), QTime(0, 0)).toSecsSinceEpoch());
-        EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+        EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
     }
 }
 
@@ -247,14 +249,14 @@ TEST_F(SubjectScreenTest, ACancelledNewExamWritesNothing)
     SubjectScreen* screen = open(math);
     ASSERT_NE(screen, nullptr);
     const auto before = scalar(database(), "SELECT total_changes()");
-    testing::child<QPushButton>(sections(screen)[0], "newExamButton")->click();
-    auto* dialog = testing::shownDialog<ExamDialog>(app(), "examDialog");
+    testkit::child<QPushButton>(sections(screen)[0], "newExamButton")->click();
+    auto* dialog = testkit::shownDialog<ExamDialog>(app(), "examDialog");
     ASSERT_NE(dialog, nullptr);
     // A blank name keeps the dialog open; then it is cancelled.
-    testing::child<QLineEdit>(dialog, "examName")->setText(QStringLiteral("  "));
-    testing::child<QPushButton>(dialog, "confirmButton")->click();
+    testkit::child<QLineEdit>(dialog, "examName")->setText(QStringLiteral("  "));
+    testkit::child<QPushButton>(dialog, "confirmButton")->click();
     EXPECT_TRUE(dialog->isVisible());
-    testing::child<QPushButton>(dialog, "cancelButton")->click();
+    testkit::child<QPushButton>(dialog, "cancelButton")->click();
     EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
     settle(50);
     EXPECT_EQ(scalar(database(), "SELECT total_changes()"), before);

@@ -34,12 +34,14 @@
 namespace kladdora {
 namespace {
 
-using test_env::day;
-using test_env::scalar;
+using namespace kladdora::testkit;
+
+using testkit::day;
+using testkit::scalar;
 
 // The real program on a class "7a" with two students; each test adds the
 // subjects it needs and opens the class screen's "Fächer" tab.
-class SubjectsTabTest : public ::testing::Test {
+class SubjectsTabTest : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -84,25 +86,25 @@ protected:
 
     static QList<QFrame*> shownCards(const QWidget* tab)
     {
-        return testing::shownTopToBottom<QFrame>(tab, "subjectCard");
+        return testkit::shownTopToBottom<QFrame>(tab, "subjectCard");
     }
     static QStringList cardNames(const QWidget* tab)
     {
         QStringList names;
         for (QFrame* card : shownCards(tab))
-            names << testing::child<ElidedLabel>(card, "subjectName")->fullText();
+            names << testkit::child<ElidedLabel>(card, "subjectName")->fullText();
         return names;
     }
     static QList<QWidget*> trackRows(const QWidget* card)
     {
-        return testing::shownTopToBottom<QWidget>(card, "trackRow");
+        return testkit::shownTopToBottom<QWidget>(card, "trackRow");
     }
     static QStringList trackTexts(const QWidget* card)
     {
         QStringList texts;
         for (QWidget* row : trackRows(card))
-            texts << testing::child<ElidedLabel>(row, "trackName")->fullText() + QStringLiteral(": ")
-                    + testing::child<QLabel>(row, "trackShare")->text();
+            texts << testkit::child<ElidedLabel>(row, "trackName")->fullText() + QStringLiteral(": ")
+                    + testkit::child<QLabel>(row, "trackShare")->text();
         return texts;
     }
     static QPushButton* button(const QWidget* parent, const char* name)
@@ -114,9 +116,9 @@ protected:
     }
 
     std::int64_t changes() const { return scalar(database(), "SELECT total_changes()"); }
-    std::int64_t count(const std::string& sql, std::optional<std::int64_t> arg = std::nullopt) const
+    template <typename... Args> std::int64_t count(const std::string& sql, const Args&... args) const
     {
-        return scalar(database(), sql, arg);
+        return scalar(database(), sql, args...);
     }
     QString trackName(std::int64_t trackId) const
     {
@@ -135,7 +137,7 @@ protected:
         }));
     }
 
-    std::optional<testing::RunningApp> running;
+    std::optional<testkit::RunningApp> running;
     std::int64_t classId = 0;
     QList<std::int64_t> students;
 };
@@ -144,13 +146,13 @@ TEST_F(SubjectsTabTest, AnEmptyClassAsksForItsFirstSubject)
 {
     SubjectsTab* tab = openTab(0);
     ASSERT_NE(tab, nullptr);
-    EXPECT_TRUE(testing::child<QLabel>(tab, "noSubjectsText")->isVisible());
+    EXPECT_TRUE(testkit::child<QLabel>(tab, "noSubjectsText")->isVisible());
     EXPECT_EQ(
-        testing::child<QLabel>(tab, "noSubjectsText")->text(), QStringLiteral("Noch keine Fächer in dieser Klasse."));
-    auto* add = testing::child<QPushButton>(tab, "addSubjectButton");
+        testkit::child<QLabel>(tab, "noSubjectsText")->text(), QStringLiteral("Noch keine Fächer in dieser Klasse."));
+    auto* add = testkit::child<QPushButton>(tab, "addSubjectButton");
     EXPECT_EQ(add->text(), QStringLiteral("Fach hinzufügen"));
     // The button stays at the top with the notice right below it.
-    auto* empty = testing::child<QLabel>(tab, "noSubjectsText");
+    auto* empty = testkit::child<QLabel>(tab, "noSubjectsText");
     EXPECT_TRUE(waitUntil([&] {
         return add->mapTo(tab, QPoint()).y() < 20 && empty->mapTo(tab, QPoint()).y() < add->height() + 60;
     })) << add->mapTo(tab, QPoint()).y()
@@ -159,36 +161,36 @@ TEST_F(SubjectsTabTest, AnEmptyClassAsksForItsFirstSubject)
     // Cancelled: nothing is written.
     const auto before = changes();
     add->click();
-    auto* prompt = testing::shownDialog<PromptTextDialog>(app());
+    auto* prompt = testkit::shownDialog<PromptTextDialog>(app());
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->title(), QStringLiteral("Fach hinzufügen"));
-    EXPECT_EQ(testing::child<QLabel>(prompt, "promptLabel")->text(), QStringLiteral("Name des Fachs"));
-    EXPECT_EQ(testing::child<QLineEdit>(prompt, "promptInput")->placeholderText(), QStringLiteral("z. B. Mathematik"));
-    EXPECT_EQ(testing::child<QPushButton>(prompt, "confirmButton")->text(), QStringLiteral("Anlegen"));
-    testing::child<QPushButton>(prompt, "cancelButton")->click();
+    EXPECT_EQ(testkit::child<QLabel>(prompt, "promptLabel")->text(), QStringLiteral("Name des Fachs"));
+    EXPECT_EQ(testkit::child<QLineEdit>(prompt, "promptInput")->placeholderText(), QStringLiteral("z. B. Mathematik"));
+    EXPECT_EQ(testkit::child<QPushButton>(prompt, "confirmButton")->text(), QStringLiteral("Anlegen"));
+    testkit::child<QPushButton>(prompt, "cancelButton")->click();
     EXPECT_TRUE(waitUntil([&] { return !prompt->isVisible(); }));
     EXPECT_EQ(changes(), before);
 
     // A name with blanks around it, committed with Enter.
     add->click();
-    prompt = testing::shownDialog<PromptTextDialog>(app());
+    prompt = testkit::shownDialog<PromptTextDialog>(app());
     ASSERT_NE(prompt, nullptr);
-    auto* input = testing::child<QLineEdit>(prompt, "promptInput");
+    auto* input = testkit::child<QLineEdit>(prompt, "promptInput");
     input->setText(QStringLiteral("  Mathematik "));
     QTest::keyClick(input, Qt::Key_Return);
     EXPECT_TRUE(waitUntil([&] { return cardNames(tab) == QStringList {QStringLiteral("Mathematik")}; }));
     EXPECT_EQ(count("SELECT count(*) FROM subjects WHERE name = 'Mathematik'"), 1);
-    EXPECT_FALSE(testing::child<QLabel>(tab, "noSubjectsText")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(tab, "noSubjectsText")->isVisible());
 
     // A new subject has no tracks yet: the hint stands in their place.
     QFrame* card = shownCards(tab).front();
-    EXPECT_EQ(testing::child<QLabel>(card, "tracksCaption")->text(), QStringLiteral("Bereiche"));
-    EXPECT_TRUE(testing::child<QLabel>(card, "noTracksText")->isVisible());
-    EXPECT_EQ(testing::child<QLabel>(card, "noTracksText")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(card, "tracksCaption")->text(), QStringLiteral("Bereiche"));
+    EXPECT_TRUE(testkit::child<QLabel>(card, "noTracksText")->isVisible());
+    EXPECT_EQ(testkit::child<QLabel>(card, "noTracksText")->text(),
         QStringLiteral("Noch keine Bereiche. Lege z. B. „Schriftlich“ und „Mündlich“ an, um Prüfungen einzutragen."));
     EXPECT_TRUE(trackRows(card).isEmpty());
     // No notice for a success.
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
 }
 
 TEST_F(SubjectsTabTest, SharesFollowTheWeightsOfTheSubjectsTracks)
@@ -200,7 +202,7 @@ TEST_F(SubjectsTabTest, SharesFollowTheWeightsOfTheSubjectsTracks)
     QFrame* card = shownCards(tab).front();
     EXPECT_TRUE(waitUntil([&] { return trackRows(card).size() == 1; }));
     EXPECT_EQ(trackTexts(card), QStringList {QStringLiteral("Schriftlich: Gewichtung 1 · 100 %")});
-    EXPECT_FALSE(testing::child<QLabel>(card, "noTracksText")->isVisible());
+    EXPECT_FALSE(testkit::child<QLabel>(card, "noTracksText")->isVisible());
 
     // Each step adds a track through the dialog and shows every share anew.
     const struct {
@@ -215,33 +217,33 @@ TEST_F(SubjectsTabTest, SharesFollowTheWeightsOfTheSubjectsTracks)
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         button(card, "addTrackButton")->click();
-        auto* dialog = testing::shownDialog<QDialog>(app(), "trackDialog");
+        auto* dialog = testkit::shownDialog<QDialog>(app(), "trackDialog");
         ASSERT_NE(dialog, nullptr);
-        testing::child<QLineEdit>(dialog, "trackName")->setText(QString::fromUtf8(step.name));
-        testing::child<QLineEdit>(dialog, "trackWeight")->setText(QString::fromUtf8(step.weight));
-        testing::child<QPushButton>(dialog, "confirmButton")->click();
+        testkit::child<QLineEdit>(dialog, "trackName")->setText(QString::fromUtf8(step.name));
+        testkit::child<QLineEdit>(dialog, "trackWeight")->setText(QString::fromUtf8(step.weight));
+        testkit::child<QPushButton>(dialog, "confirmButton")->click();
         EXPECT_TRUE(waitUntil([&] { return trackTexts(card) == step.shown; }))
             << trackTexts(card).join(" | ").toStdString();
     }
     // Names that fit are shown whole, with the share right after them, once
     // the layout has placed the new rows.
     const auto fitsWhole = [](QWidget* row) {
-        auto* name = testing::child<ElidedLabel>(row, "trackName");
+        auto* name = testkit::child<ElidedLabel>(row, "trackName");
         return !name->isElided()
-            && name->geometry().right() < testing::child<QLabel>(row, "trackShare")->geometry().left();
+            && name->geometry().right() < testkit::child<QLabel>(row, "trackShare")->geometry().left();
     };
     EXPECT_TRUE(waitUntil([&] {
         const QList<QWidget*> rows = trackRows(card);
         return std::all_of(rows.begin(), rows.end(), fitsWhole);
     }));
     for (QWidget* row : trackRows(card)) {
-        auto* name = testing::child<ElidedLabel>(row, "trackName");
+        auto* name = testkit::child<ElidedLabel>(row, "trackName");
         EXPECT_FALSE(name->isElided()) << name->fullText().toStdString();
-        EXPECT_LT(name->geometry().right(), testing::child<QLabel>(row, "trackShare")->geometry().left());
+        EXPECT_LT(name->geometry().right(), testkit::child<QLabel>(row, "trackShare")->geometry().left());
     }
     // Still the same card.
     EXPECT_EQ(shownCards(tab).front(), card);
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
 }
 
 TEST_F(SubjectsTabTest, TrackDialogRefusesBadInputAndWritesNothing)
@@ -251,14 +253,14 @@ TEST_F(SubjectsTabTest, TrackDialogRefusesBadInputAndWritesNothing)
     ASSERT_NE(tab, nullptr);
     QFrame* card = shownCards(tab).front();
     button(card, "addTrackButton")->click();
-    auto* dialog = testing::shownDialog<AppDialog>(app(), "trackDialog");
+    auto* dialog = testkit::shownDialog<AppDialog>(app(), "trackDialog");
     ASSERT_NE(dialog, nullptr);
-    auto* name = testing::child<QLineEdit>(dialog, "trackName");
-    auto* weight = testing::child<QLineEdit>(dialog, "trackWeight");
-    auto* error = testing::child<QLabel>(dialog, "trackError");
+    auto* name = testkit::child<QLineEdit>(dialog, "trackName");
+    auto* weight = testkit::child<QLineEdit>(dialog, "trackWeight");
+    auto* error = testkit::child<QLabel>(dialog, "trackError");
     EXPECT_EQ(dialog->title(), QStringLiteral("Bereich hinzufügen"));
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Anlegen"));
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "cancelButton")->text(), QStringLiteral("Abbrechen"));
     EXPECT_EQ(name->placeholderText(), QStringLiteral("z. B. Schriftlich"));
     EXPECT_EQ(weight->placeholderText(), QStringLiteral("z. B. 2"));
     EXPECT_TRUE(name->text().isEmpty());
@@ -332,22 +334,22 @@ TEST_F(SubjectsTabTest, EditingATrackStartsFromItsValues)
     // Cancelled: nothing changes.
     const auto before = changes();
     button(row, "editTrackButton")->click();
-    auto* dialog = testing::shownDialog<AppDialog>(app(), "trackDialog");
+    auto* dialog = testkit::shownDialog<AppDialog>(app(), "trackDialog");
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->title(), QStringLiteral("Bereich bearbeiten"));
-    EXPECT_EQ(testing::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Speichern"));
-    EXPECT_EQ(testing::child<QLineEdit>(dialog, "trackName")->text(), QStringLiteral("Schriftlich"));
-    EXPECT_EQ(testing::child<QLineEdit>(dialog, "trackWeight")->text(), QStringLiteral("1,5"));
-    testing::child<QPushButton>(dialog, "cancelButton")->click();
+    EXPECT_EQ(testkit::child<QPushButton>(dialog, "confirmButton")->text(), QStringLiteral("Speichern"));
+    EXPECT_EQ(testkit::child<QLineEdit>(dialog, "trackName")->text(), QStringLiteral("Schriftlich"));
+    EXPECT_EQ(testkit::child<QLineEdit>(dialog, "trackWeight")->text(), QStringLiteral("1,5"));
+    testkit::child<QPushButton>(dialog, "cancelButton")->click();
     EXPECT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
     EXPECT_EQ(changes(), before);
 
     button(row, "editTrackButton")->click();
-    dialog = testing::shownDialog<AppDialog>(app(), "trackDialog");
+    dialog = testkit::shownDialog<AppDialog>(app(), "trackDialog");
     ASSERT_NE(dialog, nullptr);
-    testing::child<QLineEdit>(dialog, "trackName")->setText(QStringLiteral("Klassenarbeiten"));
-    testing::child<QLineEdit>(dialog, "trackWeight")->setText(QStringLiteral("3"));
-    testing::child<QPushButton>(dialog, "confirmButton")->click();
+    testkit::child<QLineEdit>(dialog, "trackName")->setText(QStringLiteral("Klassenarbeiten"));
+    testkit::child<QLineEdit>(dialog, "trackWeight")->setText(QStringLiteral("3"));
+    testkit::child<QPushButton>(dialog, "confirmButton")->click();
     const QStringList expected {
         QStringLiteral("Klassenarbeiten: Gewichtung 3 · 67 %"), QStringLiteral("Mündlich: Gewichtung 1,5 · 33 %")};
     EXPECT_TRUE(waitUntil([&] { return trackTexts(card) == expected; }));
@@ -411,7 +413,7 @@ TEST_F(SubjectsTabTest, MoveButtonsAreDisabledAtTheEndsAndMoveInPlace)
     EXPECT_EQ(count("SELECT position FROM tracks WHERE id = ?1", t1), 1);
     EXPECT_EQ(enabled(second, "track"), std::pair(false, true));
     EXPECT_EQ(enabled(trackRows(cards[0])[1], "track"), std::pair(true, false));
-    EXPECT_TRUE(testing::toastTexts(app()).isEmpty());
+    EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
 }
 
 TEST_F(SubjectsTabTest, TabFollowsTheOrderShownAfterAMove)
@@ -425,7 +427,7 @@ TEST_F(SubjectsTabTest, TabFollowsTheOrderShownAfterAMove)
     EXPECT_TRUE(waitUntil([&] { return shownCards(tab).front() == cards[1]; }));
 
     // From the add button, Tab reaches the top card (now Englisch) first.
-    auto* add = testing::child<QPushButton>(tab, "addSubjectButton");
+    auto* add = testkit::child<QPushButton>(tab, "addSubjectButton");
     add->setFocus();
     QTest::keyClick(add, Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), button(cards[1], "openSubjectButton"));
@@ -442,7 +444,7 @@ TEST_F(SubjectsTabTest, WritesElsewhereKeepFocusAndScrollPosition)
         ids.append(addSubject(QStringLiteral("Fach %1").arg(i + 1)));
     SubjectsTab* tab = openTab(12);
     ASSERT_NE(tab, nullptr);
-    auto* scroll = testing::child<QScrollArea>(tab, "subjectScroll");
+    auto* scroll = testkit::child<QScrollArea>(tab, "subjectScroll");
     ASSERT_TRUE(waitUntil([&] { return scroll->verticalScrollBar()->maximum() > 0; }));
     QFrame* tenth = shownCards(tab)[9];
     QPushButton* rename = button(tenth, "renameSubjectButton");
@@ -478,36 +480,36 @@ TEST_F(SubjectsTabTest, RenameOpenAndDeleteOfASubject)
     QFrame* card = shownCards(tab).front();
 
     button(card, "renameSubjectButton")->click();
-    auto* prompt = testing::shownDialog<PromptTextDialog>(app());
+    auto* prompt = testkit::shownDialog<PromptTextDialog>(app());
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->title(), QStringLiteral("Fach umbenennen"));
-    EXPECT_EQ(testing::child<QLabel>(prompt, "promptLabel")->text(), QStringLiteral("Name des Fachs"));
-    EXPECT_EQ(testing::child<QLineEdit>(prompt, "promptInput")->text(), QStringLiteral("Mathe"));
-    EXPECT_EQ(testing::child<QPushButton>(prompt, "confirmButton")->text(), QStringLiteral("Speichern"));
-    testing::child<QLineEdit>(prompt, "promptInput")->setText(QStringLiteral("Mathematik "));
-    testing::child<QPushButton>(prompt, "confirmButton")->click();
+    EXPECT_EQ(testkit::child<QLabel>(prompt, "promptLabel")->text(), QStringLiteral("Name des Fachs"));
+    EXPECT_EQ(testkit::child<QLineEdit>(prompt, "promptInput")->text(), QStringLiteral("Mathe"));
+    EXPECT_EQ(testkit::child<QPushButton>(prompt, "confirmButton")->text(), QStringLiteral("Speichern"));
+    testkit::child<QLineEdit>(prompt, "promptInput")->setText(QStringLiteral("Mathematik "));
+    testkit::child<QPushButton>(prompt, "confirmButton")->click();
     EXPECT_TRUE(waitUntil([&] { return cardNames(tab).front() == QStringLiteral("Mathematik"); }));
     EXPECT_EQ(shownCards(tab).front(), card);
 
     // Cancelled: everything stays.
     const auto before = changes();
     button(card, "deleteSubjectButton")->click();
-    auto* question = testing::shownDialog<ConfirmDialog>(app());
+    auto* question = testkit::shownDialog<ConfirmDialog>(app());
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->title(), QStringLiteral("Fach „Mathematik“ löschen?"));
-    EXPECT_EQ(testing::child<QLabel>(question, "confirmDescription")->text(),
+    EXPECT_EQ(testkit::child<QLabel>(question, "confirmDescription")->text(),
         QStringLiteral("Alle Bereiche, Prüfungen, Noten und Zeugnisnoten dieses Fachs werden gelöscht."));
-    EXPECT_EQ(testing::child<QPushButton>(question, "confirmButton")->text(), QStringLiteral("Löschen"));
-    testing::child<QPushButton>(question, "cancelButton")->click();
+    EXPECT_EQ(testkit::child<QPushButton>(question, "confirmButton")->text(), QStringLiteral("Löschen"));
+    testkit::child<QPushButton>(question, "cancelButton")->click();
     EXPECT_TRUE(waitUntil([&] { return !question->isVisible(); }));
     settle(50);
     EXPECT_EQ(changes(), before);
 
     // Confirmed once: the subject goes with everything below it.
     button(card, "deleteSubjectButton")->click();
-    question = testing::shownDialog<ConfirmDialog>(app());
+    question = testkit::shownDialog<ConfirmDialog>(app());
     ASSERT_NE(question, nullptr);
-    testing::child<QPushButton>(question, "confirmButton")->click();
+    testkit::child<QPushButton>(question, "confirmButton")->click();
     EXPECT_TRUE(waitUntil([&] { return cardNames(tab) == QStringList {QStringLiteral("Deutsch")}; }));
     EXPECT_EQ(count("SELECT count(*) FROM subjects WHERE id = ?1", math), 0);
     EXPECT_EQ(count("SELECT count(*) FROM tracks WHERE subject_id = ?1", math), 0);
@@ -536,12 +538,12 @@ TEST_F(SubjectsTabTest, DeletingATrackAsksFirst)
         SCOPED_TRACE(confirmed);
         const auto before = changes();
         button(trackRows(card).front(), "deleteTrackButton")->click();
-        auto* question = testing::shownDialog<ConfirmDialog>(app());
+        auto* question = testkit::shownDialog<ConfirmDialog>(app());
         ASSERT_NE(question, nullptr);
         EXPECT_EQ(question->title(), QStringLiteral("Bereich „Schriftlich“ löschen?"));
-        EXPECT_EQ(testing::child<QLabel>(question, "confirmDescription")->text(),
+        EXPECT_EQ(testkit::child<QLabel>(question, "confirmDescription")->text(),
             QStringLiteral("Alle Prüfungen und Noten dieses Bereichs werden gelöscht."));
-        testing::child<QPushButton>(question, confirmed ? "confirmButton" : "cancelButton")->click();
+        testkit::child<QPushButton>(question, confirmed ? "confirmButton" : "cancelButton")->click();
         if (!confirmed) {
             EXPECT_TRUE(waitUntil([&] { return !question->isVisible(); }));
             settle(50);
@@ -562,20 +564,20 @@ TEST_F(SubjectsTabTest, AFailedWriteShowsTheErrorNotice)
     SubjectsTab* tab = openTab(1);
     ASSERT_NE(tab, nullptr);
     QFrame* card = shownCards(tab).front();
-    test_env::injectFault(database(), "BEFORE INSERT ON tracks");
+    testkit::injectFault(database(), "BEFORE INSERT ON tracks");
 
     button(card, "addTrackButton")->click();
-    auto* dialog = testing::shownDialog<AppDialog>(app(), "trackDialog");
+    auto* dialog = testkit::shownDialog<AppDialog>(app(), "trackDialog");
     ASSERT_NE(dialog, nullptr);
-    testing::child<QLineEdit>(dialog, "trackName")->setText(QStringLiteral("Mündlich"));
-    testing::child<QPushButton>(dialog, "confirmButton")->click();
+    testkit::child<QLineEdit>(dialog, "trackName")->setText(QStringLiteral("Mündlich"));
+    testkit::child<QPushButton>(dialog, "confirmButton")->click();
     // The notice says in German that it did not work.
     EXPECT_TRUE(waitUntil([&] {
-        const QStringList texts = testing::toastTexts(app());
+        const QStringList texts = testkit::toastTexts(app());
         return texts.size() == 1
             && texts.front()
             == QStringLiteral("Der Vorgang konnte nicht abgeschlossen werden. Bitte erneut versuchen.");
-    })) << testing::toastTexts(app()).join(" | ").toStdString();
+    })) << testkit::toastTexts(app()).join(" | ").toStdString();
     EXPECT_EQ(count("SELECT count(*) FROM tracks"), 1);
     EXPECT_EQ(trackRows(card).size(), 1);
 }
