@@ -1,5 +1,7 @@
 #include "features/reports/report_document.h"
 
+#include "ui/theme/theme.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
@@ -56,7 +58,7 @@ void ReportDocument::paint(QPagedPaintDevice& device) const
         painter.setClipRect(pageRect);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = pageRect;
-        context.palette.setColor(QPalette::Text, Qt::black);
+        context.palette.setColor(QPalette::Text, theme::color::reportText);
         layout->draw(&painter, context);
         painter.restore();
     }
