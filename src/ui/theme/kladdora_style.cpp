@@ -52,9 +52,9 @@ void drawRing(QPainter* painter, const QRectF& rect, qreal radius, const QColor&
 }
 
 // The frame and background of an input field, like the style sheet's for
-// QLineEdit: the corners of controls, the border darker under the pointer, the focus
-// ring with the focus, a muted surface when disabled, red when marked
-// destructive.
+// QLineEdit: the corners of controls, the border darker under the pointer,
+// the focus ring with the focus, a muted surface when disabled, red when
+// marked destructive.
 void drawField(QPainter* painter, const QStyleOption* option, const QWidget* widget)
 {
     const bool enabled = option->state & QStyle::State_Enabled;
