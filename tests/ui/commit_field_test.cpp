@@ -26,8 +26,9 @@ protected:
     // A field in the window that records what it hands over.
     CommitField* makeField(const QString& value, const QString& suffix = {})
     {
-        auto* field = new CommitField(
-            value, [this](const QString& text) { commits << text; }, suffix, window.get());
+        auto* field = new CommitField(value, suffix, window.get());
+        QObject::connect(
+            field, &CommitField::committed, window.get(), [this](const QString& text) { commits << text; });
         field->move(0, 60);
         field->show();
         return field;

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -206,6 +207,17 @@ TEST(Theme, StyleSheetFillsInEveryName)
     const qsizetype comment = sheet.indexOf(QStringLiteral("*/"));
     EXPECT_TRUE(at < 0 || at < comment) << qPrintable(sheet.mid(at, 60));
     EXPECT_TRUE(sheet.contains(theme::color::focusRing.name(QColor::HexRgb).toUpper()));
+}
+
+// The style sheet as written names every colour it uses, so that the table
+// is the only place a tone is given.
+TEST(Theme, StyleSheetWritesNoColourOfItsOwn)
+{
+    QFile file(QStringLiteral(":/kladdora/theme/theme.qss"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString written = QString::fromUtf8(file.readAll());
+    const auto literal = QRegularExpression(QStringLiteral("#[0-9A-Fa-f]{3,8}\\b|rgba?\\(")).match(written);
+    EXPECT_FALSE(literal.hasMatch()) << qPrintable(written.mid(literal.capturedStart(), 40));
 }
 
 // Pixels of `image` within a small distance of `color` (antialiasing).

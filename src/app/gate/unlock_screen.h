@@ -16,7 +16,8 @@ namespace kladdora {
 
 // Shown while the data is encrypted and no password has been given: a card in
 // the middle of the window with a password field and the button
-// "Entsperren". The screen only asks; the session decides, through `unlock`.
+// "Entsperren". The screen only asks; the session decides, through `unlock`
+// (a function rather than a signal: the screen shows the answer).
 class UnlockScreen : public QWidget {
     Q_OBJECT
 public:

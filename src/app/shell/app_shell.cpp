@@ -47,7 +47,8 @@ AppShell::AppShell(AppState& state, Router& router, SidebarLayoutNotifier& layou
 
     panel_ = new SidebarPanel;
     panel_->setObjectName(QStringLiteral("sidebarPanel"));
-    sidebar_ = new Sidebar(state_, router_, layout_, [this] { createClass(sidebar_, state_, router_); });
+    sidebar_ = new Sidebar(state_, router_, layout_);
+    connect(sidebar_, &Sidebar::newClassRequested, this, [this] { createClass(sidebar_, state_, router_); });
     auto* panelLayout = new QVBoxLayout(panel_);
     // Keep the sidebar off the border line.
     panelLayout->setContentsMargins(0, 0, 1, 0);

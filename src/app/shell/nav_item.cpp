@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kPaddingX = 10;
 constexpr int kGap = 8;
-constexpr qreal kRadius = 6;
+constexpr qreal kRadius = theme::corner::control;
 constexpr int kShortLabelLength = 3;
 constexpr qreal kHoverOpacity = 0.6;
 
@@ -237,7 +237,7 @@ void NavItem::paintEvent(QPaintEvent*)
     }
     if (hasFocus()) {
         // The theme's 2 px focus ring along the edge.
-        painter.setPen(QPen(theme::color::focusRing, 2));
+        painter.setPen(QPen(theme::color::focusRing, theme::kFocusRingWidth));
         painter.setBrush(Qt::NoBrush);
         painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), kRadius - 1, kRadius - 1);
     }

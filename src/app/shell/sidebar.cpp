@@ -44,12 +44,13 @@ QList<SchoolClass> inListOrder(QList<SchoolClass> classes)
     return classes;
 }
 
-// The product name in the header; a click goes to the start screen.
+// The product name in the header: a link to the start screen, followed by a
+// click or, with the focus, Enter or Space.
 class ProductName : public QLabel {
+    Q_OBJECT
 public:
-    ProductName(std::function<void()> onClick, QWidget* parent = nullptr)
+    explicit ProductName(QWidget* parent = nullptr)
         : QLabel(parent)
-        , onClick_(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
         setMinimumWidth(0);
@@ -67,6 +68,9 @@ public:
         refresh();
     }
 
+signals:
+    void activated();
+
 protected:
     void resizeEvent(QResizeEvent* event) override
     {
@@ -76,13 +80,13 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            onClick_();
+            emit activated();
         QLabel::mouseReleaseEvent(event);
     }
     void keyPressEvent(QKeyEvent* event) override
     {
         if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Space) {
-            onClick_();
+            emit activated();
             return;
         }
         QLabel::keyPressEvent(event);
@@ -95,7 +99,6 @@ private:
         setText(fontMetrics().elidedText(full_, Qt::ElideRight, qMax(0, width())));
     }
 
-    std::function<void()> onClick_;
     QString full_;
 };
 
@@ -155,8 +158,7 @@ void IconAction::setText(const QString& text)
     setAccessibleName(text);
 }
 
-Sidebar::Sidebar(
-    AppState& state, Router& router, SidebarLayoutNotifier& layout, std::function<void()> onNewClass, QWidget* parent)
+Sidebar::Sidebar(AppState& state, Router& router, SidebarLayoutNotifier& layout, QWidget* parent)
     : QWidget(parent)
     , state_(state)
     , router_(router)
@@ -167,9 +169,11 @@ Sidebar::Sidebar(
     // Header.
     header_ = new QWidget;
     header_->setFixedHeight(theme::scaled(kHeaderHeight));
-    productName_ = new ProductName([this] { router_.go(Routes::start()); });
+    auto* productName = new ProductName;
+    connect(productName, &ProductName::activated, this, [this] { router_.go(Routes::start()); });
+    productName_ = productName;
     productName_->setObjectName(QStringLiteral("productName"));
-    static_cast<ProductName*>(productName_)->setFullText(QStringLiteral("Kladdora"));
+    productName->setFullText(QStringLiteral("Kladdora"));
     theme::setTextStyle(productName_, theme::TextStyle::title);
     collapseButton_ = new IconAction(icons::sidebarCollapse(iconColor), QStringLiteral("Seitenleiste einklappen"));
     collapseButton_->setObjectName(QStringLiteral("collapseSidebar"));
@@ -201,8 +205,8 @@ Sidebar::Sidebar(
     newClassButton_->setObjectName(QStringLiteral("newClassButton"));
     newClassIcon_ = new IconAction(icons::plus(iconColor), QStringLiteral("Neue Klasse"));
     newClassIcon_->setObjectName(QStringLiteral("newClassIconButton"));
-    connect(newClassButton_, &QPushButton::clicked, this, [onNewClass] { onNewClass(); });
-    connect(newClassIcon_, &QToolButton::clicked, this, [onNewClass] { onNewClass(); });
+    connect(newClassButton_, &QPushButton::clicked, this, &Sidebar::newClassRequested);
+    connect(newClassIcon_, &QToolButton::clicked, this, &Sidebar::newClassRequested);
 
     // Deleted classes and settings.
     deletedItem_ = new NavItem(QStringLiteral("Gelöschte Klassen"));
@@ -303,3 +307,5 @@ QWidget* Sidebar::buildClassList(const QList<SchoolClass>& classes, QWidget* cur
 }
 
 } // namespace kladdora
+
+#include "sidebar.moc"

@@ -9,8 +9,6 @@
 #include <QToolButton>
 #include <QWidget>
 
-#include <functional>
-
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -40,11 +38,13 @@ public:
 class Sidebar : public QWidget {
     Q_OBJECT
 public:
-    // `onNewClass` runs when either form of the new-class button is pressed.
-    Sidebar(AppState& state, Router& router, SidebarLayoutNotifier& layout, std::function<void()> onNewClass,
-        QWidget* parent = nullptr);
+    Sidebar(AppState& state, Router& router, SidebarLayoutNotifier& layout, QWidget* parent = nullptr);
 
     bool isCollapsed() const { return collapsed_; }
+
+signals:
+    // Either form of the new-class button was pressed.
+    void newClassRequested();
 
 private:
     // The entries of the classes, in list order.

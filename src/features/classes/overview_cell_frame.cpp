@@ -31,7 +31,8 @@ void drawOverviewFocus(QPainter& painter, const QRect& cell)
     painter.setPen(QPen(theme::color::focusRing, 1.0));
     painter.setBrush(theme::color::muted);
     // Inside the row line, with half a pixel for the pen.
-    painter.drawRoundedRect(QRectF(cell).adjusted(3.5, 3.5, -3.5, -4.5), 6, 6);
+    painter.drawRoundedRect(
+        QRectF(cell).adjusted(3.5, 3.5, -3.5, -4.5), theme::corner::control, theme::corner::control);
     painter.restore();
 }
 

@@ -25,9 +25,33 @@ QString gradeText(std::optional<int> grade)
     return grade ? QString::number(*grade) : kNone;
 }
 
+// The table's columns: the students' names first, then one column per
+// subject. Subject i (its index in columns_ and in every row's cells) sits
+// in column i + 1.
+constexpr int kNameColumn = 0;
+constexpr int kFirstSubjectColumn = 1;
+int columnOfSubject(int subject)
+{
+    return kFirstSubjectColumn + subject;
+}
+int subjectInColumn(int column)
+{
+    return column - kFirstSubjectColumn;
+}
+
+// The model counts rows, columns and cells in int, as Qt does; these read
+// the vectors that hold them with such counts.
 template <typename T> int count(const std::vector<T>& items)
 {
     return static_cast<int>(items.size());
+}
+template <typename T> const T& at(const std::vector<T>& items, int i)
+{
+    return items[static_cast<std::size_t>(i)];
+}
+template <typename T> T& at(std::vector<T>& items, int i)
+{
+    return items[static_cast<std::size_t>(i)];
 }
 
 // Moves the element at `from` so that it ends up at index `to`.
@@ -47,40 +71,39 @@ template <typename T> void moveItem(std::vector<T>& items, int from, int to)
 template <typename Move>
 void reorderIds(std::vector<std::int64_t> current, const std::vector<std::int64_t>& target, Move move)
 {
-    const int n = static_cast<int>(current.size());
+    const int n = count(current);
     QHash<std::int64_t, int> rank;
     for (int i = 0; i < n; ++i)
-        rank.insert(target[static_cast<std::size_t>(i)], i);
+        rank.insert(at(target, i), i);
     // A longest increasing subsequence of ranks, in quadratic time: classes
     // are small.
     std::vector<int> length(static_cast<std::size_t>(n), 1), previous(static_cast<std::size_t>(n), -1);
     int best = -1;
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < i; ++j) {
-            if (rank.value(current[static_cast<std::size_t>(j)]) < rank.value(current[static_cast<std::size_t>(i)])
-                && length[static_cast<std::size_t>(j)] + 1 > length[static_cast<std::size_t>(i)]) {
-                length[static_cast<std::size_t>(i)] = length[static_cast<std::size_t>(j)] + 1;
-                previous[static_cast<std::size_t>(i)] = j;
+            if (rank.value(at(current, j)) < rank.value(at(current, i)) && at(length, j) + 1 > at(length, i)) {
+                at(length, i) = at(length, j) + 1;
+                at(previous, i) = j;
             }
         }
-        if (best < 0 || length[static_cast<std::size_t>(i)] > length[static_cast<std::size_t>(best)])
+        if (best < 0 || at(length, i) > at(length, best))
             best = i;
     }
     QSet<std::int64_t> staying;
-    for (int i = best; i >= 0; i = previous[static_cast<std::size_t>(i)])
-        staying.insert(current[static_cast<std::size_t>(i)]);
+    for (int i = best; i >= 0; i = at(previous, i))
+        staying.insert(at(current, i));
 
     auto indexOf = [&](std::int64_t id) {
         return static_cast<int>(std::find(current.begin(), current.end(), id) - current.begin());
     };
     for (int k = 0; k < n; ++k) {
-        const std::int64_t id = target[static_cast<std::size_t>(k)];
+        const std::int64_t id = at(target, k);
         if (staying.contains(id))
             continue;
         const int from = indexOf(id);
         int to = 0;
         if (k > 0) {
-            const int after = indexOf(target[static_cast<std::size_t>(k - 1)]);
+            const int after = indexOf(at(target, k - 1));
             to = from > after ? after + 1 : after;
         }
         if (from == to)
@@ -141,14 +164,14 @@ int OverviewModel::rowCount(const QModelIndex& parent) const
 
 int OverviewModel::columnCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : 1 + count(columns_);
+    return parent.isValid() ? 0 : kFirstSubjectColumn + count(columns_);
 }
 
 QVariant OverviewModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid))
         return {};
-    const Row& row = rows_[static_cast<std::size_t>(index.row())];
+    const Row& row = at(rows_, index.row());
     switch (role) {
     case StudentIdRole:
         return QVariant::fromValue<qint64>(row.studentId);
@@ -158,7 +181,7 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const
         break;
     }
 
-    if (index.column() == 0) {
+    if (index.column() == kNameColumn) {
         switch (role) {
         case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
@@ -177,7 +200,8 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const
         }
     }
 
-    const Cell& cell = row.cells[static_cast<std::size_t>(index.column() - 1)];
+    const int subject = subjectInColumn(index.column());
+    const Cell& cell = at(row.cells, subject);
     switch (role) {
     case Qt::DisplayRole:
         return gradeText(cell.grade);
@@ -189,9 +213,8 @@ QVariant OverviewModel::data(const QModelIndex& index, int role) const
     case Qt::AccessibleDescriptionRole:
         return toolTip(cell);
     case Qt::AccessibleTextRole:
-        return row.spokenName + QStringLiteral(", ") + columns_[static_cast<std::size_t>(index.column() - 1)].name
-            + QStringLiteral(": ") + gradeText(cell.grade) + QStringLiteral(" (Durchschnitt ") + cell.averageText
-            + QLatin1Char(')');
+        return row.spokenName + QStringLiteral(", ") + at(columns_, subject).name + QStringLiteral(": ")
+            + gradeText(cell.grade) + QStringLiteral(" (Durchschnitt ") + cell.averageText + QLatin1Char(')');
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     default:
@@ -207,7 +230,7 @@ QVariant OverviewModel::headerData(int section, Qt::Orientation orientation, int
     case Qt::DisplayRole:
     case Qt::ToolTipRole: // the name may be cut short in the header
     case Qt::AccessibleTextRole:
-        return section == 0 ? QString() : columns_[static_cast<std::size_t>(section - 1)].name;
+        return section == kNameColumn ? QString() : at(columns_, subjectInColumn(section)).name;
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     default:
@@ -322,29 +345,29 @@ void OverviewModel::apply(std::vector<Row> rows, std::vector<Column> columns)
 OverviewModel::Layout::Layout(const std::vector<Row>& rows, const std::vector<Column>& columns)
 {
     for (int r = 0; r < count(rows); ++r)
-        row.insert(rows[static_cast<std::size_t>(r)].studentId, r);
+        row.insert(at(rows, r).studentId, r);
     for (int c = 0; c < count(columns); ++c)
-        column.insert(columns[static_cast<std::size_t>(c)].subjectId, c);
+        column.insert(at(columns, c).subjectId, c);
 }
 
 // One block of neighbouring rows or columns at a time, from the end.
 void OverviewModel::removeGone(const Layout& layout)
 {
-    auto gone = [&](int c) { return !layout.column.contains(columns_[static_cast<std::size_t>(c)].subjectId); };
+    auto gone = [&](int c) { return !layout.column.contains(at(columns_, c).subjectId); };
     for (int c = count(columns_) - 1; c >= 0; --c) {
         if (!gone(c))
             continue;
         const int last = c;
         while (c > 0 && gone(c - 1))
             --c;
-        beginRemoveColumns({}, c + 1, last + 1);
+        beginRemoveColumns({}, columnOfSubject(c), columnOfSubject(last));
         columns_.erase(columns_.begin() + c, columns_.begin() + last + 1);
         for (Row& row : rows_)
             row.cells.erase(row.cells.begin() + c, row.cells.begin() + last + 1);
         endRemoveColumns();
     }
 
-    auto goneRow = [&](int r) { return !layout.row.contains(rows_[static_cast<std::size_t>(r)].studentId); };
+    auto goneRow = [&](int r) { return !layout.row.contains(at(rows_, r).studentId); };
     for (int r = count(rows_) - 1; r >= 0; --r) {
         if (!goneRow(r))
             continue;
@@ -374,7 +397,7 @@ void OverviewModel::reorder(const std::vector<Row>& rows, const std::vector<Colu
             target.push_back(column.subjectId);
     }
     reorderIds(current, target, [&](int from, int to) {
-        beginMoveColumns({}, from + 1, from + 1, {}, destination(from, to) + 1);
+        beginMoveColumns({}, columnOfSubject(from), columnOfSubject(from), {}, columnOfSubject(destination(from, to)));
         moveItem(columns_, from, to);
         for (Row& row : rows_)
             moveItem(row.cells, from, to);
@@ -405,8 +428,7 @@ void OverviewModel::reorder(const std::vector<Row>& rows, const std::vector<Colu
 void OverviewModel::insertNew(const Layout& layout, const std::vector<Row>& rows, const std::vector<Column>& columns)
 {
     for (int c = 0; c < count(columns);) {
-        if (c < count(columns_)
-            && columns_[static_cast<std::size_t>(c)].subjectId == columns[static_cast<std::size_t>(c)].subjectId) {
+        if (c < count(columns_) && at(columns_, c).subjectId == at(columns, c).subjectId) {
             ++c;
             continue;
         }
@@ -414,14 +436,12 @@ void OverviewModel::insertNew(const Layout& layout, const std::vector<Row>& rows
         // new column, and so may be the ones after it.
         int n = 1;
         while (c + n < count(columns)
-            && (c >= count(columns_)
-                || columns_[static_cast<std::size_t>(c)].subjectId
-                    != columns[static_cast<std::size_t>(c + n)].subjectId))
+            && (c >= count(columns_) || at(columns_, c).subjectId != at(columns, c + n).subjectId))
             ++n;
-        beginInsertColumns({}, c + 1, c + n);
+        beginInsertColumns({}, columnOfSubject(c), columnOfSubject(c + n - 1));
         columns_.insert(columns_.begin() + c, columns.begin() + c, columns.begin() + c + n);
         for (Row& row : rows_) {
-            const Row& fresh = rows[static_cast<std::size_t>(layout.row.value(row.studentId))];
+            const Row& fresh = at(rows, layout.row.value(row.studentId));
             row.cells.insert(row.cells.begin() + c, fresh.cells.begin() + c, fresh.cells.begin() + c + n);
         }
         endInsertColumns();
@@ -429,15 +449,12 @@ void OverviewModel::insertNew(const Layout& layout, const std::vector<Row>& rows
     }
 
     for (int r = 0; r < count(rows);) {
-        if (r < count(rows_)
-            && rows_[static_cast<std::size_t>(r)].studentId == rows[static_cast<std::size_t>(r)].studentId) {
+        if (r < count(rows_) && at(rows_, r).studentId == at(rows, r).studentId) {
             ++r;
             continue;
         }
         int n = 1;
-        while (r + n < count(rows)
-            && (r >= count(rows_)
-                || rows_[static_cast<std::size_t>(r)].studentId != rows[static_cast<std::size_t>(r + n)].studentId))
+        while (r + n < count(rows) && (r >= count(rows_) || at(rows_, r).studentId != at(rows, r + n).studentId))
             ++n;
         beginInsertRows({}, r, r + n - 1);
         rows_.insert(rows_.begin() + r, rows.begin() + r, rows.begin() + r + n);
@@ -453,8 +470,8 @@ void OverviewModel::takeValues(std::vector<Row> rows, std::vector<Column> column
     Q_ASSERT(rows.size() == rows_.size() && columns.size() == columns_.size());
     int top = count(rows_), bottom = -1, left = columnCount(), right = -1;
     for (int r = 0; r < count(rows_); ++r) {
-        const Row& was = rows_[static_cast<std::size_t>(r)];
-        const Row& now = rows[static_cast<std::size_t>(r)];
+        const Row& was = at(rows_, r);
+        const Row& now = at(rows, r);
         auto changed = [&](int column) {
             top = std::min(top, r);
             bottom = std::max(bottom, r);
@@ -462,19 +479,19 @@ void OverviewModel::takeValues(std::vector<Row> rows, std::vector<Column> column
             right = std::max(right, column);
         };
         if (!was.sameStudent(now))
-            changed(0);
+            changed(kNameColumn);
         for (int c = 0; c < count(was.cells); ++c) {
-            if (!(was.cells[static_cast<std::size_t>(c)] == now.cells[static_cast<std::size_t>(c)]))
-                changed(c + 1);
+            if (!(at(was.cells, c) == at(now.cells, c)))
+                changed(columnOfSubject(c));
         }
     }
     // A renamed subject changes its header and its cells (their accessible
     // text names it).
-    int first = count(columns_), last = -1;
+    int first = columnCount(), last = -1;
     for (int c = 0; c < count(columns_); ++c) {
-        if (columns_[static_cast<std::size_t>(c)].name != columns[static_cast<std::size_t>(c)].name) {
-            first = std::min(first, c + 1);
-            last = c + 1;
+        if (at(columns_, c).name != at(columns, c).name) {
+            first = std::min(first, columnOfSubject(c));
+            last = columnOfSubject(c);
         }
     }
     if (last >= 0 && !rows_.empty()) {

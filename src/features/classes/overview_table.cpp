@@ -84,7 +84,8 @@ protected:
     }
 
 private:
-    static constexpr qreal kCornerRadius = 7;
+    // The corner of the table's frame, inside its 1 px border.
+    static constexpr qreal kCornerRadius = theme::corner::card - 1;
     static constexpr int kHeaderPaddingX = 8;
     bool opaque_;
 };

@@ -59,7 +59,8 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
     auto* title = new QLabel(QStringLiteral("Notenschlüssel"));
     theme::setTextStyle(title, theme::TextStyle::title);
 
-    total_ = new CommitField(QString(), [this](const QString& text) { commitTotal(text); });
+    total_ = new CommitField(QString());
+    connect(total_, &CommitField::committed, this, &GradingKeyPanel::commitTotal);
     total_->setObjectName(QStringLiteral("totalPointsField"));
     total_->setAccessibleName(QStringLiteral("Gesamtpunkte"));
     total_->setFixedWidth(theme::scaled(kTotalFieldWidth));
@@ -78,13 +79,16 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
     grid->addWidget(smallMuted(QStringLiteral("ab %")), 0, 1);
     grid->addWidget(smallMuted(QStringLiteral("ab Punkte")), 0, 2);
     for (int grade = 1; grade <= 5; ++grade) {
-        auto* percent = new CommitField(
-            QString(), [this, grade](const QString& text) { commitPercent(grade, text); }, QStringLiteral("%"));
+        auto* percent = new CommitField(QString(), QStringLiteral("%"));
+        connect(
+            percent, &CommitField::committed, this, [this, grade](const QString& text) { commitPercent(grade, text); });
         percent->setObjectName(QStringLiteral("percentField%1").arg(grade));
         percent->setAccessibleName(QStringLiteral("Note %1 ab Prozent").arg(grade));
         percents_[grade - 1] = percent;
 
-        auto* points = new CommitField(QString(), [this, grade](const QString& text) { commitMinPoints(grade, text); });
+        auto* points = new CommitField(QString());
+        connect(points, &CommitField::committed, this,
+            [this, grade](const QString& text) { commitMinPoints(grade, text); });
         points->setObjectName(QStringLiteral("minPointsField%1").arg(grade));
         points->setAccessibleName(QStringLiteral("Note %1 ab Punkten").arg(grade));
         minPoints_[grade - 1] = points;

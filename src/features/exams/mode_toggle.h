@@ -15,7 +15,8 @@ namespace kladdora {
 // The two-segment switch "Direkt" | "Punkte" of an exam's grading mode
 // (accessible name "Bewertung"). Choosing the other segment asks `request`
 // to switch; unless the answer is yes, the stored mode is selected again.
-// `setMode` follows the stored mode.
+// `setMode` follows the stored mode. `request` is a function rather than a
+// signal because the toggle needs the one answer of its owner.
 class ModeToggle : public QFrame {
     Q_OBJECT
 public:

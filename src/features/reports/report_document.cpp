@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "features/reports/report_document.h"
 
+#include "ui/theme/theme.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QPainter>
@@ -57,7 +59,7 @@ void ReportDocument::paint(QPagedPaintDevice& device) const
         painter.setClipRect(pageRect);
         QAbstractTextDocumentLayout::PaintContext context;
         context.clip = pageRect;
-        context.palette.setColor(QPalette::Text, Qt::black);
+        context.palette.setColor(QPalette::Text, theme::color::reportText);
         layout->draw(&painter, context);
         painter.restore();
     }

@@ -23,8 +23,6 @@ double units(double points)
     return points * kUnitsPerPoint;
 }
 
-const QColor kHeaderFill(245, 245, 245);
-const QColor kRule(212, 212, 216);
 // Left and right of a cell's text.
 constexpr double kCellPadding = 4;
 
@@ -250,9 +248,9 @@ void ReportWriter::table(const Table& table)
     cellBase.setRightBorder(0);
     cellBase.setBottomBorder(units(0.5));
     cellBase.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-    cellBase.setBottomBorderBrush(kRule);
+    cellBase.setBottomBorderBrush(theme::color::reportRule);
     QTextTableCellFormat headerCell = cellBase;
-    headerCell.setBackground(kHeaderFill);
+    headerCell.setBackground(theme::color::reportHeaderFill);
 
     // A cell's format is the character format of the mark that opens the
     // cell, so the text's font goes into it as well (setting the first
@@ -269,7 +267,8 @@ void ReportWriter::table(const Table& table)
     for (int row = 0; row < rows; ++row) {
         const QStringList& texts = row == 0 ? table.headers : table.rows.at(row - 1);
         for (int column = 0; column < columns; ++column) {
-            const QTextCharFormat text = charFormat(fitted.sizes.at(row).at(column), row == 0, Qt::black);
+            const QTextCharFormat text
+                = charFormat(fitted.sizes.at(row).at(column), row == 0, theme::color::reportText);
             QTextTableCell cell = textTable->cellAt(row, column);
             cell.setFormat(withText(row == 0 ? headerCell : cellBase, text));
             QTextCursor at = cell.firstCursorPosition();

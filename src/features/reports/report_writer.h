@@ -3,6 +3,7 @@
 
 #include "features/reports/report_document.h"
 #include "features/reports/report_fonts.h"
+#include "ui/theme/theme.h"
 
 #include <QColor>
 #include <QList>
@@ -24,12 +25,12 @@ namespace kladdora {
 // fixed spaces and text tables. All sizes are PDF points. The document's
 // base style is 12 points, black, in the report fonts.
 //
-// Tables: a bold header row on a #F5F5F5 fill that is repeated at the top of
+// Tables: a bold header row on a light fill that is repeated at the top of
 // every page the table continues on; 9-point cells padded 4 points left and
 // right and 3 points above and below, centred vertically; a 0.5-point
-// #D4D4D8 rule under every row and no other lines. A table spans the text
-// width, its columns shared by their weights, or by their natural widths
-// when no weights are given.
+// grey rule under every row and no other lines (the report colours of the
+// theme). A table spans the text width, its columns shared by their
+// weights, or by their natural widths when no weights are given.
 //
 // No word is broken inside: where a word (or a whole cell of a column kept
 // on one line) is wider than its weighted column, columns with room to spare
@@ -52,7 +53,7 @@ public:
         QString text;
         double size = 12;
         bool bold = false;
-        QColor colour = Qt::black;
+        QColor colour = theme::color::reportText;
     };
 
     // Fixed space before the next block; spaces add up.

@@ -31,7 +31,6 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 namespace kladdora {
@@ -102,12 +101,16 @@ std::optional<QString> localFileOf(const QMimeData* data)
 // The text area: a file dropped or pasted onto it is loaded instead of
 // having its address inserted.
 class ListTextEdit : public QPlainTextEdit {
+    Q_OBJECT
 public:
-    ListTextEdit(std::function<void(const QString&)> loadFile, QWidget* parent)
+    explicit ListTextEdit(QWidget* parent)
         : QPlainTextEdit(parent)
-        , loadFile_(std::move(loadFile))
     {
     }
+
+signals:
+    // A local file was dropped or pasted; its text is not inserted.
+    void fileDropped(const QString& path);
 
 protected:
     bool canInsertFromMimeData(const QMimeData* source) const override
@@ -117,13 +120,10 @@ protected:
     void insertFromMimeData(const QMimeData* source) override
     {
         if (const auto file = localFileOf(source))
-            loadFile_(*file);
+            emit fileDropped(*file);
         else
             QPlainTextEdit::insertFromMimeData(source);
     }
-
-private:
-    std::function<void(const QString&)> loadFile_;
 };
 
 // Names to look up among many, the same when the name order finds them
@@ -173,7 +173,9 @@ ClassListDialog::ClassListDialog(const QList<Student>& existing, QWidget* parent
     setAcceptDrops(true);
     const auto& l10n = AppLocalizations::of();
 
-    text_ = new ListTextEdit([this](const QString& path) { loadFile(path); }, this);
+    auto* text = new ListTextEdit(this);
+    connect(text, &ListTextEdit::fileDropped, this, &ClassListDialog::loadFile);
+    text_ = text;
     text_->setObjectName(QStringLiteral("classListText"));
     text_->setAccessibleName(QStringLiteral("Klassenliste"));
     text_->setPlaceholderText(QStringLiteral("Müller, Anna\nJan van der Berg\n…\noder eine CSV- oder Textdatei "
@@ -455,3 +457,5 @@ QFuture<std::optional<QList<ClassListLine>>> askClassList(QWidget* context, cons
 }
 
 } // namespace kladdora
+
+#include "class_list_dialog.moc"

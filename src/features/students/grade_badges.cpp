@@ -141,9 +141,10 @@ void GradeBadges::paintEvent(QPaintEvent*)
     for (int i = 0; i < rects.size(); ++i) {
         const QRectF box = QRectF(rects[i]).adjusted(0.5, 0.5, -0.5, -0.5);
         const bool focused = hasFocus() && i == current_;
-        painter.setPen(QPen(focused ? theme::color::focusRing : theme::color::border, focused ? 2 : 1));
+        painter.setPen(
+            QPen(focused ? theme::color::focusRing : theme::color::border, focused ? theme::kFocusRingWidth : 1));
         painter.setBrush(i == hovered_ ? theme::color::muted : theme::color::background);
-        painter.drawRoundedRect(box, 6, 6);
+        painter.drawRoundedRect(box, theme::corner::control, theme::corner::control);
         painter.setPen(theme::color::text);
         painter.drawText(rects[i], Qt::AlignCenter, badges_[i].text);
     }

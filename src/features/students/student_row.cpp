@@ -14,8 +14,6 @@
 #include <QPainter>
 #include <QPushButton>
 
-#include <functional>
-
 namespace kladdora {
 
 namespace {
@@ -25,10 +23,10 @@ constexpr int kAvatarSize = 36;
 // The student's name as a link: a click or, with the focus, Enter or Space
 // follows it. The focus shows as a ring, as on the buttons.
 class NameLink : public ElidedLabel {
+    Q_OBJECT
 public:
-    NameLink(std::function<void()> follow, QWidget* parent)
+    explicit NameLink(QWidget* parent)
         : ElidedLabel({}, parent)
-        , follow_(std::move(follow))
     {
         setCursor(Qt::PointingHandCursor);
         setFocusPolicy(Qt::StrongFocus);
@@ -37,11 +35,14 @@ public:
         setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     }
 
+signals:
+    void followed();
+
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-            follow_();
+            emit followed();
         else
             ElidedLabel::mouseReleaseEvent(event);
     }
@@ -52,7 +53,7 @@ protected:
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_Space:
-            follow_();
+            emit followed();
             return;
         default:
             ElidedLabel::keyPressEvent(event);
@@ -67,11 +68,9 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(theme::color::focusRing, 1));
-        painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+        painter.drawRoundedRect(
+            QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::corner::small, theme::corner::small);
     }
-
-private:
-    std::function<void()> follow_;
 };
 
 // A short word in a thin rounded frame.
@@ -120,7 +119,9 @@ StudentRow::StudentRow(const PictureStore* store, const Student& student, QWidge
     avatar_->setRenderInBackground(true);
     avatar_->setObjectName(QStringLiteral("studentAvatar"));
 
-    name_ = new NameLink([this] { emit openRequested(student_.id); }, this);
+    auto* name = new NameLink(this);
+    connect(name, &NameLink::followed, this, [this] { emit openRequested(student_.id); });
+    name_ = name;
     name_->setObjectName(QStringLiteral("studentName"));
 
     badge_ = new OutlinedBadge(QStringLiteral("Inaktiv"), this);
@@ -192,3 +193,5 @@ void StudentRow::update(const Student& student)
 }
 
 } // namespace kladdora
+
+#include "student_row.moc"

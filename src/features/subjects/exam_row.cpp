@@ -42,7 +42,8 @@ protected:
             painter.setRenderHint(QPainter::Antialiasing);
             painter.setPen(QPen(theme::color::border, 1));
             painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+            painter.drawRoundedRect(
+                QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::corner::control, theme::corner::control);
         }
         QLabel::paintEvent(event);
     }

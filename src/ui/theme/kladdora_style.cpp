@@ -28,8 +28,6 @@ constexpr int kIndicatorSize = 22; // with room for the focus ring around it
 const char* const kHoverRow = "kladdoraHoverRow"; // property of a table: the row under the pointer
 const char* const kHoverPeer = "kladdoraHoverPeer"; // property of a table: the table sharing its hover row
 constexpr int kFieldHeight = 36; // the least height of a one-line input
-constexpr int kFieldPaddingX = 10;
-constexpr int kFieldPaddingY = 7;
 constexpr int kButtonWidth = 30; // the chevron area of a combo box
 constexpr int kSpinButtonWidth = 20; // the step buttons of a spin box
 
@@ -41,26 +39,23 @@ int fieldHeight(const QFontMetrics& metrics)
     return std::max(kFieldHeight, metrics.height() + 2 + 2 * kFieldPaddingY + 2);
 }
 
-// The width of the focus ring.
-constexpr qreal kRingWidth = 2.0;
-
 // The focus ring along the inside of `rect`, with the corners of the
 // control it surrounds.
 void drawRing(QPainter* painter, const QRectF& rect, qreal radius, const QColor& color = color::focusRing)
 {
-    const qreal inset = kRingWidth / 2.0;
+    const qreal inset = kFocusRingWidth / 2.0;
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
-    painter->setPen(QPen(color, kRingWidth));
+    painter->setPen(QPen(color, kFocusRingWidth));
     painter->setBrush(Qt::NoBrush);
     painter->drawRoundedRect(rect.adjusted(inset, inset, -inset, -inset), radius - inset, radius - inset);
     painter->restore();
 }
 
 // The frame and background of an input field, like the style sheet's for
-// QLineEdit: 6 px corners, the border darker under the pointer, the focus
-// ring with the focus, a muted surface when disabled, red when marked
-// destructive.
+// QLineEdit: the corners of controls, the border darker under the pointer,
+// the focus ring with the focus, a muted surface when disabled, red when
+// marked destructive.
 void drawField(QPainter* painter, const QStyleOption* option, const QWidget* widget)
 {
     const bool enabled = option->state & QStyle::State_Enabled;
@@ -74,10 +69,10 @@ void drawField(QPainter* painter, const QStyleOption* option, const QWidget* wid
     painter->setRenderHint(QPainter::Antialiasing);
     painter->setPen(QPen(border, 1.0));
     painter->setBrush(enabled ? color::background : color::muted);
-    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
+    painter->drawRoundedRect(QRectF(option->rect).adjusted(0.5, 0.5, -0.5, -0.5), corner::control, corner::control);
     painter->restore();
     if (focus)
-        drawRing(painter, option->rect, 6);
+        drawRing(painter, option->rect, corner::control);
 }
 
 // A chevron pointing in `direction`, centred in `rect`.
@@ -164,7 +159,7 @@ void drawCheckBox(QPainter* painter, const QStyleOption* option)
     }
     painter->setPen(QPen(border, 1.0));
     painter->setBrush(fill);
-    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 4, 4);
+    painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), corner::small, corner::small);
 
     painter->setPen(QPen(color::primaryText, 1.6, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     painter->setBrush(Qt::NoBrush);
@@ -183,7 +178,7 @@ void drawCheckBox(QPainter* painter, const QStyleOption* option)
     // The focus ring shows on a ticked box as well (a row's "Abwesend" holds
     // the focus after Alt+A ticked it): around the box, a pixel apart.
     if (focus && enabled)
-        drawRing(painter, box.adjusted(-3, -3, 3, 3), 6);
+        drawRing(painter, box.adjusted(-3, -3, 3, 3), corner::control);
 }
 
 void drawRadioButton(QPainter* painter, const QStyleOption* option)
@@ -207,7 +202,7 @@ void drawRadioButton(QPainter* painter, const QStyleOption* option)
         painter->drawEllipse(box.center(), r, r);
     }
     if (focus && enabled) {
-        painter->setPen(QPen(color::focusRing, kRingWidth));
+        painter->setPen(QPen(color::focusRing, kFocusRingWidth));
         painter->setBrush(Qt::NoBrush);
         painter->drawEllipse(box.adjusted(-2, -2, 2, 2));
     }
@@ -228,11 +223,12 @@ void drawFocusRing(const QStyleOption* option, QPainter* painter, const QWidget*
         const QString kind = button->property("kind").toString();
         if (kind == QLatin1String("primary") || kind == QLatin1String("destructive")
             || (button->property("segment").isValid() && button->isChecked()))
-            drawRing(painter, edge.adjusted(kRingWidth, kRingWidth, -kRingWidth, -kRingWidth), 4, color::primaryText);
-        drawRing(painter, edge, 6);
+            drawRing(painter, edge.adjusted(kFocusRingWidth, kFocusRingWidth, -kFocusRingWidth, -kFocusRingWidth),
+                corner::control - kFocusRingWidth, color::primaryText);
+        drawRing(painter, edge, corner::control);
         return;
     }
-    drawRing(painter, option->rect, 6);
+    drawRing(painter, option->rect, corner::control);
 }
 
 } // namespace
@@ -381,7 +377,7 @@ void KladdoraStyle::drawComplexControl(
                     painter->setRenderHint(QPainter::Antialiasing);
                     painter->setPen(Qt::NoPen);
                     painter->setBrush((option->state & State_Sunken) ? color::pressed : color::hover);
-                    painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), 4, 4);
+                    painter->drawRoundedRect(QRectF(rect).adjusted(1, 1, -1, -1), corner::small, corner::small);
                     painter->restore();
                 }
                 QRectF chevron(rect);

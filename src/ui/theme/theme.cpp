@@ -14,8 +14,8 @@
 #include <QStyle>
 
 #include <algorithm>
-#include <cstring>
 #include <optional>
+#include <utility>
 
 namespace kladdora::theme {
 
@@ -79,8 +79,8 @@ qreal systemFontScale()
     return pixels > 0.0 ? pixels / kReferenceFontPixels : 1.0;
 }
 
-// The style sheet with its names filled in: @name is a colour of the table,
-// @px(N) a length of N pixels at the default font size.
+// The style sheet with its names filled in: @name is a colour or a length
+// of the tables, @px(N) a length of N pixels at the default font size.
 QString resolveSheet(QString sheet)
 {
     static const QRegularExpression sizes(QStringLiteral("@px\\((\\d+)\\)"));
@@ -95,17 +95,22 @@ QString resolveSheet(QString sheet)
     }
     out += QStringView(sheet).mid(last);
 
-    // Longer names first, so that @primaryText is not read as @primary.
-    std::vector<NamedColor> colors = namedColors();
-    std::sort(colors.begin(), colors.end(),
-        [](const NamedColor& a, const NamedColor& b) { return std::strlen(a.name) > std::strlen(b.name); });
-    for (const NamedColor& entry : colors) {
+    std::vector<std::pair<QString, QString>> values;
+    for (const NamedColor& entry : namedColors()) {
         const QColor& c = *entry.value;
-        const QString value = c.alpha() == 255
-            ? c.name(QColor::HexRgb).toUpper()
-            : QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha());
-        out.replace(QLatin1Char('@') + QLatin1String(entry.name), value);
+        values.emplace_back(QLatin1String(entry.name),
+            c.alpha() == 255
+                ? c.name(QColor::HexRgb).toUpper()
+                : QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
     }
+    for (const NamedLength& entry : namedLengths())
+        values.emplace_back(QLatin1String(entry.name), QString::number(entry.pixels) + QStringLiteral("px"));
+    // Longer names first, so that @primaryText is not read as @primary, nor
+    // @focusRingWidth as @focusRing.
+    std::sort(
+        values.begin(), values.end(), [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
+    for (const auto& [name, value] : values)
+        out.replace(QLatin1Char('@') + name, value);
     return out;
 }
 
@@ -150,6 +155,22 @@ const std::vector<NamedColor>& namedColors()
         {"destructiveDisabled", &color::destructiveDisabled},
         {"focusRing", &color::focusRing},
         {"shadow", &color::shadow},
+        {"reportText", &color::reportText},
+        {"reportHeaderFill", &color::reportHeaderFill},
+        {"reportRule", &color::reportRule},
+    };
+    return table;
+}
+
+const std::vector<NamedLength>& namedLengths()
+{
+    static const std::vector<NamedLength> table {
+        {"controlRadius", corner::control},
+        {"cardRadius", corner::card},
+        {"smallRadius", corner::small},
+        {"focusRingWidth", kFocusRingWidth},
+        {"fieldPaddingX", kFieldPaddingX},
+        {"fieldPaddingY", kFieldPaddingY},
     };
     return table;
 }

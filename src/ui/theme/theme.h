@@ -65,6 +65,11 @@ inline const QColor destructiveDisabled {0xEE, 0x93, 0x93};
 inline const QColor focusRing {0x52, 0x52, 0x5B};
 // The soft shadow under notices.
 inline const QColor shadow {0x09, 0x09, 0x0B, 0x2E};
+// Printed reports: black text on the paper, a light fill behind the header
+// row of a table and a thin rule under each row.
+inline const QColor reportText {0x00, 0x00, 0x00};
+inline const QColor reportHeaderFill {0xF5, 0xF5, 0xF5};
+inline const QColor reportRule {0xD4, 0xD4, 0xD8};
 } // namespace color
 
 // The table above by the names the style sheet uses.
@@ -73,6 +78,31 @@ struct NamedColor {
     const QColor* value;
 };
 const std::vector<NamedColor>& namedColors();
+
+// Corners and lines that the style sheet and the code that paints both
+// draw, in pixels (they do not grow with the font). The style sheet names
+// them as well (@controlRadius, …).
+namespace corner {
+// Buttons, inputs and the entries of lists and of the sidebar.
+inline constexpr int control = 6;
+// Cards, tables and notices.
+inline constexpr int card = 8;
+// Small parts: check boxes, the entries of menus and drop-down lists, the
+// handle of a scroll bar, the step buttons of a spin box.
+inline constexpr int small = 4;
+} // namespace corner
+// The width of the focus ring.
+inline constexpr int kFocusRingWidth = 2;
+// The space between the border of a one-line input and its text.
+inline constexpr int kFieldPaddingX = 10;
+inline constexpr int kFieldPaddingY = 7;
+
+// The lengths above by the names the style sheet uses.
+struct NamedLength {
+    const char* name;
+    int pixels;
+};
+const std::vector<NamedLength>& namedLengths();
 
 // Installs style, palette, font and style sheet on the application. Calling
 // it again changes nothing.

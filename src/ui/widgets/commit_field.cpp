@@ -18,10 +18,9 @@ constexpr int kSuffixGap = 4;
 
 } // namespace
 
-CommitField::CommitField(const QString& value, Commit onCommit, const QString& suffix, QWidget* parent)
+CommitField::CommitField(const QString& value, const QString& suffix, QWidget* parent)
     : QLineEdit(value, parent)
     , value_(value)
-    , onCommit_(std::move(onCommit))
     , suffix_(suffix)
 {
     setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -57,9 +56,8 @@ void CommitField::commit(Trigger trigger)
     if (trigger == Trigger::focusOut && committed_ == typed)
         return;
     committed_ = typed;
-    // Last: the operation may rebuild whatever holds this field.
-    if (onCommit_)
-        onCommit_(typed);
+    // Last: a listener may rebuild whatever holds this field.
+    emit committed(typed);
 }
 
 void CommitField::paintEvent(QPaintEvent* event)

@@ -3,7 +3,6 @@
 
 #include <QLineEdit>
 
-#include <functional>
 #include <optional>
 
 namespace kladdora {
@@ -16,8 +15,8 @@ namespace kladdora {
 //   └──────────────┘
 //
 // It shows a value text given from outside. Enter and leaving the field
-// commit: when the trimmed text differs from the value text, `onCommit` is
-// called with the text as typed (untrimmed); otherwise nothing happens.
+// commit: when the trimmed text differs from the value text, `committed` is
+// emitted with the text as typed (untrimmed); otherwise nothing happens.
 // Leaving the field right after Enter does not hand over the same text a
 // second time; typing again does. A focus change to a popup of the field
 // itself (its context menu) is not leaving it.
@@ -31,14 +30,17 @@ namespace kladdora {
 class CommitField : public QLineEdit {
     Q_OBJECT
 public:
-    using Commit = std::function<void(const QString& text)>;
-
-    CommitField(const QString& value, Commit onCommit, const QString& suffix = {}, QWidget* parent = nullptr);
+    explicit CommitField(const QString& value, const QString& suffix = {}, QWidget* parent = nullptr);
 
     QString value() const { return value_; }
     void setValue(const QString& value);
 
     QString suffix() const { return suffix_; }
+
+signals:
+    // The teacher is done with a changed text. A listener may rebuild
+    // whatever holds the field.
+    void committed(const QString& text);
 
 protected:
     void focusOutEvent(QFocusEvent* event) override;
@@ -52,9 +54,8 @@ private:
     void updateSuffixMargin();
 
     QString value_;
-    Commit onCommit_;
     QString suffix_;
-    // The text last handed to `onCommit_`, as long as the teacher has not
+    // The text last handed over by `committed`, as long as the teacher has not
     // typed since and the text was not replaced.
     std::optional<QString> committed_;
 };

@@ -27,6 +27,8 @@ public:
     QString text() const;
     bool isError() const { return error_; }
     // Gives the notice a button that runs `action` once and dismisses it.
+    // The notice owns the action, so that what it holds goes with the notice;
+    // `actionTriggered` tells anyone else.
     void setAction(const QString& actionText, std::function<void()> action);
     bool hasAction() const { return static_cast<bool>(action_); }
     // Presses the action button (no-op without an action or once dismissing).
