@@ -240,32 +240,32 @@ const OptionText kOptionTexts[] = {
     {"location", "path", "where to go once the data is open (default \"/\")"},
     {"empty", nullptr, "no classes (else a handful of realistic ones)"},
     {"collapsed", nullptr, "the sidebar in its narrow form"},
-    {"dialog", "create|edit|duplicate|checkpoint|delete-class|exam", "a dialog open over the page"},
-    {"exam", "direct|points", "on a class screen: go on to the class's first exam graded so"},
+    {"dialog", "mode", "a dialog over the page: create | edit | duplicate | checkpoint | delete-class | exam"},
+    {"exam", "mode", "on a class screen: go on to the class's first exam graded direct | points"},
     {"student", nullptr, "on a class screen: go on to the class's first student"},
     {"errors", nullptr, "on an exam screen: refused results in two rows"},
     {"left-invalid", nullptr, "on an exam screen: a refused result the teacher left with Tab"},
     {"absent-undo", nullptr, "on an exam screen: \"Abwesend\" ticked on a row with a result"},
-    {"exam-dialog", "edit|delete|to-points|to-direct|preset", "on an exam screen, a dialog opened by its actions"},
-    {"tab", "students|subjects|overview", "on a class screen: the tab shown"},
-    {"students", "new|edit|delete|list|inactive|deleted", "on the students tab: a dialog opened from it or a state"},
-    {"subject", "first|no-tracks", "on a class screen: go on to the first subject or to a new one without tracks"},
-    {"subject-dialog", "track|edit-track|delete-subject", "on the subjects tab, a dialog of the first subject"},
-    {"report-dialog", "class|exam", "the report dialog of the class screen or of the exam screen"},
-    {"settings", "encrypted|replaced", "with --location /settings: the data encrypted or replaced by an import"},
-    {"settings-dialog",
-        "password-set|password-change|password-remove|password-error|preset-new|preset-delete|import|import-password|"
-        "import-password-wrong|restore|delete-replaced|password-leftovers",
-        "on the settings screen, a dialog opened from it"},
-    {"term", "midterm|finalTerm", "on the overview: the term shown"},
+    {"exam-dialog", "d", "on an exam screen, a dialog of its actions: edit | delete | to-points | to-direct | preset"},
+    {"tab", "tab", "on a class screen: students | subjects | overview"},
+    {"students", "d", "on the students tab: new | edit | delete | list | inactive | deleted"},
+    {"subject", "which", "on a class screen: go on to the first subject (first) or a new one (no-tracks)"},
+    {"subject-dialog", "d", "on the subjects tab, a dialog of the first subject: track | edit-track | delete-subject"},
+    {"report-dialog", "screen", "the report dialog of the class screen (class) or of the exam screen (exam)"},
+    {"settings", "state", "with --location /settings: the data encrypted | replaced"},
+    {"settings-dialog", "d",
+        "on the settings screen: password-set | password-change | password-remove | password-error | preset-new | "
+        "preset-delete | import | import-password | import-password-wrong | restore | delete-replaced | "
+        "password-leftovers"},
+    {"term", "term", "on the overview: midterm | finalTerm"},
     {"scroll-right", nullptr, "on the overview: scrolled to its right end"},
     {"locked", nullptr, "encrypt the data first: the unlock screen"},
-    {"gate", "locked-replaced|error-replaced", "the data cannot be opened and replaced data is offered"},
+    {"gate", "state", "the data cannot be opened, replaced data is offered: locked-replaced | error-replaced"},
     {"notice", "disk-full", "an error notice: a new class that a full disk refused"},
     {"size", "WxH", "window size in logical pixels (default 1280x720)"},
-    {"font-scale", "percent", "the platform's default font at this percentage of its size"},
+    {"font-scale", "P", "the platform's default font made P percent as large"},
     {"dpr", "N", "device pixel ratio N: the picture has N times the pixels"},
-    {"focus-ring", "button|input|checkbox", "the keyboard focus, given as by Tab, on the page's first such control"},
+    {"focus-ring", "w", "the keyboard focus, given as by Tab, on the page's first button | input | checkbox"},
     {"audit", nullptr, "also check the window and its dialogs for names, reachability and Tab order"},
     {"all", "DIR", "write every screen and dialog into DIR, one PNG each (each audited with --audit)"},
     {"reports", "DIR", "write the three reports of the fixture's class 7b into DIR as PDF files"},
@@ -287,11 +287,24 @@ void describeOptions(QCommandLineParser& parser)
     parser.addPositionalArgument(QStringLiteral("out.png"), QStringLiteral("the picture to write"));
 }
 
-int usage(const char* message)
+// The usage and every option, as --help prints them. The options are read
+// before the application exists, so Qt does not know the program's name:
+// the first line is ours.
+QString helpText()
 {
     QCommandLineParser parser;
     describeOptions(parser);
-    std::fprintf(stderr, "screenshot: %s\n\n%s", message, qPrintable(parser.helpText()));
+    QString text = parser.helpText();
+    text.replace(0, text.indexOf(QLatin1Char('\n')),
+        QStringLiteral(
+            "Usage: screenshot [options] out.png\n"
+            "       screenshot --all DIR [--audit] | --reports DIR | --large-reports DIR | --write-data DIR"));
+    return text;
+}
+
+int usage(const char* message)
+{
+    std::fprintf(stderr, "screenshot: %s\n\n%s", message, qPrintable(helpText()));
     return 2;
 }
 
@@ -1096,7 +1109,7 @@ std::variant<Options, int> parseOptions(const QStringList& arguments)
     if (!parser.parse(arguments))
         return usage(qPrintable(parser.errorText()));
     if (parser.isSet(QStringLiteral("help"))) {
-        std::printf("%s", qPrintable(parser.helpText()));
+        std::printf("%s", qPrintable(helpText()));
         return 0;
     }
     const auto isSet = [&](const char* name) { return parser.isSet(QString::fromLatin1(name)); };
