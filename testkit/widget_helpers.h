@@ -10,7 +10,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPromise>
 #include <QStringList>
 #include <QWidget>
 
@@ -86,16 +85,6 @@ template <typename Dialog> Dialog* shownDialog(QWidget* root, const char* name =
         return found != nullptr;
     });
     return found;
-}
-
-// A finished future that failed with `error`.
-template <typename T, typename E> QFuture<T> failedWith(E error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(std::make_exception_ptr(std::move(error)));
-    promise.finish();
-    return promise.future();
 }
 
 } // namespace kladdora::testing

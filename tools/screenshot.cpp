@@ -1211,7 +1211,7 @@ int main(int argc, char** argv)
             shell->router().go(*subject);
             settle(400);
         }
-        QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentPage();
+        QWidget* shown = testing::child<RouterView>(shell, "routerView")->currentScreen();
         if (options.notice == QLatin1String("disk-full")) {
             // Not one more block fits: the write is refused and rolled back.
             const testing::FileSizeLimit full(4 * 1024);
@@ -1252,7 +1252,7 @@ int main(int argc, char** argv)
         }
 
         if (!options.dialog.isEmpty()) {
-            QWidget* page = testing::child<RouterView>(shell, "routerView")->currentPage();
+            QWidget* page = testing::child<RouterView>(shell, "routerView")->currentScreen();
             AppState& state = root->state();
             if (options.dialog == QLatin1String("create")) {
                 dialog = createClass(page, state, shell->router());

@@ -22,7 +22,7 @@ class AsyncView;
 // is placed. `build` makes or updates the page for each new gradebook, as
 // AsyncView's builders do; `missingView` is what it shows when the thing is
 // not in the gradebook.
-class GradebookScreen : public QWidget, public RoutedPage {
+class GradebookScreen : public QWidget, public RoutedScreen {
     Q_OBJECT
 public:
     GradebookScreen(AppState& state, Router& router, std::int64_t classId, std::int64_t childId,

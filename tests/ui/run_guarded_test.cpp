@@ -1,4 +1,5 @@
 #include "data/errors.h"
+#include "data/futures.h"
 #include "testkit/await.h"
 #include "testkit/log_capture.h"
 #include "testkit/widget_helpers.h"
@@ -53,7 +54,7 @@ TEST_F(RunGuardedTest, FailureBecomesAnErrorNotice)
     // The teacher reads the German sentence; the English text goes to the log.
     LogCapture log;
     const bool ok = await(runGuarded(
-        window.get(), [] { return failedWith<void>(StateError("Database is not open")); },
+        window.get(), [] { return failedFuture<void>(std::make_exception_ptr(StateError("Database is not open"))); },
         QStringLiteral("Gespeichert")));
     EXPECT_FALSE(ok);
     const auto shown = toasts(window.get());
@@ -135,7 +136,8 @@ TEST_F(RunGuardedTest, NoticesFromADialogAppearOnTheMainWindow)
     auto* dialog = new QDialog(window.get());
     dialog->show();
     auto* field = new QWidget(dialog);
-    EXPECT_FALSE(await(runGuarded(field, [] { return failedWith<void>(std::runtime_error("nope")); })));
+    EXPECT_FALSE(await(
+        runGuarded(field, [] { return failedFuture<void>(std::make_exception_ptr(std::runtime_error("nope"))); })));
     EXPECT_EQ(ToastHost::find(dialog), ToastHost::find(window.get()));
     delete dialog;
     EXPECT_EQ(toastTexts(window.get()), QStringList {errorSentence(ErrorKind::other)});

@@ -18,7 +18,7 @@ class AsyncView;
 // It follows the class's gradebook: every write shows at once, in place,
 // so the focus and the scroll position stay. When the subject (or its
 // class) is gone it says "Dieses Fach existiert nicht mehr.".
-class SubjectScreen : public QWidget, public RoutedPage {
+class SubjectScreen : public QWidget, public RoutedScreen {
     Q_OBJECT
 public:
     SubjectScreen(
