@@ -12,7 +12,7 @@ namespace kladdora {
 class AppState;
 class AsyncView;
 
-// The frame of a page below a class that shows one thing of its gradebook
+// The frame of a screen below a class that shows one thing of its gradebook
 // (an exam, a student, a subject): the route's class and child id, the
 // class's gradebook watched through an AsyncView, and a new location of the
 // same kind handled in place.
