@@ -46,7 +46,7 @@ public:
     const Services& services() const { return state().data().services(); }
     Router& router() const { return shell()->router(); }
     // The page the shell shows for the current location.
-    QWidget* page() const { return child<RouterView>(shell(), "routerView")->currentPage(); }
+    QWidget* page() const { return child<RouterView>(shell(), "routerView")->currentScreen(); }
 
     // Goes to `location` and answers the page shown there as a T (null when
     // it is another kind of page).

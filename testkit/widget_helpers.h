@@ -11,7 +11,6 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QPromise>
 #include <QStringList>
 #include <QWidget>
 
@@ -87,16 +86,6 @@ template <typename Dialog> Dialog* shownDialog(QWidget* root, const char* name =
         return found != nullptr;
     });
     return found;
-}
-
-// A finished future that failed with `error`.
-template <typename T, typename E> QFuture<T> failedWith(E error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(std::make_exception_ptr(std::move(error)));
-    promise.finish();
-    return promise.future();
 }
 
 } // namespace kladdora::testkit

@@ -1310,7 +1310,7 @@ Stop goToLocation(AppShell& shell, AppState& state, const Options& options)
 // dialogs its own actions open (`dialog`).
 Stop arrangePage(QMainWindow& window, AppShell& shell, AppState& state, const Options& options, QWidget*& dialog)
 {
-    QWidget* shown = testkit::child<RouterView>(&shell, "routerView")->currentPage();
+    QWidget* shown = testkit::child<RouterView>(&shell, "routerView")->currentScreen();
     if (options.notice == QLatin1String("disk-full")) {
         // Not one more block fits: the write is refused and rolled back.
         const testkit::FileSizeLimit full(4 * 1024);
@@ -1355,7 +1355,7 @@ Stop openDialog(QMainWindow& window, AppShell& shell, AppState& state, const Opt
 {
     if (options.dialog.isEmpty())
         return std::nullopt;
-    QWidget* page = testkit::child<RouterView>(&shell, "routerView")->currentPage();
+    QWidget* page = testkit::child<RouterView>(&shell, "routerView")->currentScreen();
     if (options.dialog == QLatin1String("create")) {
         dialog = createClass(page, state, shell.router());
     } else if (options.dialog == QLatin1String("exam")) {

@@ -217,7 +217,7 @@ QWidget* tabs()
     return tabs;
 }
 
-ScreenScaffold* makePage()
+ScreenScaffold* makeScreen()
 {
     auto* page = new ScreenScaffold(QStringLiteral("Klasse 5a"));
     page->setSubtitle(QStringLiteral("Schuljahr 2025/26 · ") + AppLocalizations::of().studentCount(27));
@@ -255,7 +255,7 @@ int main(int argc, char** argv)
     window.resize(1280, 720);
     auto* layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
-    ScreenScaffold* page = makePage();
+    ScreenScaffold* page = makeScreen();
     layout->addWidget(page);
     window.show();
     settle(50);

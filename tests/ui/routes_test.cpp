@@ -112,9 +112,9 @@ TEST(RoutesTest, EveryRouteOfTheTableRoundTrips)
 }
 
 // A page that records the routes it was handed.
-class RecordingPage : public QLabel, public RoutedPage {
+class RecordingScreen : public QLabel, public RoutedScreen {
 public:
-    explicit RecordingPage(const RouteMatch& route) { setRoute(route); }
+    explicit RecordingScreen(const RouteMatch& route) { setRoute(route); }
     void setRoute(const RouteMatch& route) override
     {
         routes.append(route.path);
@@ -128,15 +128,15 @@ protected:
     RouterViewTest()
         : view(router, [this](const RouteMatch& route) {
             ++built;
-            return new RecordingPage(route);
+            return new RecordingScreen(route);
         })
     {
         view.resize(800, 600);
         view.show();
     }
 
-    RecordingPage* base() const { return dynamic_cast<RecordingPage*>(view.basePage()); }
-    RecordingPage* child() const { return dynamic_cast<RecordingPage*>(view.childPage()); }
+    RecordingScreen* base() const { return dynamic_cast<RecordingScreen*>(view.baseScreen()); }
+    RecordingScreen* child() const { return dynamic_cast<RecordingScreen*>(view.childScreen()); }
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     Router router;
@@ -149,14 +149,14 @@ TEST_F(RouterViewTest, StartsAtTheStartLocation)
     EXPECT_EQ(router.location(), QStringLiteral("/"));
     ASSERT_NE(base(), nullptr);
     EXPECT_EQ(base()->routes, QStringList {QStringLiteral("/")});
-    EXPECT_EQ(view.currentPage(), base());
+    EXPECT_EQ(view.currentScreen(), base());
     EXPECT_EQ(built, 1);
 }
 
 TEST_F(RouterViewTest, SamePatternKeepsThePageAndHandsItTheNewIds)
 {
     router.go(Routes::schoolClass(1));
-    QPointer<RecordingPage> classPage = base();
+    QPointer<RecordingScreen> classPage = base();
     router.go(Routes::schoolClass(2));
     flushDeletes();
     ASSERT_TRUE(classPage);
@@ -174,7 +174,7 @@ TEST_F(RouterViewTest, SamePatternKeepsThePageAndHandsItTheNewIds)
 TEST_F(RouterViewTest, ChildRouteLiesOverTheClassScreenWhichStaysAlive)
 {
     router.go(Routes::schoolClass(3));
-    QPointer<RecordingPage> classPage = base();
+    QPointer<RecordingScreen> classPage = base();
     classPage->setProperty("state", QStringLiteral("scrolled"));
 
     router.go(Routes::exam(3, 9));
@@ -183,12 +183,12 @@ TEST_F(RouterViewTest, ChildRouteLiesOverTheClassScreenWhichStaysAlive)
     EXPECT_EQ(base(), classPage.data());
     ASSERT_NE(child(), nullptr);
     EXPECT_EQ(child()->routes, QStringList {QStringLiteral("/classes/3/exams/9")});
-    EXPECT_EQ(view.currentPage(), child());
+    EXPECT_EQ(view.currentScreen(), child());
     EXPECT_TRUE(child()->isVisible());
     EXPECT_FALSE(classPage->isVisible());
 
     // Another exam of another class: both pages stay and follow the ids.
-    QPointer<RecordingPage> examPage = child();
+    QPointer<RecordingScreen> examPage = child();
     router.go(Routes::exam(4, 10));
     flushDeletes();
     EXPECT_EQ(child(), examPage.data());
@@ -206,8 +206,8 @@ TEST_F(RouterViewTest, ChildRouteLiesOverTheClassScreenWhichStaysAlive)
     // Back at the class: the child goes, the class screen shows again with its state.
     router.go(Routes::schoolClass(4));
     flushDeletes();
-    EXPECT_EQ(view.childPage(), nullptr);
-    EXPECT_EQ(view.currentPage(), classPage.data());
+    EXPECT_EQ(view.childScreen(), nullptr);
+    EXPECT_EQ(view.currentScreen(), classPage.data());
     EXPECT_TRUE(classPage->isVisible());
     EXPECT_EQ(classPage->property("state").toString(), QStringLiteral("scrolled"));
     EXPECT_EQ(built, 4); // start, class, exam, student
@@ -226,8 +226,8 @@ TEST_F(RouterViewTest, UnknownLocationsAndBadParametersShowTheNotFoundPage)
     for (const QString& location : {QStringLiteral("/nowhere"), QStringLiteral("/classes/abc")}) {
         router.go(location);
         flushDeletes();
-        ASSERT_NE(view.currentPage(), nullptr);
-        EXPECT_EQ(view.currentPage()->objectName(), QStringLiteral("notFoundPage")) << qPrintable(location);
+        ASSERT_NE(view.currentScreen(), nullptr);
+        EXPECT_EQ(view.currentScreen()->objectName(), QStringLiteral("notFoundScreen")) << qPrintable(location);
     }
     EXPECT_EQ(built, 1); // only the start page was built by the builder
     router.go(Routes::schoolClass(1));

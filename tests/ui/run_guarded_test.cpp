@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/errors.h"
+#include "data/futures.h"
 #include "testkit/await.h"
 #include "testkit/log_capture.h"
 #include "testkit/widget_helpers.h"
@@ -54,7 +55,7 @@ TEST_F(RunGuardedTest, FailureBecomesAnErrorNotice)
     // The teacher reads the German sentence; the English text goes to the log.
     LogCapture log;
     const bool ok = await(runGuarded(
-        window.get(), [] { return failedWith<void>(StateError("Database is not open")); },
+        window.get(), [] { return failedFuture<void>(std::make_exception_ptr(StateError("Database is not open"))); },
         QStringLiteral("Gespeichert")));
     EXPECT_FALSE(ok);
     const auto shown = toasts(window.get());
@@ -136,7 +137,8 @@ TEST_F(RunGuardedTest, NoticesFromADialogAppearOnTheMainWindow)
     auto* dialog = new QDialog(window.get());
     dialog->show();
     auto* field = new QWidget(dialog);
-    EXPECT_FALSE(await(runGuarded(field, [] { return failedWith<void>(std::runtime_error("nope")); })));
+    EXPECT_FALSE(await(
+        runGuarded(field, [] { return failedFuture<void>(std::make_exception_ptr(std::runtime_error("nope"))); })));
     EXPECT_EQ(ToastHost::find(dialog), ToastHost::find(window.get()));
     delete dialog;
     EXPECT_EQ(toastTexts(window.get()), QStringList {errorSentence(ErrorKind::other)});

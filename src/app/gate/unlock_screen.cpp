@@ -3,6 +3,7 @@
 
 #include "app/gate/database_error_text.h"
 #include "data/errors.h"
+#include "data/futures.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
@@ -12,7 +13,6 @@
 #include <QFutureWatcher>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPromise>
 #include <QPushButton>
 #include <QShowEvent>
 #include <QVBoxLayout>
@@ -105,11 +105,7 @@ void UnlockScreen::submit()
     try {
         outcome = unlock_(field_->text());
     } catch (...) {
-        QPromise<bool> failed;
-        failed.start();
-        failed.setException(std::current_exception());
-        failed.finish();
-        outcome = failed.future();
+        outcome = failedFuture<bool>(std::current_exception());
     }
 
     // The watcher belongs to this screen: when the gate replaces the screen

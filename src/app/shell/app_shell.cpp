@@ -2,7 +2,7 @@
 #include "app/shell/app_shell.h"
 
 #include "app/root_widget.h"
-#include "app/shell/page_table.h"
+#include "app/shell/screen_table.h"
 #include "app/shell/sidebar.h"
 #include "app/shell/sidebar_resize_handle.h"
 #include "data/providers/app_state.h"
@@ -54,7 +54,7 @@ AppShell::AppShell(AppState& state, Router& router, SidebarLayoutNotifier& layou
     panelLayout->setContentsMargins(0, 0, 1, 0);
     panelLayout->addWidget(sidebar_);
 
-    view_ = new RouterView(router_, [this](const RouteMatch& route) { return buildPage(route); });
+    view_ = new RouterView(router_, [this](const RouteMatch& route) { return buildScreen(route); });
 
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
@@ -100,9 +100,9 @@ void AppShell::placeHandle()
     handle_->raise();
 }
 
-QWidget* AppShell::buildPage(const RouteMatch& route)
+QWidget* AppShell::buildScreen(const RouteMatch& route)
 {
-    return makePage(PageContext {state_, router_}, route);
+    return makeScreen(ScreenContext {state_, router_}, route);
 }
 
 void installAppShell(RootWidget& app)

@@ -16,9 +16,9 @@ class Sidebar;
 class SidebarResizeHandle;
 struct RouteMatch;
 
-// The frame of every page once the data is open: the sidebar panel on the
+// The frame of every screen once the data is open: the sidebar panel on the
 // left (60 units wide when collapsed, else the layout's width; muted, with a
-// border line on its right), the routed page taking the remaining width.
+// border line on its right), the routed screen taking the remaining width.
 // Only while the sidebar is expanded, the resize strip lies over the panel's
 // right edge.
 class AppShell : public QWidget {
@@ -26,7 +26,7 @@ class AppShell : public QWidget {
 public:
     AppShell(AppState& state, Router& router, SidebarLayoutNotifier& layout, QWidget* parent = nullptr);
 
-    // The shell a widget (a page, or a dialog opened from one) belongs to;
+    // The shell a widget (a screen, or a dialog opened from one) belongs to;
     // null outside a shell.
     static AppShell* of(const QWidget* widget);
 
@@ -40,7 +40,7 @@ protected:
 private:
     void applyLayout(const SidebarLayout& layout);
     void placeHandle();
-    QWidget* buildPage(const RouteMatch& route);
+    QWidget* buildScreen(const RouteMatch& route);
 
     AppState& state_;
     Router& router_;

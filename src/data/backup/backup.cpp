@@ -2,6 +2,7 @@
 #include "data/backup/backup.h"
 
 #include "data/errors.h"
+#include "data/futures.h"
 #include "data/session/database_file.h"
 #include "data/storage/atomic_file.h"
 #include "data/storage/data_files.h"
@@ -84,11 +85,7 @@ QList<BackupEntry> readPictures(const QString& directory)
 QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths, QString file)
 {
     if (!database) {
-        QPromise<void> promise;
-        promise.start();
-        promise.setException(std::make_exception_ptr(StateError("Database is not open")));
-        promise.finish();
-        return promise.future();
+        return failedFuture<void>(std::make_exception_ptr(StateError("Database is not open")));
     }
     const QString databaseFile = database->path();
     // In the default rollback-journal mode the transaction's lock keeps every

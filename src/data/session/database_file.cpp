@@ -2,6 +2,7 @@
 #include "data/session/database_file.h"
 
 #include "data/errors.h"
+#include "data/futures.h"
 #include "data/storage/atomic_file.h"
 
 #include <QCoreApplication>
@@ -201,34 +202,34 @@ QFuture<std::shared_ptr<AppDatabase>> openDatabaseFile(const QString& file, cons
     }
     auto database = std::make_shared<AppDatabase>(file, std::move(setup));
 
-    auto promise = std::make_shared<QPromise<std::shared_ptr<AppDatabase>>>();
-    auto result = promise->future();
-    promise->start();
-    database->run([](SqlContext& ctx) { ctx.prepare("SELECT 1").run(); })
-        .then(QCoreApplication::instance(),
-            [database, promise, hasPassword = password.has_value()](QFuture<void> probe) mutable {
-                try {
-                    probe.waitForFinished();
-                    promise->addResult(database);
-                    promise->finish();
-                    return;
-                } catch (const SqliteError& e) {
-                    // Without a key, "not a database" means a damaged file, and
-                    // the engine's own message says so better than "Wrong password".
-                    if (e.isNotADatabase() && hasPassword)
-                        promise->setException(std::make_exception_ptr(WrongPasswordException()));
-                    else
-                        promise->setException(std::current_exception());
-                } catch (...) {
-                    promise->setException(std::current_exception());
-                }
-                // Close what was opened before the caller hears of the failure.
-                database->close().then(QCoreApplication::instance(), [database, promise]() mutable {
+    // Settled on the application's thread: the database object is closed
+    // and let go there, never on its own worker.
+    const QFuture<void> probe = database->run([](SqlContext& ctx) { ctx.prepare("SELECT 1").run(); });
+    return continueOn(QCoreApplication::instance(), probe,
+        [database, hasPassword = password.has_value()](
+            QFuture<void> probe) mutable -> QFuture<std::shared_ptr<AppDatabase>> {
+            std::exception_ptr failure;
+            try {
+                probe.waitForFinished();
+                return readyFuture(database);
+            } catch (const SqliteError& e) {
+                // Without a key, "not a database" means a damaged file, and
+                // the engine's own message says so better than "Wrong password".
+                if (e.isNotADatabase() && hasPassword)
+                    failure = std::make_exception_ptr(WrongPasswordException());
+                else
+                    failure = std::current_exception();
+            } catch (...) {
+                failure = std::current_exception();
+            }
+            // Close what was opened before the caller hears of the failure.
+            return continueOn(QCoreApplication::instance(), database->close(),
+                [database, failure](const QFuture<void>&) mutable -> std::shared_ptr<AppDatabase> {
                     database.reset();
-                    promise->finish();
+                    std::rethrow_exception(failure);
                 });
-            });
-    return result;
+        })
+        .unwrap();
 }
 
 } // namespace kladdora

@@ -2,50 +2,19 @@
 #include "data/session/database_session.h"
 
 #include "data/errors.h"
+#include "data/futures.h"
 #include "data/session/database_file.h"
 #include "data/storage/data_switch.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QFutureWatcher>
 #include <QPointer>
-#include <QPromise>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <stdexcept>
 #include <utility>
 
 namespace kladdora {
-
-namespace {
-
-template <typename T> QFuture<T> failed(std::exception_ptr error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(error);
-    promise.finish();
-    return promise.future();
-}
-
-template <typename T> QFuture<T> ready(T value)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.addResult(std::move(value));
-    promise.finish();
-    return promise.future();
-}
-
-QFuture<void> ready()
-{
-    QPromise<void> promise;
-    promise.start();
-    promise.finish();
-    return promise.future();
-}
-
-} // namespace
 
 DatabaseSession::DatabaseSession(AppPaths paths, std::unique_ptr<DataDirectoryLock> lock, QObject* parent)
     : QObject(parent)
@@ -72,14 +41,16 @@ void DatabaseSession::setState(AsyncValue<DatabaseState> state)
 void DatabaseSession::start()
 {
     setState(AsyncValue<DatabaseState>::loading());
-    openInitial().then(this, [this](QFuture<DatabaseState> outcome) {
-        try {
-            setState(AsyncValue<DatabaseState>::data(outcome.result()));
-        } catch (...) {
-            setState(
-                AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
-        }
-    });
+    continueOn(this, openInitial(), [this](QFuture<DatabaseState> outcome) { showOutcome(outcome); });
+}
+
+void DatabaseSession::showOutcome(const QFuture<DatabaseState>& outcome)
+{
+    try {
+        setState(AsyncValue<DatabaseState>::data(outcome.result()));
+    } catch (...) {
+        setState(AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
+    }
 }
 
 QFuture<DatabaseState> DatabaseSession::openInitial(const std::optional<QString>& password)
@@ -102,10 +73,10 @@ QFuture<DatabaseState> DatabaseSession::openInitial(const std::optional<QString>
             undoneAtStart_ = encrypted ? UndonePasswordChange::changeOrRemove : UndonePasswordChange::set;
         if (encrypted) {
             if (!password)
-                return ready<DatabaseState>(DatabaseLocked {});
+                return readyFuture<DatabaseState>(DatabaseLocked {});
             // Opened with the password the teacher gave for the new data;
             // should it not fit, the data waits locked for another.
-            return open(password).then(this, [](QFuture<DatabaseState> outcome) -> DatabaseState {
+            return open(password).then([](QFuture<DatabaseState> outcome) -> DatabaseState {
                 try {
                     return outcome.result();
                 } catch (const WrongPasswordException&) {
@@ -114,7 +85,7 @@ QFuture<DatabaseState> DatabaseSession::openInitial(const std::optional<QString>
             });
         }
     } catch (...) {
-        return failed<DatabaseState>(std::current_exception());
+        return failedFuture<DatabaseState>(std::current_exception());
     }
     return open(std::nullopt);
 }
@@ -126,8 +97,9 @@ QFuture<DatabaseState> DatabaseSession::open(const std::optional<QString>& passw
     // files moved by hand), so the clean-up leaves them alone.
     const QFileInfo file(paths_.databaseFile());
     const bool fresh = !file.exists() || file.size() == 0;
-    return openDatabaseFile(paths_.databaseFile(), password)
-        .then(this, [this, password, fresh](std::shared_ptr<AppDatabase> database) -> DatabaseState {
+    return continueOn(this, openDatabaseFile(paths_.databaseFile(), password),
+        [this, password, fresh](QFuture<std::shared_ptr<AppDatabase>> opened) -> DatabaseState {
+            std::shared_ptr<AppDatabase> database = opened.result();
             database_ = database;
             if (afterOpen_ && !fresh) {
                 try {
@@ -142,7 +114,7 @@ QFuture<DatabaseState> DatabaseSession::open(const std::optional<QString>& passw
 
 QFuture<bool> DatabaseSession::unlock(const QString& password)
 {
-    return open(password).then(this, [this](QFuture<DatabaseState> outcome) {
+    return continueOn(this, open(password), [this](QFuture<DatabaseState> outcome) {
         try {
             setState(AsyncValue<DatabaseState>::data(outcome.result()));
             return true;
@@ -156,7 +128,7 @@ QFuture<bool> DatabaseSession::checkPassword(const QString& password) const
 {
     const auto* open = state_.hasData() ? std::get_if<DatabaseOpen>(&state_.value()) : nullptr;
     if (!database_ || !open || !open->encrypted)
-        return ready(false);
+        return readyFuture(false);
     // The password is not kept: the file itself is asked, on the worker,
     // between two transactions of the open connection.
     return database_->run([file = database_->path(), password](SqlContext&) { return keyOpensFile(file, password); });
@@ -166,41 +138,42 @@ QFuture<void> DatabaseSession::changePassword(
     const std::optional<QString>& password, const std::optional<QString>& current)
 {
     if (!database_)
-        return failed<void>(std::make_exception_ptr(StateError("Database is not open")));
+        return failedFuture<void>(std::make_exception_ptr(StateError("Database is not open")));
     // "PRAGMA rekey = ''" would remove the encryption while the state said
     // encrypted; removing it is asked for with no password at all.
     if (password && password->isEmpty())
-        return failed<void>(std::make_exception_ptr(std::invalid_argument("The new password is empty")));
+        return failedFuture<void>(std::make_exception_ptr(std::invalid_argument("The new password is empty")));
     const std::string statement = "PRAGMA rekey = " + quoteKey(password.value_or(QString())).toStdString();
     auto database = database_;
-    return database
-        ->run([statement, file = database->path()](SqlContext& ctx) -> std::exception_ptr {
-            // The change rewrites the file in place; the copy is what a crash
-            // in the middle falls back to (see keepPasswordChangeCopy). When
-            // the copy cannot be made, nothing has changed yet.
-            keepPasswordChangeCopy(file);
-            try {
-                ctx.exec(statement.c_str());
-            } catch (...) {
-                // The engine rolls a failed change back with its journal,
-                // which does not decrypt under either key: the file may be
-                // torn. The copy stays and is put back.
-                return std::current_exception();
-            }
-            if (!dropPasswordChangeCopy(file))
-                return std::make_exception_ptr(
-                    std::runtime_error("Cannot remove " + file.toStdString() + ".password-change"));
-            return nullptr;
+    const QFuture<std::exception_ptr> changed
+        = database->run([statement, file = database->path()](SqlContext& ctx) -> std::exception_ptr {
+              // The change rewrites the file in place; the copy is what a crash
+              // in the middle falls back to (see keepPasswordChangeCopy). When
+              // the copy cannot be made, nothing has changed yet.
+              keepPasswordChangeCopy(file);
+              try {
+                  ctx.exec(statement.c_str());
+              } catch (...) {
+                  // The engine rolls a failed change back with its journal,
+                  // which does not decrypt under either key: the file may be
+                  // torn. The copy stays and is put back.
+                  return std::current_exception();
+              }
+              if (!dropPasswordChangeCopy(file))
+                  return std::make_exception_ptr(
+                      std::runtime_error("Cannot remove " + file.toStdString() + ".password-change"));
+              return nullptr;
+          });
+    return continueOn(this, changed,
+        [this, database, password, current](QFuture<std::exception_ptr> done) -> QFuture<void> {
+            const std::exception_ptr failure = done.result();
+            if (database_ != database) // the data was replaced meanwhile
+                return failure ? failedFuture<void>(failure) : readyFuture();
+            if (failure)
+                return undoFailedPasswordChange(failure, current);
+            setState(AsyncValue<DatabaseState>::data(DatabaseOpen {database, password.has_value()}));
+            return readyFuture();
         })
-        .then(this,
-            [this, database, password, current](std::exception_ptr failure) -> QFuture<void> {
-                if (database_ != database) // the data was replaced meanwhile
-                    return failure ? failed<void>(failure) : ready();
-                if (failure)
-                    return undoFailedPasswordChange(failure, current);
-                setState(AsyncValue<DatabaseState>::data(DatabaseOpen {database, password.has_value()}));
-                return ready();
-            })
         .unwrap();
 }
 
@@ -210,38 +183,29 @@ QFuture<void> DatabaseSession::undoFailedPasswordChange(
     // Closed, the copy put back over the file, and opened again with the
     // password it had; the change's own error is raised after that.
     setState(AsyncValue<DatabaseState>::loading());
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> result = promise->future();
-    promise->start();
-    closeDatabase()
-        .then(QtFuture::Launch::Async, [file = paths_.databaseFile()] { restoreInterruptedPasswordChange(file); })
-        .then(this, [this, promise, failure, previous](QFuture<void> restored) {
-            try {
-                restored.waitForFinished();
-            } catch (...) {
-                // The copy could not be put back, so the file is left shut:
-                // anything written to it now would be lost when the next
-                // start puts the copy back.
-                setState(
-                    AsyncValue<DatabaseState>::error(std::current_exception(), errorMessage(std::current_exception())));
-                promise->setException(failure);
-                promise->finish();
-                return;
-            }
-            // With the password it had, when the caller gave it; without,
-            // an encrypted file waits locked for it.
-            openInitial(previous).then(this, [this, promise, failure](QFuture<DatabaseState> outcome) {
-                try {
-                    setState(AsyncValue<DatabaseState>::data(outcome.result()));
-                } catch (...) {
-                    setState(AsyncValue<DatabaseState>::error(
-                        std::current_exception(), errorMessage(std::current_exception())));
-                }
-                promise->setException(failure);
-                promise->finish();
-            });
-        });
-    return result;
+    const QFuture<void> restored = closeDatabase().then(
+        QtFuture::Launch::Async, [file = paths_.databaseFile()] { restoreInterruptedPasswordChange(file); });
+    return continueOn(this, restored, [this, failure, previous](QFuture<void> restored) -> QFuture<void> {
+        if (const std::exception_ptr error = errorOf(restored)) {
+            // The copy could not be put back, so the file is left shut:
+            // anything written to it now would be lost when the next
+            // start puts the copy back.
+            setState(AsyncValue<DatabaseState>::error(error, errorMessage(error)));
+            return failedFuture<void>(failure);
+        }
+        // With the password it had, when the caller gave it; without,
+        // an encrypted file waits locked for it.
+        return reopen(previous, failure);
+    }).unwrap();
+}
+
+QFuture<void> DatabaseSession::reopen(const std::optional<QString>& password, std::exception_ptr failure)
+{
+    return continueOn(this, openInitial(password), [this, failure](QFuture<DatabaseState> outcome) {
+        showOutcome(outcome);
+        if (failure)
+            std::rethrow_exception(failure);
+    });
 }
 
 DatabaseSession::UndonePasswordChange DatabaseSession::takeUndonePasswordChange()
@@ -271,22 +235,10 @@ QFuture<void> DatabaseSession::close()
 {
     // Done with the data directory: another process may have it once the
     // file is closed. The future finishes after that.
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> result = promise->future();
-    promise->start();
-    auto* watcher = new QFutureWatcher<void>(this);
-    connect(watcher, &QFutureWatcherBase::finished, this, [this, watcher, promise] {
-        watcher->deleteLater();
+    return continueOn(this, closeDatabase(), [this](QFuture<void> closed) {
         lock_.reset();
-        try {
-            watcher->future().waitForFinished();
-        } catch (...) {
-            promise->setException(std::current_exception());
-        }
-        promise->finish();
+        closed.waitForFinished(); // passes on the failure to close
     });
-    watcher->setFuture(closeDatabase());
-    return result;
 }
 
 QFuture<void> DatabaseSession::closeDatabase()
@@ -294,39 +246,19 @@ QFuture<void> DatabaseSession::closeDatabase()
     auto database = std::move(database_);
     database_.reset();
     if (!database)
-        return ready();
+        return readyFuture();
     return database->close();
 }
 
 QFuture<void> DatabaseSession::replaceData(ReplaceAction action, std::optional<QString> password)
 {
     setState(AsyncValue<DatabaseState>::loading());
-    auto promise = std::make_shared<QPromise<void>>();
-    QFuture<void> result = promise->future();
-    promise->start();
-    closeDatabase()
-        .then(QtFuture::Launch::Async, [paths = paths_, action = std::move(action)] { action(paths); })
-        .then(this, [this, promise, password = std::move(password)](QFuture<void> installed) {
-            std::exception_ptr actionError;
-            try {
-                installed.waitForFinished();
-            } catch (...) {
-                actionError = std::current_exception();
-            }
-            openInitial(actionError ? std::nullopt : password)
-                .then(this, [this, promise, actionError](QFuture<DatabaseState> outcome) {
-                    try {
-                        setState(AsyncValue<DatabaseState>::data(outcome.result()));
-                    } catch (...) {
-                        setState(AsyncValue<DatabaseState>::error(
-                            std::current_exception(), errorMessage(std::current_exception())));
-                    }
-                    if (actionError)
-                        promise->setException(actionError);
-                    promise->finish();
-                });
-        });
-    return result;
+    const QFuture<void> installed = closeDatabase().then(
+        QtFuture::Launch::Async, [paths = paths_, action = std::move(action)] { action(paths); });
+    return continueOn(this, installed, [this, password = std::move(password)](QFuture<void> installed) {
+        const std::exception_ptr actionError = errorOf(installed);
+        return reopen(actionError ? std::nullopt : password, actionError);
+    }).unwrap();
 }
 
 } // namespace kladdora

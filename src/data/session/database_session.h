@@ -113,6 +113,10 @@ private:
     QFuture<DatabaseState> openInitial(const std::optional<QString>& password = std::nullopt);
     QFuture<DatabaseState> open(const std::optional<QString>& password);
     QFuture<void> undoFailedPasswordChange(std::exception_ptr failure, const std::optional<QString>& previous);
+    // Opens the data again after a change closed it and shows the outcome;
+    // then fails with the change's own `failure`, when there is one.
+    QFuture<void> reopen(const std::optional<QString>& password, std::exception_ptr failure);
+    void showOutcome(const QFuture<DatabaseState>& outcome);
     void setState(AsyncValue<DatabaseState> state);
     // Closes the database, keeping the lock (the data is about to change).
     QFuture<void> closeDatabase();

@@ -18,17 +18,17 @@
 
 namespace kladdora {
 
-CreateCheckpointDialog* createCheckpoint(QWidget* screen, AppState& state, std::int64_t classId)
+CreateCheckpointDialog* createCheckpoint(QWidget* context, AppState& state, std::int64_t classId)
 {
-    auto* dialog = new CreateCheckpointDialog(screen ? screen->window() : nullptr);
+    auto* dialog = new CreateCheckpointDialog(context ? context->window() : nullptr);
     QPointer<CreateCheckpointDialog> guard(dialog);
     auto answer = openModal<std::optional<QString>>(
         dialog, [guard](int) { return guard ? guard->enteredLabel() : std::nullopt; }, std::nullopt);
-    whenDone(screen, answer, [screen, &state, classId](const std::optional<QString>& label) {
+    whenDone(context, answer, [context, &state, classId](const std::optional<QString>& label) {
         if (!label)
             return;
         runGuarded(
-            screen,
+            context,
             [&state, classId, text = *label] {
                 return state.data().services().checkpointRepository->createManual(classId, text);
             },
@@ -37,17 +37,17 @@ CreateCheckpointDialog* createCheckpoint(QWidget* screen, AppState& state, std::
     return dialog;
 }
 
-void restoreCheckpoint(QWidget* screen, AppState& state, Router& router, const CheckpointInfo& checkpoint)
+void restoreCheckpoint(QWidget* context, AppState& state, Router& router, const CheckpointInfo& checkpoint)
 {
     const std::int64_t checkpointId = checkpoint.id;
-    auto answer = confirm(screen, QStringLiteral("Sicherungspunkt wiederherstellen?"),
+    auto answer = confirm(context, QStringLiteral("Sicherungspunkt wiederherstellen?"),
         AppLocalizations::of().restoreCheckpointDescription(formatDateTime(checkpoint.createdAt)),
         QStringLiteral("Wiederherstellen"), false);
-    whenDone(screen, answer, [screen, &state, &router, checkpointId](bool confirmed) {
+    whenDone(context, answer, [context, &state, &router, checkpointId](bool confirmed) {
         if (!confirmed)
             return;
         auto restored = runGuarded(
-            screen,
+            context,
             [&state, checkpointId] { return state.data().services().checkpointRepository->restore(checkpointId); },
             QStringLiteral("Sicherungspunkt wiederhergestellt"));
         // Tied to the router, not to this page: the router outlives the
@@ -60,16 +60,16 @@ void restoreCheckpoint(QWidget* screen, AppState& state, Router& router, const C
     });
 }
 
-void deleteCheckpoint(QWidget* screen, AppState& state, const CheckpointInfo& checkpoint)
+void deleteCheckpoint(QWidget* context, AppState& state, const CheckpointInfo& checkpoint)
 {
     const std::int64_t checkpointId = checkpoint.id;
-    auto answer = confirm(screen, QStringLiteral("Sicherungspunkt löschen?"),
+    auto answer = confirm(context, QStringLiteral("Sicherungspunkt löschen?"),
         AppLocalizations::of().deleteCheckpointDescription(formatDateTime(checkpoint.createdAt)),
         AppLocalizations::of().deleteAction(), true);
-    whenDone(screen, answer, [screen, &state, checkpointId](bool confirmed) {
+    whenDone(context, answer, [context, &state, checkpointId](bool confirmed) {
         if (!confirmed)
             return;
-        runGuarded(screen,
+        runGuarded(context,
             [&state, checkpointId] { return state.data().services().checkpointRepository->remove(checkpointId); });
     });
 }

@@ -23,7 +23,7 @@ class AsyncView;
 //
 // It follows the class and its list as they change, and is handed the next
 // class when the location moves to the checkpoints of another one.
-class CheckpointScreen : public ScreenScaffold, public RoutedPage {
+class CheckpointScreen : public ScreenScaffold, public RoutedScreen {
     Q_OBJECT
 public:
     CheckpointScreen(AppState& state, Router& router, std::int64_t classId, QWidget* parent = nullptr);

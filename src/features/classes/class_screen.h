@@ -35,7 +35,7 @@ struct ClassTabs {
 // place, so the chosen tab and what the tabs show survive it. Opening
 // another class starts again on "Schüler". "Bericht" asks `openReport` for
 // the class overview; without one the action is shown disabled.
-class ClassScreen : public QWidget, public RoutedPage {
+class ClassScreen : public QWidget, public RoutedScreen {
     Q_OBJECT
 public:
     ClassScreen(AppState& state, Router& router, std::int64_t classId, ClassTabs tabs = {}, OpenReport openReport = {},

@@ -3,38 +3,26 @@
 
 #include "data/gradebook/gradebook.h"
 #include "data/providers/app_state.h"
-#include "data/providers/data_providers.h"
 #include "domain/date_format.h"
-#include "domain/distribution.h"
 #include "features/exams/entry_list.h"
+#include "features/exams/exam_flows.h"
 #include "features/exams/grading_key_panel.h"
 #include "features/exams/mode_toggle.h"
 #include "features/exams/statistics_panel.h"
 #include "l10n/app_localizations.h"
 #include "ui/framework/router.h"
 #include "ui/framework/routes.h"
-#include "ui/framework/run_guarded.h"
-#include "ui/framework/undo_notice.h"
-#include "ui/framework/when_done.h"
-#include "ui/shared/exam_dialog.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
-#include "ui/widgets/confirm_dialog.h"
-#include "ui/widgets/prompt_text_dialog.h"
-#include "ui/widgets/toast.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPointer>
-#include <QPromise>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <memory>
 
 namespace kladdora {
 
@@ -92,27 +80,6 @@ private:
     bool initialised_ = false;
 };
 
-// An answer that is given at most once.
-class Answer {
-public:
-    Answer()
-        : promise_(std::make_shared<QPromise<bool>>())
-    {
-        promise_->start();
-    }
-    QFuture<bool> future() const { return promise_->future(); }
-    void operator()(bool value) const
-    {
-        if (promise_->future().isFinished())
-            return;
-        promise_->addResult(value);
-        promise_->finish();
-    }
-
-private:
-    std::shared_ptr<QPromise<bool>> promise_;
-};
-
 QString subtitleOf(const Gradebook& book, const Exam& exam)
 {
     const Track* track = book.track(exam.trackId);
@@ -140,7 +107,7 @@ ExamPage::ExamPage(
     subjectButton_->setObjectName(QStringLiteral("subjectButton"));
     connect(subjectButton_, &QPushButton::clicked, this, [this] { router_.go(Routes::subject(classId_, subjectId_)); });
 
-    toggle_ = new ModeToggle(exam.mode, [this](GradingMode mode) { return switchMode(mode); });
+    toggle_ = new ModeToggle(exam.mode, [this](GradingMode mode) { return switchExamMode(this, state_, exam_, mode); });
 
     auto* report = makeButton(QStringLiteral("Bericht"), theme::ButtonKind::outlined, icons::report(iconColor));
     report->setObjectName(QStringLiteral("examReportButton"));
@@ -152,11 +119,12 @@ ExamPage::ExamPage(
 
     auto* editButton = makeIconButton(icons::pencil(iconColor), QStringLiteral("Prüfung bearbeiten"));
     editButton->setObjectName(QStringLiteral("editExamButton"));
-    connect(editButton, &QPushButton::clicked, this, &ExamPage::edit);
+    connect(editButton, &QPushButton::clicked, this, [this] { editExam(this, state_, exam_); });
 
     auto* deleteButton = makeIconButton(icons::trash(iconColor), QStringLiteral("Prüfung löschen"));
     deleteButton->setObjectName(QStringLiteral("deleteExamButton"));
-    connect(deleteButton, &QPushButton::clicked, this, &ExamPage::remove);
+    connect(deleteButton, &QPushButton::clicked, this,
+        [this] { deleteExam(this, state_, router_, exam_, Routes::subject(classId_, subjectId_)); });
 
     setActions({subjectButton_, toggle_, report, editButton, deleteButton});
 
@@ -233,111 +201,6 @@ void ExamPage::present(const Gradebook& book, const Exam& exam)
         keyPanel_ = nullptr;
     }
     stats_->setStats(book.examStats(exam));
-}
-
-QFuture<bool> ExamPage::switchMode(GradingMode mode)
-{
-    Answer answer;
-    if (mode == exam_.mode) {
-        answer(false);
-        return answer.future();
-    }
-    const std::int64_t examId = exam_.id;
-    AppState* state = &state_;
-    QPointer<ExamPage> page(this);
-
-    if (mode == GradingMode::direct) {
-        const auto question = confirm(this, QStringLiteral("Auf direkte Bewertung umstellen?"),
-            QStringLiteral("Die aus Punkten berechneten Noten bleiben erhalten, die Punkte und der Notenschlüssel "
-                           "werden verworfen."),
-            QStringLiteral("Umstellen"), false);
-        whenDone(this, question, [page, state, examId, answer](bool yes) {
-            if (!yes || !page) {
-                answer(false);
-                return;
-            }
-            const auto done = runGuarded(
-                page, [state, examId] { return state->data().services().examRepository->switchToDirect(examId); });
-            whenDone(page, done, answer);
-        });
-        return answer.future();
-    }
-
-    const auto total = promptText(this, QStringLiteral("Auf Punktebewertung umstellen?"),
-        QStringLiteral("Bereits eingetragene Noten werden verworfen. Abwesenheiten bleiben erhalten.\n\nGesamtpunkte"),
-        QStringLiteral("Umstellen"), QStringLiteral("20"), std::nullopt, QStringLiteral("Bitte eine Zahl eingeben."));
-    whenDone(this, total, [page, state, examId, answer](const std::optional<QString>& text) {
-        if (!text || !page) {
-            answer(false);
-            return;
-        }
-        const auto points = parsePoints(*text);
-        if (!points || *points <= 0) {
-            showToast(page, GradingKeyPanel::invalidKeyText(), true);
-            answer(false);
-            return;
-        }
-        const double totalPoints = *points;
-        const auto preset
-            = runGuarded(page, [state] { return state->data().services().presetRepository->defaultPreset(); });
-        whenDone(page, preset,
-            [page, state, examId, totalPoints, answer](const std::optional<std::optional<DistributionPreset>>& read) {
-                if (!read || !page) {
-                    answer(false);
-                    return;
-                }
-                const QList<double> bounds
-                    = *read ? (*read)->bounds : QList<double>(standardBounds.begin(), standardBounds.end());
-                const auto done = runGuarded(page, [state, examId, bounds, totalPoints] {
-                    return state->data().services().examRepository->switchToPoints(examId, bounds, totalPoints);
-                });
-                whenDone(page, done, answer);
-            });
-    });
-    return answer.future();
-}
-
-void ExamPage::edit()
-{
-    const std::int64_t examId = exam_.id;
-    const QTime time = exam_.date.time();
-    AppState* state = &state_;
-    QPointer<ExamPage> page(this);
-    whenDone(this, askExam(this, ExamDialog::Mode::edit, exam_.name, exam_.date.date()),
-        [page, state, examId, time](const std::optional<ExamFormResult>& form) {
-            if (!form || !page)
-                return;
-            const QDateTime date(form->date, time);
-            runGuarded(page, [&] { return state->data().services().examRepository->update(examId, date, form->name); });
-        });
-}
-
-void ExamPage::remove()
-{
-    const auto& l10n = AppLocalizations::of();
-    const std::int64_t examId = exam_.id;
-    AppState* state = &state_;
-    QPointer<ExamPage> page(this);
-    const auto question = confirm(this, l10n.deleteExamTitle(exam_.name),
-        QStringLiteral("Alle Noten dieser Prüfung werden gelöscht."), l10n.deleteAction(), true);
-    const QString notice = l10n.examDeleted(exam_.name);
-    whenDone(this, question, [page, state, examId, notice](bool yes) {
-        if (!yes || !page)
-            return;
-        // The page goes away with its exam; the router carries the way back.
-        Router* router = &page->router_;
-        const QString target = Routes::subject(page->classId_, page->subjectId_);
-        // The undo holds the repository itself: should the data be replaced
-        // meanwhile, it fails instead of writing into other data.
-        const std::shared_ptr<ExamRepository> repository = state->data().services().examRepository;
-        const auto deleted = deleteWithUndo(
-            page, notice, [repository, examId] { return repository->remove(examId); },
-            [repository](const RemovedRows& rows) { return repository->restoreRemoved(rows); });
-        whenDone(router, deleted, [router, target](const std::optional<RemovedRows>& done) {
-            if (done)
-                router->go(target);
-        });
-    });
 }
 
 } // namespace kladdora

@@ -5,8 +5,6 @@
 #include "ui/framework/report_request.h"
 #include "ui/widgets/screen_scaffold.h"
 
-#include <QFuture>
-
 #include <cstdint>
 
 class QLabel;
@@ -37,10 +35,6 @@ public:
     void present(const Gradebook& book, const Exam& exam);
 
 private:
-    QFuture<bool> switchMode(GradingMode mode);
-    void edit();
-    void remove();
-
     AppState& state_;
     Router& router_;
     std::int64_t classId_;

@@ -25,11 +25,11 @@ StudentRepository& students(AppState& state)
 
 } // namespace
 
-void addStudent(QWidget* screen, AppState& state, std::int64_t classId)
+void addStudent(QWidget* context, AppState& state, std::int64_t classId)
 {
-    QPointer<QWidget> caller(screen);
+    QPointer<QWidget> caller(context);
     AppState* app = &state;
-    whenDone(screen, askStudent(screen, state.data().pictureStore(), std::nullopt),
+    whenDone(context, askStudent(context, state.data().pictureStore(), std::nullopt),
         [caller, app, classId](const std::optional<StudentFormResult>& form) {
             if (!form || !caller)
                 return;
@@ -38,12 +38,12 @@ void addStudent(QWidget* screen, AppState& state, std::int64_t classId)
         });
 }
 
-void editStudent(QWidget* screen, AppState& state, const Student& student)
+void editStudent(QWidget* context, AppState& state, const Student& student)
 {
-    QPointer<QWidget> caller(screen);
+    QPointer<QWidget> caller(context);
     AppState* app = &state;
     const std::int64_t studentId = student.id;
-    whenDone(screen, askStudent(screen, state.data().pictureStore(), student),
+    whenDone(context, askStudent(context, state.data().pictureStore(), student),
         [caller, app, studentId](const std::optional<StudentFormResult>& form) {
             if (!form || !caller)
                 return;
@@ -52,23 +52,23 @@ void editStudent(QWidget* screen, AppState& state, const Student& student)
         });
 }
 
-void setStudentActive(QWidget* screen, AppState& state, std::int64_t studentId, bool active)
+void setStudentActive(QWidget* context, AppState& state, std::int64_t studentId, bool active)
 {
-    runGuarded(screen, [&] { return students(state).setActive(studentId, active); });
+    runGuarded(context, [&] { return students(state).setActive(studentId, active); });
 }
 
-void deleteStudent(QWidget* screen, AppState& state, const Student& student)
+void deleteStudent(QWidget* context, AppState& state, const Student& student)
 {
     const auto& l10n = AppLocalizations::of();
-    QPointer<QWidget> caller(screen);
+    QPointer<QWidget> caller(context);
     AppState* app = &state;
     const std::int64_t studentId = student.id;
     const QString name = student.firstName + QLatin1Char(' ') + student.lastName;
-    const auto question = confirm(screen, l10n.deleteStudentTitle(name),
+    const auto question = confirm(context, l10n.deleteStudentTitle(name),
         QStringLiteral("Alle Noten dieses Schülers werden gelöscht. Wenn der Schüler die Klasse verlassen hat, "
                        "deaktiviere ihn stattdessen – dann bleiben seine Noten erhalten."),
         l10n.deleteAction(), true);
-    whenDone(screen, question, [caller, app, studentId, name](bool yes) {
+    whenDone(context, question, [caller, app, studentId, name](bool yes) {
         if (!yes || !caller)
             return;
         // The repository itself is kept for the undo: should the data be
@@ -81,11 +81,11 @@ void deleteStudent(QWidget* screen, AppState& state, const Student& student)
     });
 }
 
-void importClassList(QWidget* screen, AppState& state, std::int64_t classId, const QList<Student>& existing)
+void importClassList(QWidget* context, AppState& state, std::int64_t classId, const QList<Student>& existing)
 {
-    QPointer<QWidget> caller(screen);
+    QPointer<QWidget> caller(context);
     AppState* app = &state;
-    whenDone(screen, askClassList(screen, existing),
+    whenDone(context, askClassList(context, existing),
         [caller, app, classId](const std::optional<QList<ClassListLine>>& read) {
             if (!read || read->isEmpty() || !caller)
                 return;

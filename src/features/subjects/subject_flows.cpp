@@ -5,11 +5,16 @@
 #include "data/providers/data_providers.h"
 #include "features/subjects/track_dialog.h"
 #include "l10n/app_localizations.h"
+#include "ui/framework/router.h"
+#include "ui/framework/routes.h"
 #include "ui/framework/run_guarded.h"
 #include "ui/framework/undo_notice.h"
 #include "ui/framework/when_done.h"
+#include "ui/shared/exam_dialog.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/prompt_text_dialog.h"
+
+#include <QDate>
 
 #include <optional>
 
@@ -31,11 +36,58 @@ auto removal(AppState& state, QFuture<RemovedRows> (SubjectRepository::*remove)(
     return [repository = state.data().services().subjectRepository, remove, id] { return ((*repository).*remove)(id); };
 }
 
+ExamRepository& exams(AppState& state)
+{
+    return *state.data().services().examRepository;
+}
+
 auto restoral(AppState& state)
 {
     return [repository = state.data().services().subjectRepository](
                const RemovedRows& rows) { return repository->restoreRemoved(rows); };
 }
+
+// One new exam, a member function a step; each step goes on only while
+// `context` exists (whenDone on it).
+struct ExamCreation {
+    QWidget* context;
+    AppState* state;
+    Router* router;
+    std::int64_t classId;
+    std::int64_t trackId;
+
+    void proposeName() const
+    {
+        const auto proposed
+            = runGuarded(context, [state = state, trackId = trackId] { return exams(*state).nextName(trackId); });
+        whenDone(context, proposed, [step = *this](const std::optional<QString>& name) {
+            if (name)
+                step.ask(*name);
+        });
+    }
+
+    void ask(const QString& name) const
+    {
+        whenDone(context, askExam(context, ExamDialog::Mode::newExam, name, QDate::currentDate()),
+            [step = *this](const std::optional<ExamFormResult>& form) {
+                if (form)
+                    step.create(*form);
+            });
+    }
+
+    void create(const ExamFormResult& form) const
+    {
+        const QDateTime date(form.date, QTime(0, 0));
+        const auto created = runGuarded(context, [state = state, trackId = trackId, date, name = form.name] {
+            return exams(*state).create(trackId, date, name);
+        });
+        // The router outlives the screen and carries the navigation.
+        whenDone(router, created, [router = router, classId = classId](const std::optional<std::int64_t>& examId) {
+            if (examId)
+                router->go(Routes::exam(classId, *examId));
+        });
+    }
+};
 
 } // namespace
 
@@ -118,6 +170,11 @@ void deleteTrack(QWidget* context, AppState& state, const Track& track)
             return;
         deleteWithUndo(context, notice, removal(state, &SubjectRepository::deleteTrack, trackId), restoral(state));
     });
+}
+
+void createExam(QWidget* context, AppState& state, Router& router, std::int64_t classId, std::int64_t trackId)
+{
+    ExamCreation {context, &state, &router, classId, trackId}.proposeName();
 }
 
 } // namespace kladdora

@@ -18,6 +18,7 @@ class QWidget;
 namespace kladdora {
 
 class AppState;
+class Router;
 
 // Asks for the name ("Fach hinzufügen") and adds the subject after the
 // class's last one.
@@ -39,5 +40,9 @@ void moveTrack(QWidget* context, AppState& state, std::int64_t trackId, int step
 // Asks „Bereich „…“ löschen?“ (destructive) and deletes the track with its
 // exams and grades; the notice offers to take it back.
 void deleteTrack(QWidget* context, AppState& state, const Track& track);
+
+// "Neue Prüfung": the exam dialog with the track's next exam name and
+// today's date, then creates the exam in the track and goes to it.
+void createExam(QWidget* context, AppState& state, Router& router, std::int64_t classId, std::int64_t trackId);
 
 } // namespace kladdora

@@ -3,18 +3,14 @@
 
 #include "data/gradebook/gradebook.h"
 #include "data/providers/app_state.h"
-#include "data/providers/data_providers.h"
+#include "features/subjects/subject_flows.h"
 #include "features/subjects/track_section.h"
 #include "ui/framework/router.h"
 #include "ui/framework/routes.h"
-#include "ui/framework/run_guarded.h"
-#include "ui/framework/when_done.h"
-#include "ui/shared/exam_dialog.h"
 #include "ui/theme/icons.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
 
-#include <QDate>
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
@@ -98,7 +94,8 @@ void SubjectPage::setGradebook(const Gradebook& book, const Subject& subject)
         book.tracksOf(subject), [](const Track& track) { return track.id; },
         [&](const Track& track, int) {
             auto* section = new TrackSection(book, track, column);
-            connect(section, &TrackSection::newExamRequested, this, &SubjectPage::newExam);
+            connect(section, &TrackSection::newExamRequested, this,
+                [this](std::int64_t trackId) { createExam(this, state_, router_, classId_, trackId); });
             connect(section, &TrackSection::examOpened, this,
                 [this](std::int64_t examId) { router_.go(Routes::exam(classId_, examId)); });
             return section;
@@ -112,34 +109,6 @@ void SubjectPage::setGradebook(const Gradebook& book, const Subject& subject)
     }
     noTracks_->setVisible(sections_.isEmpty());
     scroll_->setVisible(!sections_.isEmpty());
-}
-
-void SubjectPage::newExam(std::int64_t trackId)
-{
-    AppState* state = &state_;
-    const auto proposed
-        = runGuarded(this, [state, trackId] { return state->data().services().examRepository->nextName(trackId); });
-    // Each step goes on only while the page is there (whenDone on it).
-    whenDone(this, proposed, [this, state, trackId](const std::optional<QString>& name) {
-        if (!name)
-            return;
-        whenDone(this, askExam(this, ExamDialog::Mode::newExam, *name, QDate::currentDate()),
-            [this, state, trackId](const std::optional<ExamFormResult>& form) {
-                if (!form)
-                    return;
-                // The router outlives the page and carries the navigation.
-                Router* router = &router_;
-                const std::int64_t classId = classId_;
-                const QDateTime date(form->date, QTime(0, 0));
-                const auto created = runGuarded(this, [state, trackId, date, name = form->name] {
-                    return state->data().services().examRepository->create(trackId, date, name);
-                });
-                whenDone(router, created, [router, classId](const std::optional<std::int64_t>& examId) {
-                    if (examId)
-                        router->go(Routes::exam(classId, *examId));
-                });
-            });
-    });
 }
 
 } // namespace kladdora

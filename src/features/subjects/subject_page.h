@@ -36,8 +36,6 @@ public:
     void setGradebook(const Gradebook& book, const Subject& subject);
 
 private:
-    void newExam(std::int64_t trackId);
-
     AppState& state_;
     Router& router_;
     std::int64_t classId_;

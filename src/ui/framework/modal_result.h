@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include <QCoreApplication>
+#include "data/futures.h"
+
 #include <QDialog>
 #include <QFuture>
-#include <QPromise>
 
 #include <functional>
-#include <memory>
 
 namespace kladdora {
 
@@ -17,21 +16,13 @@ namespace kladdora {
 // away). Callers continue with `whenDone(context, …)` (ui/when_done.h).
 template <typename R> QFuture<R> openModal(QDialog* dialog, std::function<R(int)> resultOf, R fallback)
 {
-    auto promise = std::make_shared<QPromise<R>>();
-    promise->start();
-    auto settle = [promise](R value) {
-        if (promise->future().isFinished())
-            return;
-        promise->addResult(std::move(value));
-        promise->finish();
-    };
+    AnswerOnce<R> answer;
     QObject::connect(dialog, &QDialog::finished, dialog,
-        [settle, resultOf = std::move(resultOf)](int code) { settle(resultOf(code)); });
-    // The callable holds only the promise, so the application is its context.
-    QObject::connect(dialog, &QObject::destroyed, qApp, [settle, fallback] { settle(fallback); });
+        [answer, resultOf = std::move(resultOf)](int code) { answer(resultOf(code)); });
+    QObject::connect(dialog, &QObject::destroyed, dialog, [answer, fallback] { answer(fallback); });
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->open();
-    return promise->future();
+    return answer.future();
 }
 
 } // namespace kladdora

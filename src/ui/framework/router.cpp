@@ -23,7 +23,7 @@ void Router::go(const QString& location)
     emit locationChanged(location_);
 }
 
-RouterView::RouterView(Router& router, PageBuilder builder, QWidget* parent)
+RouterView::RouterView(Router& router, ScreenBuilder builder, QWidget* parent)
     : QWidget(parent)
     , router_(router)
     , builder_(std::move(builder))
@@ -35,79 +35,79 @@ RouterView::RouterView(Router& router, PageBuilder builder, QWidget* parent)
     follow();
 }
 
-QWidget* RouterView::currentPage() const
+QWidget* RouterView::currentScreen() const
 {
-    return child_.page ? child_.page.data() : base_.page.data();
+    return child_.screen ? child_.screen.data() : base_.screen.data();
 }
 
-QWidget* RouterView::makeNotFoundPage(const QString& location)
+QWidget* RouterView::makeNotFoundScreen(const QString& location)
 {
-    auto* page = new QWidget;
-    page->setObjectName(QStringLiteral("notFoundPage"));
+    auto* screen = new QWidget;
+    screen->setObjectName(QStringLiteral("notFoundScreen"));
     auto* title = new QLabel(QStringLiteral("Seite nicht gefunden"));
     theme::setTextStyle(title, theme::TextStyle::title);
     auto* detail = new QLabel(location);
     detail->setTextFormat(Qt::PlainText);
     theme::setTextStyle(detail, theme::TextStyle::muted);
-    auto* layout = new QVBoxLayout(page);
+    auto* layout = new QVBoxLayout(screen);
     layout->addStretch(1);
     layout->addWidget(title, 0, Qt::AlignHCenter);
     layout->addWidget(detail, 0, Qt::AlignHCenter);
     layout->addStretch(1);
-    return page;
+    return screen;
 }
 
 void RouterView::follow()
 {
     const RouteMatch route = router_.match();
     if (isClassChild(route.pattern)) {
-        // The class screen underneath, the child's page on top of it.
+        // The class screen underneath, the child's screen on top of it.
         RouteMatch classRoute;
         classRoute.pattern = RoutePattern::schoolClass;
         classRoute.classParam = route.classParam;
         classRoute.path = QStringLiteral("/classes/") + route.classParam;
         // The child first: a class screen added to an empty stack would
-        // become its current page and be shown, building its first tab for
+        // become its current screen and be shown, building its first tab for
         // nothing while the child lies over it.
         place(child_, route);
         place(base_, classRoute);
-        stack_->setCurrentWidget(child_.page);
+        stack_->setCurrentWidget(child_.screen);
     } else {
         drop(child_);
         place(base_, route);
-        stack_->setCurrentWidget(base_.page);
+        stack_->setCurrentWidget(base_.screen);
     }
 }
 
 void RouterView::place(Slot& slot, const RouteMatch& route)
 {
-    // A route whose parameters do not parse cannot build its page; it is
+    // A route whose parameters do not parse cannot build its screen; it is
     // shown like a location that matches no route.
     const RoutePattern pattern = route.valid() ? route.pattern : RoutePattern::unknown;
-    if (slot.page && slot.pattern == pattern && pattern != RoutePattern::unknown) {
-        if (auto* routed = dynamic_cast<RoutedPage*>(slot.page.data()))
+    if (slot.screen && slot.pattern == pattern && pattern != RoutePattern::unknown) {
+        if (auto* routed = dynamic_cast<RoutedScreen*>(slot.screen.data()))
             routed->setRoute(route);
         return;
     }
     drop(slot);
-    QWidget* page = pattern == RoutePattern::unknown ? nullptr : builder_(route);
-    if (!page)
-        page = makeNotFoundPage(route.path);
-    slot.page = page;
+    QWidget* screen = pattern == RoutePattern::unknown ? nullptr : builder_(route);
+    if (!screen)
+        screen = makeNotFoundScreen(route.path);
+    slot.screen = screen;
     slot.pattern = pattern;
-    stack_->addWidget(page);
+    stack_->addWidget(screen);
 }
 
 void RouterView::drop(Slot& slot)
 {
-    if (slot.page) {
-        // Later, not now: the page may be the one whose code navigated.
-        QWidget* old = slot.page;
+    if (slot.screen) {
+        // Later, not now: the screen may be the one whose code navigated.
+        QWidget* old = slot.screen;
         stack_->removeWidget(old);
         old->hide();
         old->deleteLater();
     }
-    slot.page = nullptr;
+    slot.screen = nullptr;
     slot.pattern = RoutePattern::unknown;
 }
 

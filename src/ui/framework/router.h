@@ -34,53 +34,53 @@ private:
     QString location_;
 };
 
-// Implemented by pages that follow their route's parameters: going from one
-// location to another of the same pattern keeps the page and hands it the new
-// route instead of building a new page.
-class RoutedPage {
+// Implemented by screens that follow their route's parameters: going from one
+// location to another of the same pattern keeps the screen and hands it the new
+// route instead of building a new screen.
+class RoutedScreen {
 public:
-    virtual ~RoutedPage() = default;
+    virtual ~RoutedScreen() = default;
     virtual void setRoute(const RouteMatch& route) = 0;
 };
 
-// The page area of the shell. It keeps one page per route pattern: a new
-// location of the same pattern reuses the page (see RoutedPage), another
+// The screen area of the shell. It keeps one screen per route pattern: a new
+// location of the same pattern reuses the screen (see RoutedScreen), another
 // pattern replaces it. A child route of a class ("/classes/5/exams/3") lies
 // over the class screen, which stays alive underneath and is shown again
 // when the location goes back to the class.
 class RouterView : public QWidget {
     Q_OBJECT
 public:
-    // Builds the page for a route whose parameters are all decimal integers.
-    using PageBuilder = std::function<QWidget*(const RouteMatch& route)>;
+    // Builds the screen for a route whose parameters are all decimal integers.
+    using ScreenBuilder = std::function<QWidget*(const RouteMatch& route)>;
 
-    RouterView(Router& router, PageBuilder builder, QWidget* parent = nullptr);
+    RouterView(Router& router, ScreenBuilder builder, QWidget* parent = nullptr);
 
-    // The class screen (or the single page of a route without a class child).
-    QWidget* basePage() const { return base_.page; }
-    // The child route's page lying over the class screen, else null.
-    QWidget* childPage() const { return child_.page; }
-    // What is seen: the child page if there is one, else the base page.
-    QWidget* currentPage() const;
+    // The class screen (or the single screen of a route without a class child).
+    QWidget* baseScreen() const { return base_.screen; }
+    // The child route's screen lying over the class screen, else null.
+    QWidget* childScreen() const { return child_.screen; }
+    // What is seen: the child screen if there is one, else the base screen.
+    QWidget* currentScreen() const;
 
-    // The page shown for a location that matches no route, or whose
+    // The screen shown for a location that matches no route, or whose
     // parameters are not decimal integers.
-    static QWidget* makeNotFoundPage(const QString& location);
+    static QWidget* makeNotFoundScreen(const QString& location);
 
 private:
     struct Slot {
-        QPointer<QWidget> page;
+        QPointer<QWidget> screen;
         RoutePattern pattern = RoutePattern::unknown;
     };
 
     void follow();
-    // Shows `route` in `slot`: hands it to the page of the same pattern, or
-    // replaces the page.
+    // Shows `route` in `slot`: hands it to the screen of the same pattern, or
+    // replaces the screen.
     void place(Slot& slot, const RouteMatch& route);
     void drop(Slot& slot);
 
     Router& router_;
-    PageBuilder builder_;
+    ScreenBuilder builder_;
     QStackedLayout* stack_ = nullptr;
     Slot base_;
     Slot child_;

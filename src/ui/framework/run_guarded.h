@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/futures.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QPointer>
@@ -32,15 +34,6 @@ void reportFailure(const QPointer<QWidget>& context, std::exception_ptr error);
 // The error a cancelled operation reports.
 std::exception_ptr cancelledError();
 
-template <typename T> QFuture<T> failedFuture(std::exception_ptr error)
-{
-    QPromise<T> promise;
-    promise.start();
-    promise.setException(error);
-    promise.finish();
-    return promise.future();
-}
-
 } // namespace guarded_detail
 
 // The standard way for a screen to run a write. `action` returns a QFuture
@@ -68,7 +61,7 @@ template <typename Action> auto runGuarded(QWidget* context, Action&& action, co
     try {
         operation = std::invoke(action);
     } catch (...) {
-        operation = guarded_detail::failedFuture<T>(std::current_exception());
+        operation = failedFuture<T>(std::current_exception());
     }
 
     auto promise = std::make_shared<QPromise<Result>>();

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "data/futures.h"
+
 #include <QFuture>
-#include <QFutureWatcher>
 #include <QObject>
 
 #include <type_traits>
@@ -13,19 +14,12 @@ namespace kladdora {
 // Calls `then` with the future's value (or with nothing for a void future)
 // on the thread of `context` once the future has finished with success,
 // unless `context` has gone away by then. A failed or cancelled future calls
-// nothing.
+// nothing. How the program continues after futures: see data/futures.h.
 //
 //   whenDone(this, confirm(this, title, text), [this](bool yes) { if (yes) remove(); });
-//
-// Unlike QFuture::then(context, …) it is safe when `context` is deleted
-// first (Qt 6.4 asserts there): the watcher is a child of `context` and goes
-// with it.
 template <typename T, typename F> void whenDone(QObject* context, QFuture<T> future, F then)
 {
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(watcher, &QFutureWatcherBase::finished, watcher, [watcher, then = std::move(then)]() mutable {
-        watcher->deleteLater();
-        const QFuture<T> done = watcher->future();
+    continueOn(context, std::move(future), [then = std::move(then)](QFuture<T> done) mutable {
         if (done.isCanceled())
             return;
         if constexpr (std::is_void_v<T>)
@@ -33,7 +27,6 @@ template <typename T, typename F> void whenDone(QObject* context, QFuture<T> fut
         else
             then(done.result());
     });
-    watcher->setFuture(std::move(future));
 }
 
 } // namespace kladdora

@@ -99,7 +99,8 @@ private:
     // refusal other than a wrong password ends the dialog (see askPassword).
     QFuture<bool> checkPassword(const QString& password)
     {
-        return runCheck(incoming_.check, password).then([this](CheckResult result) {
+        return continueOn(this, runCheck(incoming_.check, password), [this](QFuture<CheckResult> done) {
+            const CheckResult result = done.result();
             if (result.outcome == CheckOutcome::passed)
                 return true;
             if (result.outcome == CheckOutcome::wrongPassword)

@@ -13,7 +13,7 @@ namespace kladdora {
 class AppState;
 class AsyncView;
 
-// The frame of a page below a class that shows one thing of its gradebook
+// The frame of a screen below a class that shows one thing of its gradebook
 // (an exam, a student, a subject): the route's class and child id, the
 // class's gradebook watched through an AsyncView, and a new location of the
 // same kind handled in place.
@@ -23,7 +23,7 @@ class AsyncView;
 // is placed. `build` makes or updates the page for each new gradebook, as
 // AsyncView's builders do; `missingView` is what it shows when the thing is
 // not in the gradebook.
-class GradebookScreen : public QWidget, public RoutedPage {
+class GradebookScreen : public QWidget, public RoutedScreen {
     Q_OBJECT
 public:
     GradebookScreen(AppState& state, Router& router, std::int64_t classId, std::int64_t childId,

@@ -164,7 +164,7 @@ TEST_F(ShellTest, FirstStartShowsTheExpandedSidebarAndTheStartScreen)
     EXPECT_TRUE(testkit::child<QPushButton>(sidebar(), "newClassButton")->isVisible());
     EXPECT_FALSE(testkit::child<IconAction>(sidebar(), "newClassIconButton")->isVisible());
 
-    auto* startScreen = qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* startScreen = qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentScreen());
     ASSERT_NE(startScreen, nullptr);
     // The list has loaded and is empty.
     EXPECT_TRUE(waitUntil([&] { return testkit::child<QLabel>(startScreen, "noClassesLine")->isVisible(); }));
@@ -192,7 +192,7 @@ TEST_F(ShellTest, UnlockingShowsTheShellAtTheStartLocation)
 
     ASSERT_TRUE(waitUntil([&] { return shell() != nullptr; }));
     EXPECT_EQ(router().location(), QStringLiteral("/"));
-    EXPECT_NE(qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage()), nullptr);
+    EXPECT_NE(qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentScreen()), nullptr);
     EXPECT_TRUE(showsClasses(1));
     EXPECT_TRUE(showsPanelWidth(260)) << panelWidth();
 }
@@ -466,7 +466,7 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
     EXPECT_EQ(router().location(), Routes::schoolClass(*id));
     EXPECT_TRUE(waitUntil([&] { return item->isSelected(); }));
 
-    auto* page = qobject_cast<ClassScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* page = qobject_cast<ClassScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentScreen());
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(page->classId(), *id);
     EXPECT_TRUE(waitUntil([&] { return classTitle(page) == QStringLiteral("9d"); }));
@@ -482,7 +482,7 @@ TEST_F(ShellTest, CreatedClassAppearsInTheSidebarAndTheShellGoesToIt)
 TEST_F(ShellTest, CollapsedNewClassButtonAndStartScreenOpenTheDialogToo)
 {
     start();
-    auto* startScreen = qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* startScreen = qobject_cast<StartScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentScreen());
     ASSERT_NE(startScreen, nullptr);
     testkit::child<QPushButton>(startScreen, "startNewClassButton")->click();
     ClassDialog* dialog = nullptr;
@@ -509,14 +509,14 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     start();
     const std::int64_t id = createClass(QStringLiteral("7b"), 2024);
     router().go(Routes::schoolClass(id));
-    auto* classPage = qobject_cast<ClassScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
+    auto* classPage = qobject_cast<ClassScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentScreen());
     ASSERT_NE(classPage, nullptr);
     EXPECT_TRUE(waitUntil([&] { return classTitle(classPage) == QStringLiteral("7b"); }));
     EXPECT_EQ(testkit::child<ScreenScaffold>(classPage, "classPage")->subtitle(), QStringLiteral("Schuljahr 24/25"));
 
     // A class that does not exist.
     router().go(Routes::schoolClass(id + 100));
-    EXPECT_EQ(testkit::child<RouterView>(shell(), "routerView")->currentPage(), classPage);
+    EXPECT_EQ(testkit::child<RouterView>(shell(), "routerView")->currentScreen(), classPage);
     EXPECT_TRUE(
         waitUntil([&] { return classTitle(classPage) == QStringLiteral("Diese Klasse existiert nicht mehr."); }));
 
@@ -531,7 +531,7 @@ TEST_F(ShellTest, PagesOfLaterScreensShowTheirTitles)
     for (const auto& c : cases) {
         router().go(c.location);
         // The page is a scaffold, or holds one.
-        QWidget* current = testkit::child<RouterView>(shell(), "routerView")->currentPage();
+        QWidget* current = testkit::child<RouterView>(shell(), "routerView")->currentScreen();
         auto* page = qobject_cast<ScreenScaffold*>(current);
         if (!page && current)
             page = current->findChild<ScreenScaffold*>();

@@ -113,7 +113,7 @@ struct ProgramRun {
         if (!waitUntil([&] { return shell() != nullptr; }))
             return nullptr;
         shell()->router().go(Routes::settings());
-        return qobject_cast<SettingsScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentPage());
+        return qobject_cast<SettingsScreen*>(testkit::child<RouterView>(shell(), "routerView")->currentScreen());
     }
     bool click(const char* section, const char* name) const
     {

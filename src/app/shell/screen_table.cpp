@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/shell/page_table.h"
+#include "app/shell/screen_table.h"
 
 #include "features/checkpoints/checkpoint_screen.h"
 #include "features/checkpoints/deleted_classes_screen.h"
@@ -19,20 +19,20 @@ namespace kladdora {
 
 namespace {
 
-// Opens the report dialog; the state outlives every page.
+// Opens the report dialog; the state outlives every screen.
 OpenReport reportOpener(AppState& state)
 {
     return [&state](QWidget* parent, const ReportRequest& request) { showReportDialog(state, parent, request); };
 }
 
-const std::vector<PageEntry>& entries()
+const std::vector<ScreenEntry>& entries()
 {
-    static const std::vector<PageEntry> table = {
+    static const std::vector<ScreenEntry> table = {
         {RoutePattern::start,
-            [](const PageContext& c, const RouteMatch&) -> QWidget* { return new StartScreen(c.state, c.router); }},
+            [](const ScreenContext& c, const RouteMatch&) -> QWidget* { return new StartScreen(c.state, c.router); }},
         {RoutePattern::schoolClass,
-            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
-                // The state and the router outlive every page.
+            [](const ScreenContext& c, const RouteMatch& route) -> QWidget* {
+                // The state and the router outlive every screen.
                 AppState& state = c.state;
                 Router& router = c.router;
                 ClassTabs tabs;
@@ -45,25 +45,27 @@ const std::vector<PageEntry>& entries()
                 return new ClassScreen(c.state, c.router, *route.classId(), std::move(tabs), reportOpener(c.state));
             }},
         {RoutePattern::deletedClasses,
-            [](const PageContext& c, const RouteMatch&) -> QWidget* {
+            [](const ScreenContext& c, const RouteMatch&) -> QWidget* {
                 return new DeletedClassesScreen(c.state, c.router);
             }},
         {RoutePattern::settings,
-            [](const PageContext& c, const RouteMatch&) -> QWidget* { return new SettingsScreen(c.state, c.router); }},
+            [](const ScreenContext& c, const RouteMatch&) -> QWidget* {
+                return new SettingsScreen(c.state, c.router);
+            }},
         {RoutePattern::checkpoints,
-            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+            [](const ScreenContext& c, const RouteMatch& route) -> QWidget* {
                 return new CheckpointScreen(c.state, c.router, *route.classId());
             }},
         {RoutePattern::subject,
-            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+            [](const ScreenContext& c, const RouteMatch& route) -> QWidget* {
                 return new SubjectScreen(c.state, c.router, *route.classId(), *route.childId());
             }},
         {RoutePattern::student,
-            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+            [](const ScreenContext& c, const RouteMatch& route) -> QWidget* {
                 return new StudentScreen(c.state, c.router, *route.classId(), *route.childId(), reportOpener(c.state));
             }},
         {RoutePattern::exam,
-            [](const PageContext& c, const RouteMatch& route) -> QWidget* {
+            [](const ScreenContext& c, const RouteMatch& route) -> QWidget* {
                 return new ExamScreen(c.state, c.router, *route.classId(), *route.childId(), reportOpener(c.state));
             }},
     };
@@ -72,14 +74,14 @@ const std::vector<PageEntry>& entries()
 
 } // namespace
 
-std::span<const PageEntry> pageTable()
+std::span<const ScreenEntry> screenTable()
 {
     return entries();
 }
 
-QWidget* makePage(const PageContext& context, const RouteMatch& route)
+QWidget* makeScreen(const ScreenContext& context, const RouteMatch& route)
 {
-    for (const PageEntry& entry : entries()) {
+    for (const ScreenEntry& entry : entries()) {
         if (entry.pattern == route.pattern)
             return entry.make(context, route);
     }
