@@ -16,9 +16,12 @@ fi
 failed=0
 
 bad=()
-for f in "${cpp[@]}"; do
-  "$formatter" --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
-done
+# One run over all files; only when it finds something, each file again to name it.
+if ! "$formatter" --dry-run --Werror "${cpp[@]}" >/dev/null 2>&1; then
+  for f in "${cpp[@]}"; do
+    "$formatter" --dry-run --Werror "$f" >/dev/null 2>&1 || bad+=("$f")
+  done
+fi
 if [ ${#bad[@]} -gt 0 ]; then
   echo "Not formatted as .clang-format says ($("$formatter" --version | head -1)):"
   for f in "${bad[@]}"; do
