@@ -21,9 +21,12 @@
 # run ends after TOTAL_SECONDS with a message saying where it stood.
 
 import os
+import random
 import re
 import shutil
 import signal
+import socket
+import struct
 import subprocess
 import sys
 import tempfile
@@ -124,11 +127,19 @@ program_run = {}
 
 
 def fail(message):
+    kladdora_ended = "kladdora" in program_run and program_run["kladdora"][0].poll() is not None
     for what in ("xvfb", "kladdora"):
         child, log_path = program_run.get(what, (None, None))
-        if child is not None and child.poll() is not None:
-            with open(log_path, encoding="utf-8", errors="replace") as log:
-                message += f"\n({what} ended with code {child.returncode}; its output:)\n{log.read()}"
+        if child is None:
+            continue
+        if child.poll() is not None:
+            state = f"ended with code {child.returncode}"
+        elif what == "xvfb" and kladdora_ended:
+            state = "still running"
+        else:
+            continue
+        with open(log_path, encoding="utf-8", errors="replace") as log:
+            message += f"\n({what} {state}; its output:)\n{log.read()}"
     print("FAILED: " + message, flush=True)
     sys.exit(1)
 
@@ -150,6 +161,19 @@ class Processes:
         self.children.append(child)
         return child
 
+    def stop_one(self, child):
+        if child.poll() is None:
+            try:
+                os.killpg(child.pid, signal.SIGTERM)
+            except ProcessLookupError:
+                pass
+        try:
+            child.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            os.killpg(child.pid, signal.SIGKILL)
+            child.wait()
+        self.children.remove(child)
+
     def stop(self):
         for child in reversed(self.children):
             if child.poll() is None:
@@ -167,14 +191,17 @@ class Processes:
                     pass
 
 
-def read_line(child, what):
-    """The first line a child writes to its standard output, within the limit."""
+def read_line(child, what, may_end=False):
+    """The first line a child writes to its standard output, within the limit.
+    A child that ends first fails the check, or gives None if it may_end."""
     deadline = time.monotonic() + STEP_SECONDS
     fd = child.stdout.fileno()
     os.set_blocking(fd, False)
     data = b""
     while b"\n" not in data:
         if child.poll() is not None:
+            if may_end:
+                return None
             fail(f"{what} ended with code {child.returncode} before it was ready")
         if time.monotonic() > deadline:
             fail(f"{what} was not ready after {STEP_SECONDS} s")
@@ -187,6 +214,78 @@ def read_line(child, what):
         else:
             time.sleep(0.05)
     return data.split(b"\n", 1)[0].decode().strip()
+
+
+def x_sockets(display):
+    """The addresses a client library tries for a display, in its order: the
+    abstract socket (shared by every process in the network namespace, even
+    one with its own /tmp) before the file in /tmp/.X11-unix."""
+    return (f"\0/tmp/.X11-unix/X{display}", f"/tmp/.X11-unix/X{display}")
+
+
+def x_server_accepts(display):
+    """Whether the first socket a client would reach for the display belongs
+    to a server that lets a client without a cookie in, as ours does. A
+    server of someone else's (another session's display of the same number)
+    either refuses or is not ours to use."""
+    for address in x_sockets(display):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            connection.settimeout(STEP_SECONDS)
+            try:
+                connection.connect(address)
+            except OSError:
+                continue
+            try:
+                # Connection setup, little-endian, protocol 11.0, no authorisation.
+                connection.sendall(b"l\0" + struct.pack("<HHHH", 11, 0, 0, 0) + b"\0\0")
+                return connection.recv(1) == b"\1"
+            except OSError:
+                return False
+    return False
+
+
+def x_display_taken(display):
+    if os.path.exists(f"/tmp/.X{display}-lock"):
+        return True
+    for address in x_sockets(display):
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as connection:
+            try:
+                connection.connect(address)
+                return True
+            except OSError:
+                pass
+    return False
+
+
+def start_x_server(processes, log_path):
+    """A private Xvfb on a display nobody else uses, ready for clients.
+
+    A display number whose lock file is missing from this /tmp may still
+    have its abstract socket held by a server in another mount namespace of
+    the same machine, and a client tries that socket first: it would reach
+    the other server, not ours (seen once in CI as "could not connect to
+    display :0"). So the number is drawn from a range nobody picks by
+    default, skipped while anything answers on it, and the server is only
+    taken once a client's first connection reaches it and is let in."""
+    for _ in range(8):
+        display = random.randrange(100, 30000)
+        if x_display_taken(display):
+            continue
+        read_end, write_end = os.pipe()
+        with open(log_path, "ab") as log:
+            xvfb = processes.start(
+                ["Xvfb", f":{display}", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
+                 "-nolisten", "tcp"],
+                pass_fds=(write_end,),
+                stdout=subprocess.DEVNULL,
+                stderr=log,
+            )
+        os.close(write_end)
+        xvfb.stdout = os.fdopen(read_end, "rb")
+        if read_line(xvfb, "Xvfb", may_end=True) is not None and x_server_accepts(display):
+            return xvfb, display
+        processes.stop_one(xvfb)
+    fail("no free X display found for Xvfb in 8 tries")
 
 
 def wait_for(what, probe, timeout=STEP_SECONDS):
@@ -404,18 +503,10 @@ def main():
         )
 
         begin("starting Xvfb")
-        read_end, write_end = os.pipe()
-        xvfb_log = open(os.path.join(temp, "xvfb.log"), "wb")
-        xvfb = processes.start(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24", "-nolisten", "tcp"],
-            pass_fds=(write_end,),
-            stdout=subprocess.DEVNULL,
-            stderr=xvfb_log,
-        )
-        os.close(write_end)
-        xvfb.stdout = os.fdopen(read_end, "rb")
-        env["DISPLAY"] = ":" + read_line(xvfb, "Xvfb")
-        program_run["xvfb"] = (xvfb, xvfb_log.name)
+        xvfb_log = os.path.join(temp, "xvfb.log")
+        xvfb, display = start_x_server(processes, xvfb_log)
+        env["DISPLAY"] = f":{display}"
+        program_run["xvfb"] = (xvfb, xvfb_log)
 
         begin("starting the session bus")
         bus = processes.start(
