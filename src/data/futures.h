@@ -91,6 +91,20 @@ template <typename T> std::exception_ptr errorOf(QFuture<T> future)
     return nullptr;
 }
 
+// Calls `handler` with the finished `future` on the thread of `context`,
+// unless `context` has gone away by then: the waiting watcher is a child of
+// `context`. What `handler` throws is not caught here.
+template <typename T, typename F> void onFinished(QObject* context, QFuture<T> future, F handler)
+{
+    auto* watcher = new QFutureWatcher<T>(context);
+    QObject::connect(
+        watcher, &QFutureWatcherBase::finished, watcher, [watcher, handler = std::move(handler)]() mutable {
+            watcher->deleteLater();
+            std::invoke(handler, watcher->future());
+        });
+    watcher->setFuture(std::move(future));
+}
+
 // Calls `next` with the finished `future` (its value, or its failure to
 // rethrow) on the thread of `context`, unless `context` has gone away by
 // then. Returns a future of what `next` returns, or of its exception; a
@@ -107,27 +121,22 @@ template <typename T, typename F> auto continueOn(QObject* context, QFuture<T> f
     auto promise = std::make_shared<QPromise<R>>();
     promise->start();
     QFuture<R> result = promise->future();
-    auto* watcher = new QFutureWatcher<T>(context);
-    QObject::connect(
-        watcher, &QFutureWatcherBase::finished, watcher, [watcher, promise, next = std::move(next)]() mutable {
-            watcher->deleteLater();
-            QFuture<T> done = watcher->future();
-            if (done.isCanceled() && !errorOf(done)) {
-                promise->future().cancel();
-                promise->finish();
-                return;
-            }
-            try {
-                if constexpr (std::is_void_v<R>)
-                    std::invoke(next, done);
-                else
-                    promise->addResult(std::invoke(next, done));
-            } catch (...) {
-                promise->setException(std::current_exception());
-            }
+    onFinished(context, std::move(future), [promise, next = std::move(next)](QFuture<T> done) mutable {
+        if (done.isCanceled() && !errorOf(done)) {
+            promise->future().cancel();
             promise->finish();
-        });
-    watcher->setFuture(std::move(future));
+            return;
+        }
+        try {
+            if constexpr (std::is_void_v<R>)
+                std::invoke(next, done);
+            else
+                promise->addResult(std::invoke(next, done));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
     return result;
 }
 

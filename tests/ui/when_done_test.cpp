@@ -67,5 +67,15 @@ TEST(WhenDoneTest, VoidFutureCallsWithoutValue)
     EXPECT_TRUE(waitUntil([&] { return called; }));
 }
 
+// A callback that throws is a fault of the program: it must surface from the
+// event loop like any other slot's exception, not vanish in a future nobody
+// reads.
+TEST(WhenDoneTest, WhatTheCallbackThrowsLeavesTheEventLoop)
+{
+    QObject context;
+    whenDone(&context, readyFuture(1), [](int) { throw std::logic_error("fault"); });
+    EXPECT_THROW(waitUntil([] { return false; }), std::logic_error);
+}
+
 } // namespace
 } // namespace kladdora
