@@ -171,6 +171,8 @@ const std::vector<NamedLength>& namedLengths()
         {"focusRingWidth", kFocusRingWidth},
         {"fieldPaddingX", kFieldPaddingX},
         {"fieldPaddingY", kFieldPaddingY},
+        {"ringFieldPaddingX", kRingFieldPaddingX},
+        {"ringFieldPaddingY", kRingFieldPaddingY},
     };
     return table;
 }

@@ -96,6 +96,10 @@ inline constexpr int kFocusRingWidth = 2;
 // The space between the border of a one-line input and its text.
 inline constexpr int kFieldPaddingX = 10;
 inline constexpr int kFieldPaddingY = 7;
+// The same space inside the focus ring (or another border as wide): the
+// border grows inwards, the padding shrinks by as much, so the text stays.
+inline constexpr int kRingFieldPaddingX = kFieldPaddingX - (kFocusRingWidth - 1);
+inline constexpr int kRingFieldPaddingY = kFieldPaddingY - (kFocusRingWidth - 1);
 
 // The lengths above by the names the style sheet uses.
 struct NamedLength {
