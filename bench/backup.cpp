@@ -5,6 +5,10 @@
 // processes; re-keying the database (plain → encrypted) through the session
 // next to `PRAGMA rekey` alone on a plain sqlite3 connection of the same
 // library. Needs the programs zip and unzip.
+//
+// The program's own runs also count "addedMB": the most resident memory
+// any round added over what the process held before it (Linux only; the
+// peak is reset before each round).
 
 #include "data/backup/backup.h"
 
@@ -26,9 +30,12 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -113,6 +120,36 @@ std::unique_ptr<BackupData> buildData()
     return d;
 }
 
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
+double statusKB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size()));
+    }
+    return 0;
+}
+
+// The peak of resident memory over one round of work, less the memory held
+// when the round began.
+class AddedMemory {
+public:
+    // Resets the peak to the memory held now.
+    void begin()
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        before_ = statusKB("VmRSS");
+    }
+    void end() { mostKB_ = std::max(mostKB_, statusKB("VmHWM") - before_); }
+    void report(benchmark::State& state) const { state.counters["addedMB"] = mostKB_ / 1024; }
+
+private:
+    double before_ = 0;
+    double mostKB_ = 0;
+};
+
 void counters(benchmark::State& state)
 {
     state.counters["databaseMB"] = static_cast<double>(bench->databaseBytes) / 1e6;
@@ -125,8 +162,17 @@ void counters(benchmark::State& state)
 void BM_Export(benchmark::State& state)
 {
     const QString file = workFile("export.zip");
-    for (auto _ : state)
+    AddedMemory memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memory.begin();
+        state.ResumeTiming();
         await(exportBackup(bench->database, bench->data, file), 600000);
+        state.PauseTiming();
+        memory.end();
+        state.ResumeTiming();
+    }
+    memory.report(state);
     counters(state);
 }
 
@@ -150,13 +196,19 @@ void BM_ExportFloorZip(benchmark::State& state)
 void BM_Install(benchmark::State& state)
 {
     const AppPaths target {workFile("install")};
+    AddedMemory memory;
     for (auto _ : state) {
+        state.PauseTiming();
+        memory.begin();
+        state.ResumeTiming();
         installBackup(await(readBackup(bench->archive), 600000), target);
         state.PauseTiming();
+        memory.end();
         removeTree(QDir(target.dataDirectory).filePath("replaced"));
         state.ResumeTiming();
     }
     removeTree(target.dataDirectory);
+    memory.report(state);
     counters(state);
 }
 
@@ -189,6 +241,7 @@ QString plainCopy(const QString& directory)
 void BM_ChangePasswordSession(benchmark::State& state)
 {
     const QString directory = workFile("rekey-session");
+    AddedMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         plainCopy(directory);
@@ -198,13 +251,16 @@ void BM_ChangePasswordSession(benchmark::State& state)
             state.SkipWithError("the database did not open");
             break;
         }
+        memory.begin();
         state.ResumeTiming();
         await(session->changePassword(QStringLiteral("geheim")), 600000);
         state.PauseTiming();
+        memory.end();
         session.reset();
         state.ResumeTiming();
     }
     removeTree(directory);
+    memory.report(state);
     counters(state);
 }
 
