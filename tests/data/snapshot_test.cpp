@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -57,6 +58,44 @@ TEST(ClassSnapshot, EmptyClassIsTheClassAndSixEmptyArrays)
     EXPECT_EQ(json["class"]["secondHalfStart"], day(2025, 2, 1).toMSecsSinceEpoch());
 
     EXPECT_EQ(ClassSnapshot::decode(payload), snapshot);
+}
+
+// The payload is the compact dump of the JSON object of its rows, whatever
+// the values in them.
+TEST(ClassSnapshot, PayloadIsTheDumpOfTheRowsAsJson)
+{
+    ClassDataEnv env;
+    const ClassFixture fixture = smallClass(env);
+    ClassSnapshot snapshot = env.capture(fixture.classId);
+    const GradeEntry entries[] = {
+        {1, 2, GradeState::graded, 3, 0, std::nullopt},
+        {4, 5, GradeState::graded, 1, -1, 17.5},
+        {6, 7, GradeState::graded, 6, 1, 0.1},
+        {8, 9, GradeState::absent, std::nullopt, 0, std::nullopt},
+        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), GradeState::graded, 2, 0,
+            1e-7},
+        {10, 11, GradeState::graded, 4, 0, 123456789012345678.0},
+        {12, 13, GradeState::graded, 5, 0, 42.0},
+    };
+    for (const GradeEntry& entry : entries)
+        snapshot.gradeEntries.append(entry);
+
+    auto array = [](const auto& rows) {
+        Json out = Json::array();
+        for (const auto& row : rows)
+            out.push_back(toJson(row));
+        return out;
+    };
+    Json expected = Json::object();
+    expected["format"] = ClassSnapshot::currentFormat;
+    expected["class"] = toJson(snapshot.schoolClass);
+    expected["students"] = array(snapshot.students);
+    expected["subjects"] = array(snapshot.subjects);
+    expected["tracks"] = array(snapshot.tracks);
+    expected["exams"] = array(snapshot.exams);
+    expected["gradeEntries"] = array(snapshot.gradeEntries);
+    expected["termGrades"] = array(snapshot.termGrades);
+    EXPECT_EQ(snapshot.encode(), text(expected));
 }
 
 TEST(ClassSnapshot, EncodeDecodeAndInsertGiveTheCapturedRows)

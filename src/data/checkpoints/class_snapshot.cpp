@@ -10,6 +10,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <charconv>
+#include <iterator>
 #include <string>
 
 namespace kladdora {
@@ -96,6 +98,60 @@ constexpr const char* examIds = "SELECT e.id FROM exams e JOIN tracks t ON t.id 
 std::string in(const char* column, const char* subquery)
 {
     return std::string(column) + " IN (" + subquery + ")";
+}
+
+// --- encoding ---------------------------------------------------------------
+//
+// The payload is the compact dump of one JSON object; written piece by piece
+// it is the same text without building the object first. Grade entries,
+// nearly all of a payload, are written field by field; the other rows are
+// few and go through their JSON form.
+
+void appendInteger(std::string& out, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
+}
+
+template <typename Rows> void appendRows(std::string& out, const char* key, const Rows& rows)
+{
+    out += R"(,")";
+    out += key;
+    out += R"(":[)";
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += toJson(rows.at(i)).dump();
+    }
+    out += ']';
+}
+
+// Exactly toJson(entry).dump(): numbers and state names as the JSON library
+// writes them.
+void appendGradeEntry(std::string& out, const GradeEntry& entry)
+{
+    static const std::string graded = Json(toName(GradeState::graded).toStdString()).dump();
+    static const std::string absent = Json(toName(GradeState::absent).toStdString()).dump();
+    out += R"({"examId":)";
+    appendInteger(out, entry.examId);
+    out += R"(,"studentId":)";
+    appendInteger(out, entry.studentId);
+    out += R"(,"state":)";
+    out += entry.state == GradeState::graded ? graded : absent;
+    out += R"(,"grade":)";
+    if (entry.grade)
+        appendInteger(out, *entry.grade);
+    else
+        out += "null";
+    out += R"(,"tendency":)";
+    appendInteger(out, entry.tendency);
+    out += R"(,"points":)";
+    if (entry.points)
+        out += Json(*entry.points).dump();
+    else
+        out += "null";
+    out += '}';
 }
 
 // --- decoding ---------------------------------------------------------------
@@ -314,22 +370,27 @@ QFuture<ClassSnapshot> ClassSnapshot::capture(AppDatabase& database, std::int64_
 
 QString ClassSnapshot::encode() const
 {
-    auto array = [](const auto& rows) {
-        Json out = Json::array();
-        for (const auto& row : rows)
-            out.push_back(toJson(row));
-        return out;
-    };
-    Json payload = Json::object();
-    payload["format"] = currentFormat;
-    payload["class"] = toJson(schoolClass);
-    payload["students"] = array(students);
-    payload["subjects"] = array(subjects);
-    payload["tracks"] = array(tracks);
-    payload["exams"] = array(exams);
-    payload["gradeEntries"] = array(gradeEntries);
-    payload["termGrades"] = array(termGrades);
-    return QString::fromStdString(payload.dump());
+    std::string out;
+    // About 90 bytes per grade entry, which are nearly all of a payload.
+    out.reserve(static_cast<std::size_t>(1024 + 96 * gradeEntries.size() + 256 * exams.size()));
+    out += R"({"format":)";
+    appendInteger(out, currentFormat);
+    out += R"(,"class":)";
+    out += toJson(schoolClass).dump();
+    appendRows(out, "students", students);
+    appendRows(out, "subjects", subjects);
+    appendRows(out, "tracks", tracks);
+    appendRows(out, "exams", exams);
+    out += R"(,"gradeEntries":[)";
+    for (qsizetype i = 0; i < gradeEntries.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendGradeEntry(out, gradeEntries.at(i));
+    }
+    out += ']';
+    appendRows(out, "termGrades", termGrades);
+    out += '}';
+    return QString::fromStdString(out);
 }
 
 ClassSnapshot ClassSnapshot::decode(const QString& text)
