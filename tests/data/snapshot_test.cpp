@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -217,6 +218,62 @@ TEST(ClassSnapshot, PayloadOfALaterFormatIsRefused)
         FAIL() << "decoded a format 3 payload";
     } catch (const UnsupportedFormatError& e) {
         EXPECT_STREQ(e.what(), "Unknown checkpoint format 3");
+    }
+}
+
+// A grade entry decodes as its row reader reads it, in the shape the
+// program writes and in any other: the same row, or the same refusal.
+TEST(ClassSnapshot, GradeEntriesOfAnyShapeDecodeAsTheirReaderReadsThem)
+{
+    ClassDataEnv env;
+    const ClassFixture fixture = smallClass(env);
+    const ClassSnapshot captured = env.capture(fixture.classId);
+    ASSERT_FALSE(captured.gradeEntries.isEmpty());
+    const Json written = toJson(captured.gradeEntries.first());
+
+    using Edit = std::function<void(Json&)>;
+    const std::vector<std::pair<const char*, Edit>> edits = {
+        {"as written", [](Json&) {}},
+        {"points", [](Json& e) { e["points"] = 12.25; }},
+        {"points whole", [](Json& e) { e["points"] = 12; }},
+        {"absent", [](Json& e) { e["state"] = "absent", e["grade"] = nullptr; }},
+        {"fields in another order",
+            [](Json& e) {
+                Json reordered = Json::object();
+                for (const char* key : {"points", "tendency", "grade", "state", "studentId", "examId"})
+                    reordered[key] = e[key];
+                e = reordered;
+            }},
+        {"one field more", [](Json& e) { e["note"] = "gut"; }},
+        {"tendency missing", [](Json& e) { e.erase("tendency"); }},
+        {"tendency null", [](Json& e) { e["tendency"] = nullptr; }},
+        {"tendency whole as float", [](Json& e) { e["tendency"] = -1.0; }},
+        {"grade whole as float", [](Json& e) { e["grade"] = 2.0; }},
+        {"grade not whole", [](Json& e) { e["grade"] = 2.5; }},
+        {"exam id above the range", [](Json& e) { e["examId"] = std::numeric_limits<std::uint64_t>::max(); }},
+        {"state as a number", [](Json& e) { e["state"] = 0; }},
+        {"unknown state", [](Json& e) { e["state"] = "sick"; }},
+        {"points as text", [](Json& e) { e["points"] = "3"; }},
+        {"not an object",
+            [](Json& e) {
+                e = Json::array({1, 2, 3, 4, 5, 6});
+            }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        Json entry = written;
+        edit(entry);
+        Json payload = parse(captured.encode());
+        payload["gradeEntries"][0] = entry;
+        std::optional<GradeEntry> expected;
+        try {
+            expected = gradeEntryFromJson(entry);
+        } catch (const InvalidDataError&) {
+        }
+        if (expected)
+            EXPECT_EQ(ClassSnapshot::decode(text(payload)).gradeEntries.first(), *expected);
+        else
+            EXPECT_THROW(ClassSnapshot::decode(text(payload)), InvalidDataError);
     }
 }
 

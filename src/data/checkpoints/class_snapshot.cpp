@@ -12,6 +12,7 @@
 
 #include <charconv>
 #include <iterator>
+#include <limits>
 #include <string>
 
 namespace kladdora {
@@ -174,6 +175,60 @@ template <typename Row, typename Read> QList<Row> readArray(const Json& payload,
     for (const Json& element : array)
         rows.append(read(element));
     return rows;
+}
+
+// A field of the shape the program writes: an integer that fits.
+bool integerField(const Json& v, std::int64_t& out)
+{
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return false;
+        out = static_cast<std::int64_t>(v.get<std::uint64_t>());
+        return true;
+    }
+    if (!v.is_number_integer())
+        return false;
+    out = v.get<std::int64_t>();
+    return true;
+}
+
+// gradeEntryFromJson for an entry in the shape the program writes (its six
+// fields in order, integers where integers belong, a known state), without
+// the general reader's lookups by name: grade entries are nearly all of a
+// payload. Anything else goes the general way, which also names what is
+// wrong.
+GradeEntry gradeEntryOfPayload(const Json& element)
+{
+    static const char* const keys[] = {"examId", "studentId", "state", "grade", "tendency", "points"};
+    if (!element.is_object() || element.size() != 6)
+        return gradeEntryFromJson(element);
+    const Json* values[6];
+    int i = 0;
+    for (auto it = element.begin(); it != element.end(); ++it, ++i) {
+        if (it.key() != keys[i])
+            return gradeEntryFromJson(element);
+        values[i] = &it.value();
+    }
+    GradeEntry entry;
+    const Json& state = *values[2];
+    std::int64_t grade = 0;
+    const bool ok = integerField(*values[0], entry.examId) && integerField(*values[1], entry.studentId)
+        && state.is_string() && (values[3]->is_null() || integerField(*values[3], grade))
+        && integerField(*values[4], entry.tendency) && (values[5]->is_null() || values[5]->is_number());
+    if (!ok)
+        return gradeEntryFromJson(element);
+    const auto& name = state.get_ref<const std::string&>();
+    if (name == "graded")
+        entry.state = GradeState::graded;
+    else if (name == "absent")
+        entry.state = GradeState::absent;
+    else
+        return gradeEntryFromJson(element);
+    if (!values[3]->is_null())
+        entry.grade = grade;
+    if (!values[5]->is_null())
+        entry.points = values[5]->get<double>();
+    return entry;
 }
 
 // Brings a parsed payload to the current format, in place.
@@ -406,7 +461,7 @@ ClassSnapshot ClassSnapshot::decode(const QString& text)
         s.subjects = readArray<Subject>(payload, "subjects", subjectFromJson);
         s.tracks = readArray<Track>(payload, "tracks", trackFromJson);
         s.exams = readArray<Exam>(payload, "exams", examFromJson);
-        s.gradeEntries = readArray<GradeEntry>(payload, "gradeEntries", gradeEntryFromJson);
+        s.gradeEntries = readArray<GradeEntry>(payload, "gradeEntries", gradeEntryOfPayload);
         s.termGrades = readArray<TermGrade>(payload, "termGrades", termGradeFromJson);
         checkConsistency(s);
         return s;
