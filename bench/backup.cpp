@@ -7,8 +7,7 @@
 // library. Needs the programs zip and unzip.
 //
 // The program's own runs also count "addedMB": the most resident memory
-// any round added over what the process held before it (Linux only; the
-// peak is reset before each round).
+// any round added over what the process held before it (Linux only).
 
 #include "data/backup/backup.h"
 
@@ -31,11 +30,14 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -133,21 +135,47 @@ double statusKB(const char* field)
 }
 
 // The peak of resident memory over one round of work, less the memory held
-// when the round began.
+// when the round began. The kernel's own peak misses memory given back by
+// madvise (as malloc does in its thread arenas), so a thread also samples
+// the resident size every millisecond.
 class AddedMemory {
 public:
-    // Resets the peak to the memory held now.
+    ~AddedMemory() { stop(); }
+
+    // Resets the peak to the memory held now and starts sampling.
     void begin()
     {
         std::ofstream("/proc/self/clear_refs") << "5";
         before_ = statusKB("VmRSS");
+        sampledKB_ = before_;
+        running_ = true;
+        sampler_ = std::thread([this] {
+            while (running_) {
+                sampledKB_ = std::max(sampledKB_.load(), statusKB("VmRSS"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
     }
-    void end() { mostKB_ = std::max(mostKB_, statusKB("VmHWM") - before_); }
+    void end()
+    {
+        stop();
+        mostKB_ = std::max(mostKB_, std::max(sampledKB_.load(), statusKB("VmHWM")) - before_);
+    }
     void report(benchmark::State& state) const { state.counters["addedMB"] = mostKB_ / 1024; }
 
 private:
+    void stop()
+    {
+        running_ = false;
+        if (sampler_.joinable())
+            sampler_.join();
+    }
+
     double before_ = 0;
     double mostKB_ = 0;
+    std::atomic<double> sampledKB_ = 0;
+    std::atomic<bool> running_ = false;
+    std::thread sampler_;
 };
 
 void counters(benchmark::State& state)
