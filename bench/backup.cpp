@@ -5,6 +5,9 @@
 // processes; re-keying the database (plain → encrypted) through the session
 // next to `PRAGMA rekey` alone on a plain sqlite3 connection of the same
 // library. Needs the programs zip and unzip.
+//
+// The program's own runs also count "addedMB": the most resident memory
+// any round added over what the process held before it (Linux only).
 
 #include "data/backup/backup.h"
 
@@ -26,9 +29,15 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <optional>
+#include <string>
+#include <thread>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -113,6 +122,62 @@ std::unique_ptr<BackupData> buildData()
     return d;
 }
 
+// A field of /proc/self/status in kB ("VmRSS", "VmHWM"); 0 where there is none.
+double statusKB(const char* field)
+{
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind(prefix, 0) == 0)
+            return std::stod(line.substr(prefix.size()));
+    }
+    return 0;
+}
+
+// The peak of resident memory over one round of work, less the memory held
+// when the round began. The kernel's own peak misses memory given back by
+// madvise (as malloc does in its thread arenas), so a thread also samples
+// the resident size every millisecond.
+class AddedMemory {
+public:
+    ~AddedMemory() { stop(); }
+
+    // Resets the peak to the memory held now and starts sampling.
+    void begin()
+    {
+        std::ofstream("/proc/self/clear_refs") << "5";
+        before_ = statusKB("VmRSS");
+        sampledKB_ = before_;
+        running_ = true;
+        sampler_ = std::thread([this] {
+            while (running_) {
+                sampledKB_ = std::max(sampledKB_.load(), statusKB("VmRSS"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    }
+    void end()
+    {
+        stop();
+        mostKB_ = std::max(mostKB_, std::max(sampledKB_.load(), statusKB("VmHWM")) - before_);
+    }
+    void report(benchmark::State& state) const { state.counters["addedMB"] = mostKB_ / 1024; }
+
+private:
+    void stop()
+    {
+        running_ = false;
+        if (sampler_.joinable())
+            sampler_.join();
+    }
+
+    double before_ = 0;
+    double mostKB_ = 0;
+    std::atomic<double> sampledKB_ = 0;
+    std::atomic<bool> running_ = false;
+    std::thread sampler_;
+};
+
 void counters(benchmark::State& state)
 {
     state.counters["databaseMB"] = static_cast<double>(bench->databaseBytes) / 1e6;
@@ -125,8 +190,17 @@ void counters(benchmark::State& state)
 void BM_Export(benchmark::State& state)
 {
     const QString file = workFile("export.zip");
-    for (auto _ : state)
+    AddedMemory memory;
+    for (auto _ : state) {
+        state.PauseTiming();
+        memory.begin();
+        state.ResumeTiming();
         await(exportBackup(bench->database, bench->data, file), 600000);
+        state.PauseTiming();
+        memory.end();
+        state.ResumeTiming();
+    }
+    memory.report(state);
     counters(state);
 }
 
@@ -150,13 +224,19 @@ void BM_ExportFloorZip(benchmark::State& state)
 void BM_Install(benchmark::State& state)
 {
     const AppPaths target {workFile("install")};
+    AddedMemory memory;
     for (auto _ : state) {
+        state.PauseTiming();
+        memory.begin();
+        state.ResumeTiming();
         installBackup(await(readBackup(bench->archive), 600000), target);
         state.PauseTiming();
+        memory.end();
         removeTree(QDir(target.dataDirectory).filePath("replaced"));
         state.ResumeTiming();
     }
     removeTree(target.dataDirectory);
+    memory.report(state);
     counters(state);
 }
 
@@ -189,6 +269,7 @@ QString plainCopy(const QString& directory)
 void BM_ChangePasswordSession(benchmark::State& state)
 {
     const QString directory = workFile("rekey-session");
+    AddedMemory memory;
     for (auto _ : state) {
         state.PauseTiming();
         plainCopy(directory);
@@ -198,13 +279,16 @@ void BM_ChangePasswordSession(benchmark::State& state)
             state.SkipWithError("the database did not open");
             break;
         }
+        memory.begin();
         state.ResumeTiming();
         await(session->changePassword(QStringLiteral("geheim")), 600000);
         state.PauseTiming();
+        memory.end();
         session.reset();
         state.ResumeTiming();
     }
     removeTree(directory);
+    memory.report(state);
     counters(state);
 }
 

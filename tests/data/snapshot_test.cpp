@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <optional>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -57,6 +59,44 @@ TEST(ClassSnapshot, EmptyClassIsTheClassAndSixEmptyArrays)
     EXPECT_EQ(json["class"]["secondHalfStart"], day(2025, 2, 1).toMSecsSinceEpoch());
 
     EXPECT_EQ(ClassSnapshot::decode(payload), snapshot);
+}
+
+// The payload is the compact dump of the JSON object of its rows, whatever
+// the values in them.
+TEST(ClassSnapshot, PayloadIsTheDumpOfTheRowsAsJson)
+{
+    ClassDataEnv env;
+    const ClassFixture fixture = smallClass(env);
+    ClassSnapshot snapshot = env.capture(fixture.classId);
+    const GradeEntry entries[] = {
+        {1, 2, GradeState::graded, 3, 0, std::nullopt},
+        {4, 5, GradeState::graded, 1, -1, 17.5},
+        {6, 7, GradeState::graded, 6, 1, 0.1},
+        {8, 9, GradeState::absent, std::nullopt, 0, std::nullopt},
+        {std::numeric_limits<std::int64_t>::max(), std::numeric_limits<std::int64_t>::min(), GradeState::graded, 2, 0,
+            1e-7},
+        {10, 11, GradeState::graded, 4, 0, 123456789012345678.0},
+        {12, 13, GradeState::graded, 5, 0, 42.0},
+    };
+    for (const GradeEntry& entry : entries)
+        snapshot.gradeEntries.append(entry);
+
+    auto array = [](const auto& rows) {
+        Json out = Json::array();
+        for (const auto& row : rows)
+            out.push_back(toJson(row));
+        return out;
+    };
+    Json expected = Json::object();
+    expected["format"] = ClassSnapshot::currentFormat;
+    expected["class"] = toJson(snapshot.schoolClass);
+    expected["students"] = array(snapshot.students);
+    expected["subjects"] = array(snapshot.subjects);
+    expected["tracks"] = array(snapshot.tracks);
+    expected["exams"] = array(snapshot.exams);
+    expected["gradeEntries"] = array(snapshot.gradeEntries);
+    expected["termGrades"] = array(snapshot.termGrades);
+    EXPECT_EQ(snapshot.encode(), text(expected));
 }
 
 TEST(ClassSnapshot, EncodeDecodeAndInsertGiveTheCapturedRows)
@@ -178,6 +218,62 @@ TEST(ClassSnapshot, PayloadOfALaterFormatIsRefused)
         FAIL() << "decoded a format 3 payload";
     } catch (const UnsupportedFormatError& e) {
         EXPECT_STREQ(e.what(), "Unknown checkpoint format 3");
+    }
+}
+
+// A grade entry decodes as its row reader reads it, in the shape the
+// program writes and in any other: the same row, or the same refusal.
+TEST(ClassSnapshot, GradeEntriesOfAnyShapeDecodeAsTheirReaderReadsThem)
+{
+    ClassDataEnv env;
+    const ClassFixture fixture = smallClass(env);
+    const ClassSnapshot captured = env.capture(fixture.classId);
+    ASSERT_FALSE(captured.gradeEntries.isEmpty());
+    const Json written = toJson(captured.gradeEntries.first());
+
+    using Edit = std::function<void(Json&)>;
+    const std::vector<std::pair<const char*, Edit>> edits = {
+        {"as written", [](Json&) {}},
+        {"points", [](Json& e) { e["points"] = 12.25; }},
+        {"points whole", [](Json& e) { e["points"] = 12; }},
+        {"absent", [](Json& e) { e["state"] = "absent", e["grade"] = nullptr; }},
+        {"fields in another order",
+            [](Json& e) {
+                Json reordered = Json::object();
+                for (const char* key : {"points", "tendency", "grade", "state", "studentId", "examId"})
+                    reordered[key] = e[key];
+                e = reordered;
+            }},
+        {"one field more", [](Json& e) { e["note"] = "gut"; }},
+        {"tendency missing", [](Json& e) { e.erase("tendency"); }},
+        {"tendency null", [](Json& e) { e["tendency"] = nullptr; }},
+        {"tendency whole as float", [](Json& e) { e["tendency"] = -1.0; }},
+        {"grade whole as float", [](Json& e) { e["grade"] = 2.0; }},
+        {"grade not whole", [](Json& e) { e["grade"] = 2.5; }},
+        {"exam id above the range", [](Json& e) { e["examId"] = std::numeric_limits<std::uint64_t>::max(); }},
+        {"state as a number", [](Json& e) { e["state"] = 0; }},
+        {"unknown state", [](Json& e) { e["state"] = "sick"; }},
+        {"points as text", [](Json& e) { e["points"] = "3"; }},
+        {"not an object",
+            [](Json& e) {
+                e = Json::array({1, 2, 3, 4, 5, 6});
+            }},
+    };
+    for (const auto& [name, edit] : edits) {
+        SCOPED_TRACE(name);
+        Json entry = written;
+        edit(entry);
+        Json payload = parse(captured.encode());
+        payload["gradeEntries"][0] = entry;
+        std::optional<GradeEntry> expected;
+        try {
+            expected = gradeEntryFromJson(entry);
+        } catch (const InvalidDataError&) {
+        }
+        if (expected)
+            EXPECT_EQ(ClassSnapshot::decode(text(payload)).gradeEntries.first(), *expected);
+        else
+            EXPECT_THROW(ClassSnapshot::decode(text(payload)), InvalidDataError);
     }
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/backup.h"
 
+#include "data/backup/incoming_data_check.h"
 #include "data/errors.h"
 #include "data/futures.h"
 #include "data/session/database_file.h"
@@ -12,11 +13,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPromise>
+#include <QTemporaryDir>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace kladdora {
@@ -28,54 +32,72 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
-QByteArray readFile(const QString& path, const char* what)
+// What the database worker hands over: a directory with a copy of the
+// database file as it was inside the transaction and the pictures as they
+// were at the same moment, and whether the database is encrypted.
+struct DatabaseCopy {
+    std::shared_ptr<QTemporaryDir> directory;
+    bool encrypted = false;
+    QList<BackupFile> files; // the database, then the pictures
+};
+
+// Copies the database file in pieces to the new file `copy`.
+void copyDatabase(const QString& path, const QString& copy)
 {
     QFile file(path);
+    const auto failReading = [&file, &path] {
+        throw std::runtime_error("Cannot read the database file " + text(path) + ": " + text(file.errorString()));
+    };
     if (!file.open(QIODevice::ReadOnly)) {
         const int systemError = errno;
         throw FileError(FileError::problemOf(systemError),
-            std::string("Cannot read ") + what + " " + text(path) + ": " + text(file.errorString()));
+            "Cannot read the database file " + text(path) + ": " + text(file.errorString()));
     }
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw std::runtime_error(
-            std::string("Cannot read ") + what + " " + text(path) + ": " + text(file.errorString()));
-    return bytes;
+    data_files::writeNewFile(copy, [&](char* buffer, qint64 size) {
+        const qint64 got = file.read(buffer, size);
+        if (got < 0)
+            failReading();
+        return got;
+    });
 }
 
-// What the database worker hands over: the file's bytes as they were inside
-// the transaction, whether they are encrypted, and the pictures as they were
-// at the same moment.
-struct DatabaseCopy {
-    QByteArray bytes;
-    bool encrypted = false;
-    QList<BackupEntry> pictures;
-};
-
-// The regular files directly in the pictures directory, in name order, as
-// "pictures/<name>" entries. A file that disappears between listing and
-// reading is left out: only the picture clean-up deletes pictures, and only
-// ones nothing refers to.
-QList<BackupEntry> readPictures(const QString& directory)
+// The regular files directly in the pictures directory, in name order, put
+// into `copies` as "pictures/<name>" entries: hard links where the file
+// system allows (pictures never change, only new ones come and unused ones
+// go), copies elsewhere. A file that disappears between listing and linking
+// is left out: only the picture clean-up deletes pictures, and only ones
+// nothing refers to.
+QList<BackupFile> linkPictures(const QString& directory, const QString& copies)
 {
-    QList<BackupEntry> entries;
+    QList<BackupFile> entries;
     const QDir dir(directory);
     if (!dir.exists())
         return entries;
     const QFileInfoList files = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks, QDir::Name);
+    if (!files.isEmpty() && !QDir().mkpath(copies))
+        throw std::runtime_error("Cannot create " + text(copies));
     for (const QFileInfo& info : files) {
-        QFile file(info.absoluteFilePath());
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (!file.exists())
+        const QString from = info.absoluteFilePath();
+        const QString to = QDir(copies).filePath(info.fileName());
+        std::error_code error;
+        std::filesystem::create_hard_link(data_files::fsPath(from), data_files::fsPath(to), error);
+        if (error) {
+            if (!QFileInfo::exists(from))
                 continue;
-            throw std::runtime_error(
-                "Cannot read picture " + text(info.absoluteFilePath()) + ": " + text(file.errorString()));
+            QFile file(from);
+            if (!file.open(QIODevice::ReadOnly)) {
+                if (!file.exists())
+                    continue;
+                throw std::runtime_error("Cannot read picture " + text(from) + ": " + text(file.errorString()));
+            }
+            data_files::writeNewFile(to, [&](char* buffer, qint64 size) {
+                const qint64 got = file.read(buffer, size);
+                if (got < 0)
+                    throw std::runtime_error("Cannot read picture " + text(from) + ": " + text(file.errorString()));
+                return got;
+            });
         }
-        QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError)
-            throw std::runtime_error(
-                "Cannot read picture " + text(info.absoluteFilePath()) + ": " + text(file.errorString()));
-        entries.append({QLatin1String(kPicturesPrefix) + info.fileName(), std::move(bytes)});
+        entries.append({QLatin1String(kPicturesPrefix) + info.fileName(), to});
     }
     return entries;
 }
@@ -96,22 +118,33 @@ QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths
     // The pictures are read inside the same transaction: no student can get
     // or lose a picture in between, so the archive's database and pictures
     // belong together.
+    //
+    // Only copies are taken inside the transaction, into a directory in the
+    // data directory (one file system, so pictures are hard links): the
+    // archive is then written from them, a piece at a time, while the
+    // database takes writes again.
     return database
-        ->write([databaseFile, pictures = paths.pictures()](SqlContext& ctx) {
+        ->write([databaseFile, pictures = paths.pictures(), dataDirectory = paths.dataDirectory](SqlContext& ctx) {
             ctx.prepare("SELECT count(*) FROM sqlite_master").run();
             DatabaseCopy copy;
             copy.encrypted = isEncryptedDatabase(databaseFile);
-            copy.bytes = readFile(databaseFile, "the database file");
-            copy.pictures = readPictures(pictures);
+            copy.directory
+                = std::make_shared<QTemporaryDir>(QDir(dataDirectory).filePath(QStringLiteral(".export-XXXXXX")));
+            if (!copy.directory->isValid())
+                throw std::runtime_error(
+                    "Cannot write " + text(copy.directory->path()) + ": " + text(copy.directory->errorString()));
+            const QDir into(copy.directory->path());
+            const QString databaseCopy = into.filePath(QString::fromLatin1(kDatabaseEntry));
+            copyDatabase(databaseFile, databaseCopy);
+            copy.files.append({QString::fromLatin1(kDatabaseEntry), databaseCopy});
+            copy.files += linkPictures(pictures, into.filePath(QStringLiteral("pictures")));
             return copy;
         })
         .then(QtFuture::Launch::Async, [file = std::move(file)](DatabaseCopy copy) {
-            BackupContents contents;
-            contents.manifest.createdAt = QDateTime::currentDateTimeUtc();
-            contents.manifest.encrypted = copy.encrypted;
-            contents.entries.append({QString::fromLatin1(kDatabaseEntry), std::move(copy.bytes)});
-            contents.entries += std::move(copy.pictures);
-            writeFileAtomically(file, buildBackupArchive(contents));
+            BackupManifest manifest;
+            manifest.createdAt = QDateTime::currentDateTimeUtc();
+            manifest.encrypted = copy.encrypted;
+            writeBackupArchive(file, manifest, copy.files);
             syncDirectory(QFileInfo(file).absolutePath());
         });
 }
@@ -123,14 +156,11 @@ QFuture<BackupContents> readBackup(QString file)
             QFile f(file);
             if (!f.open(QIODevice::ReadOnly))
                 throw InvalidBackupException::invalid("cannot read " + text(file) + ": " + text(f.errorString()));
-            // An archive far larger than what it may unpack to is no backup;
-            // this keeps such a file from being read into memory at all.
+            // An archive far larger than what it may unpack to is no backup.
             if (static_cast<std::uint64_t>(f.size()) > kBackupSizeLimit + kBackupSizeLimit / 16)
                 throw InvalidBackupException::invalid(text(file) + " is too large");
-            const QByteArray bytes = f.readAll();
-            if (f.error() != QFileDevice::NoError)
-                throw InvalidBackupException::invalid("cannot read " + text(file) + ": " + text(f.errorString()));
-            promise.addResult(readBackupBytes(bytes));
+            f.close();
+            promise.addResult(readBackupFile(file));
         } catch (const InvalidBackupException&) {
             promise.setException(std::current_exception());
         } catch (const std::exception& e) {
@@ -139,6 +169,24 @@ QFuture<BackupContents> readBackup(QString file)
             promise.setException(std::make_exception_ptr(InvalidBackupException::invalid("unreadable")));
         }
     });
+}
+
+void checkBackupDatabase(const BackupContents& contents, const std::optional<QString>& password)
+{
+    const BackupEntry* database = contents.entry(QString::fromLatin1(kDatabaseEntry));
+    if (!database)
+        throw InvalidBackupException::invalid("no database.sqlite");
+    if (contents.archive.isEmpty()) {
+        checkIncomingDatabase(database->bytes, contents.manifest.encrypted, password);
+        return;
+    }
+    checkIncomingDatabase(
+        [&contents](const QString& copy) {
+            writeBackupEntries(contents, [&copy](const BackupEntry& entry) {
+                return entry.name == QLatin1String(kDatabaseEntry) ? copy : QString();
+            });
+        },
+        contents.manifest.encrypted, password);
 }
 
 void installBackup(const BackupContents& contents, const AppPaths& paths, const QDateTime& now)
@@ -163,15 +211,15 @@ void installBackup(const BackupContents& contents, const AppPaths& paths, const 
         // reaches the disk together at the end: syncing each file on its own
         // would cost more than all the rest of the installation.
         QStringList written;
-        for (const BackupEntry& entry : contents.entries) {
+        writeBackupEntries(contents, [&](const BackupEntry& entry) {
             if (entry.name == QLatin1String(kDatabaseEntry))
                 written << staged.filePath(QLatin1String(kDatabaseFileName));
             else if (entry.name.startsWith(QLatin1String(kPicturesPrefix)))
                 written << QDir(pictures).filePath(pictureFileName(entry.name));
             else
-                continue;
-            data_files::writeNewFile(written.last(), entry.bytes);
-        }
+                return QString();
+            return written.last();
+        });
         data_files::syncFiles(written);
         syncDirectory(pictures);
         syncDirectory(incoming);

@@ -14,23 +14,31 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace kladdora {
 
 // Writes a backup of the open database and the pictures of `paths` to
 // `file`. On the database worker, inside one transaction, the database file
-// and the pictures are read whole (the transaction keeps every write out
-// until they are read);
-// the archive is then built and written on the thread pool, so neither the
-// UI thread nor the worker waits for it. The file is written through a
+// is copied and the pictures linked into a temporary directory in the data
+// directory (the transaction keeps every write out until they are taken);
+// the archive is then written from them on the thread pool, a piece at a
+// time, so neither the UI thread nor the worker waits for it and memory
+// stays small whatever the data's size. The file is written through a
 // temporary file that replaces it only when complete: a failed export leaves
 // a file that was there exactly as it was, and no partial file. Errors reach
 // the future ("Cannot write <file>: <reason>").
 QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths, QString file);
 
-// Reads and checks a backup file on the thread pool (readBackupBytes). Any
-// failure, an unreadable file included, is an InvalidBackupException.
+// Reads and checks a backup file on the thread pool (readBackupFile): the
+// contents refer to the file, which must stay as it is until they are
+// installed. Any failure, an unreadable file included, is an
+// InvalidBackupException.
 QFuture<BackupContents> readBackup(QString file);
+
+// checkIncomingDatabase for the backup's "database.sqlite", held or
+// unpacked from its archive file. Blocking; run it off the UI thread.
+void checkBackupDatabase(const BackupContents& contents, const std::optional<QString>& password);
 
 // Puts a backup in place of the current data: builds the new database and
 // pictures ("database.sqlite", and each "pictures/…" entry under its base

@@ -1,13 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/backup_archive.h"
 
+#include "data/errors.h"
+#include "data/storage/data_files.h"
 #include "data/storage/picture_store.h"
 
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
 #include <QSet>
 
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <exception>
 #include <limits>
 #include <memory>
@@ -55,10 +63,9 @@ constexpr zip_uint32_t kFileMode = 0100644u << 16;
 // file barely larger.
 constexpr zip_uint32_t kDeflateLevel = 6;
 
-// Adds one entry whose bytes `data` must outlive the archive's closing.
-void addEntry(zip_t* archive, const QByteArray& name, const QByteArray& data, bool store)
+// Adds one entry from `source`, which the archive then owns.
+void addSource(zip_t* archive, const QByteArray& name, zip_source_t* source, bool store)
 {
-    zip_source_t* source = zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0);
     if (!source)
         throw std::runtime_error("Cannot add " + name.toStdString() + " to the backup: " + zip_strerror(archive));
     const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
@@ -70,6 +77,13 @@ void addEntry(zip_t* archive, const QByteArray& name, const QByteArray& data, bo
     if (zip_set_file_compression(archive, i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : kDeflateLevel) != 0
         || zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kFileMode) != 0)
         throw std::runtime_error("Cannot add " + name.toStdString() + " to the backup: " + zip_strerror(archive));
+}
+
+// Adds one entry whose bytes `data` must outlive the archive's closing.
+void addEntry(zip_t* archive, const QByteArray& name, const QByteArray& data, bool store)
+{
+    addSource(
+        archive, name, zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0), store);
 }
 
 [[noreturn]] void refuse(const std::string& detail)
@@ -85,37 +99,43 @@ bool isAbsoluteOrBackslashed(QStringView name)
     return name.size() >= 2 && name.at(1) == QLatin1Char(':') && name.at(0).isLetter();
 }
 
-// Unpacks one entry, refusing it when it yields another number of bytes than
-// the `size` it states. Memory grows with the bytes that actually arrive, so
-// an entry that states much and holds little costs little.
+// Unpacks one entry piece by piece into `sink(bytes, count)`, refusing it
+// when it yields another number of bytes than the `size` it states (libzip
+// checks the checksum at its end). Reading stops one byte past the stated
+// size, so an entry that states little and holds much costs no more.
+template <typename Sink>
+void stream(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const std::string& name, Sink sink)
+{
+    EntryFile file(zip_fopen_index(archive, index, 0));
+    if (!file)
+        refuse(name + ": " + zip_strerror(archive));
+    constexpr zip_uint64_t chunk = zip_uint64_t(1) << 20;
+    std::unique_ptr<char[]> buffer(new char[chunk]);
+    zip_uint64_t have = 0;
+    for (;;) {
+        const zip_int64_t got = zip_fread(file.get(), buffer.get(), chunk);
+        if (got < 0)
+            refuse(name + ": " + zip_file_strerror(file.get()));
+        if (got == 0)
+            break;
+        have += static_cast<zip_uint64_t>(got);
+        if (have > size)
+            break;
+        sink(buffer.get(), static_cast<qsizetype>(got));
+    }
+    if (have != size)
+        refuse(name + ": unpacks to another size than it states");
+}
+
+// Unpacks one entry into memory. Memory grows with the bytes that actually
+// arrive, so an entry that states much and holds little costs little.
 QByteArray unpack(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const std::string& name)
 {
     // Only reachable with a limit far above the default one.
     if (size >= static_cast<zip_uint64_t>(std::numeric_limits<qsizetype>::max() / 2))
         refuse(name + ": too large to unpack");
-    EntryFile file(zip_fopen_index(archive, index, 0));
-    if (!file)
-        refuse(name + ": " + zip_strerror(archive));
     QByteArray bytes;
-    constexpr qsizetype chunk = qsizetype(1) << 20;
-    const auto wanted = static_cast<qsizetype>(size) + 1; // one more shows a longer entry
-    bytes.reserve(std::min(wanted, chunk));
-    qsizetype have = 0;
-    while (have < wanted) {
-        const qsizetype step = std::min(wanted - have, chunk);
-        if (bytes.capacity() < have + step)
-            bytes.reserve(std::min(wanted, std::max(bytes.capacity() * 2, have + step)));
-        bytes.resize(have + step);
-        const zip_int64_t got = zip_fread(file.get(), bytes.data() + have, static_cast<zip_uint64_t>(step));
-        if (got < 0)
-            refuse(name + ": " + zip_file_strerror(file.get()));
-        have += static_cast<qsizetype>(got);
-        if (got == 0)
-            break;
-    }
-    bytes.resize(have);
-    if (static_cast<zip_uint64_t>(have) != size)
-        refuse(name + ": unpacks to another size than it states");
+    stream(archive, index, size, name, [&bytes](const char* data, qsizetype count) { bytes.append(data, count); });
     return bytes;
 }
 
@@ -125,7 +145,13 @@ struct EntryInfo {
     zip_uint64_t size = 0;
 };
 
-BackupContents readArchive(const QByteArray& bytes, std::uint64_t sizeLimit)
+// What the central directory of an archive states, checked.
+struct Directory {
+    QList<EntryInfo> entries;
+    qsizetype manifestAt = -1;
+};
+
+Archive openBytes(const QByteArray& bytes)
 {
     ZipError error;
     Source source(zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, error.get()));
@@ -135,24 +161,40 @@ BackupContents readArchive(const QByteArray& bytes, std::uint64_t sizeLimit)
     if (!archive)
         refuse("not a readable ZIP archive: " + error.text());
     source.release(); // the archive owns it now
+    return archive;
+}
 
-    const zip_int64_t count = zip_get_num_entries(archive.get(), 0);
+Archive openFile(const QString& file)
+{
+    ZipError error;
+    const QByteArray path = QFile::encodeName(file);
+    Source source(zip_source_file_create(path.constData(), 0, -1, error.get()));
+    if (!source)
+        refuse("cannot read " + file.toStdString() + ": " + error.text());
+    Archive archive(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, error.get()));
+    if (!archive)
+        refuse("not a readable ZIP archive: " + error.text());
+    source.release(); // the archive owns it now
+    return archive;
+}
+
+// Everything the central directory states is checked before a single entry
+// is unpacked.
+Directory scan(zip_t* archive, std::uint64_t sizeLimit)
+{
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
     if (count < 0)
         refuse("cannot count the entries");
 
-    // Everything the central directory states is checked before a single
-    // entry is unpacked.
-    QList<EntryInfo> entries;
+    Directory directory;
     QSet<QString> names;
     QSet<QString> pictureNames;
     std::uint64_t total = 0;
-    qsizetype manifestAt = -1;
     bool hasDatabase = false;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
-        if (zip_stat_index(archive.get(), i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
-            || !(stat.valid & ZIP_STAT_SIZE))
-            refuse("cannot read entry " + std::to_string(i) + ": " + zip_strerror(archive.get()));
+        if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
+            refuse("cannot read entry " + std::to_string(i) + ": " + zip_strerror(archive));
         const QString name = QString::fromUtf8(stat.name);
         const std::string shown = name.toStdString();
         if (stat.size > sizeLimit - total)
@@ -178,29 +220,154 @@ BackupContents readArchive(const QByteArray& bytes, std::uint64_t sizeLimit)
         if (name == QLatin1String(kManifestEntry)) {
             if (stat.size > kManifestSizeLimit)
                 refuse("manifest.json is larger than " + std::to_string(kManifestSizeLimit) + " bytes");
-            manifestAt = entries.size();
+            directory.manifestAt = directory.entries.size();
         }
-        entries.append({i, name, stat.size});
+        directory.entries.append({i, name, stat.size});
     }
-    if (manifestAt < 0)
+    if (directory.manifestAt < 0)
         refuse("no manifest.json");
     if (!hasDatabase)
         refuse("no database.sqlite");
+    return directory;
+}
 
+// Reads the archive's contents; with `keep`, the entries' bytes are kept,
+// without, each is unpacked only to check it.
+BackupContents readArchive(zip_t* archive, std::uint64_t sizeLimit, bool keep)
+{
+    const Directory directory = scan(archive, sizeLimit);
     BackupContents contents;
     // First the manifest: a backup of a later version is recognised as such
     // without unpacking the rest.
-    const EntryInfo& manifest = entries.at(manifestAt);
+    const EntryInfo& manifest = directory.entries.at(directory.manifestAt);
     contents.manifest
-        = BackupManifest::decode(unpack(archive.get(), manifest.index, manifest.size, manifest.name.toStdString()));
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        if (i == manifestAt)
+        = BackupManifest::decode(unpack(archive, manifest.index, manifest.size, manifest.name.toStdString()));
+    for (qsizetype i = 0; i < directory.entries.size(); ++i) {
+        if (i == directory.manifestAt)
             continue;
-        const EntryInfo& entry = entries.at(i);
-        contents.entries.append({entry.name, unpack(archive.get(), entry.index, entry.size, entry.name.toStdString())});
+        const EntryInfo& entry = directory.entries.at(i);
+        const std::string shown = entry.name.toStdString();
+        if (keep)
+            contents.entries.append({entry.name, unpack(archive, entry.index, entry.size, shown)});
+        else {
+            stream(archive, entry.index, entry.size, shown, [](const char*, qsizetype) {});
+            contents.entries.append({entry.name, {}});
+        }
     }
     return contents;
 }
+
+// Runs a read, turning whatever goes wrong into InvalidBackupException.
+template <typename Read> auto guarded(Read read)
+{
+    try {
+        return read();
+    } catch (const InvalidBackupException&) {
+        throw;
+    } catch (const std::bad_alloc&) {
+        throw InvalidBackupException::invalid("out of memory while unpacking");
+    } catch (const std::exception& e) {
+        throw InvalidBackupException::invalid(e.what());
+    } catch (...) {
+        throw InvalidBackupException::invalid("unreadable");
+    }
+}
+
+// The archive file written through a QSaveFile: a libzip source that only
+// writes (a new archive is never read back), with the save file's own
+// guarantees and its error, which libzip's message would not carry.
+class SaveFileTarget {
+public:
+    explicit SaveFileTarget(const QString& path)
+        : file_(path)
+        , path_(path)
+    {
+        zip_error_init(&error_);
+    }
+    ~SaveFileTarget() { zip_error_fini(&error_); }
+    SaveFileTarget(const SaveFileTarget&) = delete;
+    SaveFileTarget& operator=(const SaveFileTarget&) = delete;
+
+    static zip_int64_t callback(void* self, void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        return static_cast<SaveFileTarget*>(self)->run(data, length, command);
+    }
+
+    // Throws the FileError of the failed write, if one failed.
+    void throwFailure() const
+    {
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    zip_int64_t run(void* data, zip_uint64_t length, zip_source_cmd_t command)
+    {
+        switch (command) {
+        case ZIP_SOURCE_SUPPORTS:
+            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
+                ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
+                ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+        case ZIP_SOURCE_STAT:
+            // No archive there yet (libzip's sign for it): a new one starts.
+            zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+            return -1;
+        case ZIP_SOURCE_ERROR:
+            return zip_error_to_data(&error_, data, length);
+        case ZIP_SOURCE_FREE:
+        case ZIP_SOURCE_CLOSE:
+        case ZIP_SOURCE_REMOVE:
+            return 0;
+        case ZIP_SOURCE_BEGIN_WRITE:
+            return file_.open(QIODevice::WriteOnly) ? 0 : failed(ZIP_ER_OPEN);
+        case ZIP_SOURCE_WRITE: {
+            const auto count = static_cast<qint64>(length);
+            return file_.write(static_cast<const char*>(data), count) == count ? count : failed(ZIP_ER_WRITE);
+        }
+        case ZIP_SOURCE_SEEK_WRITE: {
+            // SEEK_END needs the size, which counts only what was flushed.
+            if (!file_.flush())
+                return failed(ZIP_ER_SEEK);
+            const zip_int64_t offset = zip_source_seek_compute_offset(
+                static_cast<zip_uint64_t>(file_.pos()), static_cast<zip_uint64_t>(file_.size()), data, length, &error_);
+            if (offset < 0)
+                return -1;
+            return file_.seek(offset) ? 0 : failed(ZIP_ER_SEEK);
+        }
+        case ZIP_SOURCE_TELL_WRITE:
+            return file_.pos();
+        case ZIP_SOURCE_COMMIT_WRITE:
+            // The explicit flush: see writeFileAtomically.
+            return file_.flush() && file_.commit() ? 0 : failed(ZIP_ER_WRITE);
+        case ZIP_SOURCE_ROLLBACK_WRITE:
+            file_.cancelWriting();
+            return 0;
+        default:
+            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            return -1;
+        }
+    }
+
+    zip_int64_t failed(int zipError)
+    {
+        const int systemError = errno;
+        const bool denied = file_.error() == QFileDevice::PermissionsError;
+        if (!failure_)
+            failure_ = std::make_exception_ptr(
+                FileError(denied ? FileError::Problem::noPermission : FileError::problemOf(systemError),
+                    ("Cannot write " + QDir::toNativeSeparators(path_) + QStringLiteral(": ") + file_.errorString())
+                        .toStdString()));
+        file_.cancelWriting();
+        zip_error_set(&error_, zipError, systemError);
+        return -1;
+    }
+
+    QSaveFile file_;
+    QString path_;
+    zip_error_t error_;
+    std::exception_ptr failure_;
+};
 
 } // namespace
 
@@ -263,18 +430,103 @@ QByteArray buildBackupArchive(const BackupContents& contents)
     return bytes;
 }
 
+void writeBackupArchive(const QString& file, const BackupManifest& manifest, const QList<BackupFile>& files)
+{
+    const QByteArray manifestBytes = manifest.encode();
+    const auto fail = [&file](const std::string& why) {
+        throw std::runtime_error("Cannot write " + file.toStdString() + ": " + why);
+    };
+    // Declared first: the archive below uses it until it is gone.
+    SaveFileTarget target(file);
+    ZipError error;
+    Source source(zip_source_function_create(&SaveFileTarget::callback, &target, error.get()));
+    if (!source)
+        fail(error.text());
+    Archive archive(zip_open_from_source(source.get(), ZIP_CREATE | ZIP_TRUNCATE, error.get()));
+    if (!archive)
+        fail(error.text());
+    source.release(); // the archive owns it now
+
+    addEntry(archive.get(), kManifestEntry, manifestBytes, false);
+    // Entries from memory take the time they were added; so do these, rather
+    // than their files' times.
+    const time_t now = time(nullptr);
+    const zip_uint64_t first = 1;
+    for (const BackupFile& entry : files) {
+        const QByteArray path = QFile::encodeName(entry.path);
+        addSource(archive.get(), entry.name.toUtf8(), zip_source_file(archive.get(), path.constData(), 0, -1),
+            entry.name.startsWith(QLatin1String(kPicturesPrefix)));
+    }
+    const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive.get(), 0));
+    for (zip_uint64_t i = first; i < count; ++i) {
+        if (zip_file_set_mtime(archive.get(), i, now, 0) != 0)
+            fail(zip_strerror(archive.get()));
+    }
+    if (zip_close(archive.get()) != 0) {
+        target.throwFailure();
+        fail(zip_strerror(archive.get()));
+    }
+    (void)archive.release(); // closed and freed
+}
+
 BackupContents readBackupBytes(const QByteArray& archive, std::uint64_t sizeLimit)
 {
-    try {
-        return readArchive(archive, sizeLimit);
-    } catch (const InvalidBackupException&) {
-        throw;
-    } catch (const std::bad_alloc&) {
-        throw InvalidBackupException::invalid("out of memory while unpacking");
-    } catch (const std::exception& e) {
-        throw InvalidBackupException::invalid(e.what());
-    } catch (...) {
-        throw InvalidBackupException::invalid("unreadable");
+    return guarded([&] { return readArchive(openBytes(archive).get(), sizeLimit, true); });
+}
+
+BackupContents readBackupFile(const QString& file, std::uint64_t sizeLimit)
+{
+    return guarded([&] {
+        BackupContents contents = readArchive(openFile(file).get(), sizeLimit, false);
+        contents.archive = file;
+        return contents;
+    });
+}
+
+void writeBackupEntries(const BackupContents& contents, const std::function<QString(const BackupEntry&)>& target)
+{
+    if (contents.archive.isEmpty()) {
+        for (const BackupEntry& entry : contents.entries) {
+            const QString path = target(entry);
+            if (!path.isEmpty())
+                data_files::writeNewFile(path, entry.bytes);
+        }
+        return;
+    }
+    // The file is opened and checked again: it may have changed since it was
+    // read.
+    const Archive archive = guarded([&] { return openFile(contents.archive); });
+    const Directory directory = guarded([&] { return scan(archive.get(), kBackupSizeLimit); });
+    QHash<QString, EntryInfo> byName;
+    for (const EntryInfo& info : directory.entries)
+        byName.insert(info.name, info);
+    for (const BackupEntry& entry : contents.entries) {
+        const QString path = target(entry);
+        if (path.isEmpty())
+            continue;
+        const auto it = byName.constFind(entry.name);
+        if (it == byName.cend())
+            refuse(entry.name.toStdString() + ": no longer in the archive");
+        const EntryInfo info = *it;
+        // Unpacking runs in the writer's pieces: each call hands on what one
+        // read of libzip yields, and the size and checksum are checked as the
+        // end arrives.
+        EntryFile file(guarded([&] {
+            EntryFile opened(zip_fopen_index(archive.get(), info.index, 0));
+            if (!opened)
+                refuse(info.name.toStdString() + ": " + zip_strerror(archive.get()));
+            return opened;
+        }));
+        zip_uint64_t have = 0;
+        data_files::writeNewFile(path, [&](char* buffer, qint64 size) -> qint64 {
+            const zip_int64_t got = zip_fread(file.get(), buffer, static_cast<zip_uint64_t>(size));
+            if (got < 0)
+                refuse(info.name.toStdString() + ": " + zip_file_strerror(file.get()));
+            have += static_cast<zip_uint64_t>(got);
+            if (have > info.size || (got == 0 && have != info.size))
+                refuse(info.name.toStdString() + ": unpacks to another size than it states");
+            return got;
+        });
     }
 }
 

@@ -120,4 +120,13 @@ void checkIncomingDatabase(const QByteArray& bytes, bool encrypted, const std::o
     checkCopy(copy, encrypted, password);
 }
 
+void checkIncomingDatabase(
+    const std::function<void(const QString& copy)>& write, bool encrypted, const std::optional<QString>& password)
+{
+    QTemporaryDir dir;
+    const QString copy = QDir(checkedTemporaryDir(dir).path()).filePath(kCopyName);
+    write(copy);
+    checkCopy(copy, encrypted, password);
+}
+
 } // namespace kladdora

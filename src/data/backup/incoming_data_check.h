@@ -10,6 +10,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace kladdora {
@@ -27,5 +28,10 @@ void checkIncomingDatabase(const QString& file, bool encrypted, const std::optio
 
 // The same for a database held in memory (a backup's "database.sqlite").
 void checkIncomingDatabase(const QByteArray& bytes, bool encrypted, const std::optional<QString>& password);
+
+// The same for a database that `write` puts into the new file it is given
+// (a backup's "database.sqlite" unpacked from its archive file).
+void checkIncomingDatabase(
+    const std::function<void(const QString& copy)>& write, bool encrypted, const std::optional<QString>& password);
 
 } // namespace kladdora

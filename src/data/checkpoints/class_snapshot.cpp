@@ -10,6 +10,9 @@
 #include <QHash>
 #include <QSet>
 
+#include <charconv>
+#include <iterator>
+#include <limits>
 #include <string>
 
 namespace kladdora {
@@ -98,6 +101,60 @@ std::string in(const char* column, const char* subquery)
     return std::string(column) + " IN (" + subquery + ")";
 }
 
+// --- encoding ---------------------------------------------------------------
+//
+// The payload is the compact dump of one JSON object; written piece by piece
+// it is the same text without building the object first. Grade entries,
+// nearly all of a payload, are written field by field; the other rows are
+// few and go through their JSON form.
+
+void appendInteger(std::string& out, std::int64_t value)
+{
+    char digits[24];
+    const auto end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+    out.append(digits, end);
+}
+
+template <typename Rows> void appendRows(std::string& out, const char* key, const Rows& rows)
+{
+    out += R"(,")";
+    out += key;
+    out += R"(":[)";
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        out += toJson(rows.at(i)).dump();
+    }
+    out += ']';
+}
+
+// Exactly toJson(entry).dump(): numbers and state names as the JSON library
+// writes them.
+void appendGradeEntry(std::string& out, const GradeEntry& entry)
+{
+    static const std::string graded = Json(toName(GradeState::graded).toStdString()).dump();
+    static const std::string absent = Json(toName(GradeState::absent).toStdString()).dump();
+    out += R"({"examId":)";
+    appendInteger(out, entry.examId);
+    out += R"(,"studentId":)";
+    appendInteger(out, entry.studentId);
+    out += R"(,"state":)";
+    out += entry.state == GradeState::graded ? graded : absent;
+    out += R"(,"grade":)";
+    if (entry.grade)
+        appendInteger(out, *entry.grade);
+    else
+        out += "null";
+    out += R"(,"tendency":)";
+    appendInteger(out, entry.tendency);
+    out += R"(,"points":)";
+    if (entry.points)
+        out += Json(*entry.points).dump();
+    else
+        out += "null";
+    out += '}';
+}
+
 // --- decoding ---------------------------------------------------------------
 
 const Json& member(const Json& payload, const char* key)
@@ -118,6 +175,60 @@ template <typename Row, typename Read> QList<Row> readArray(const Json& payload,
     for (const Json& element : array)
         rows.append(read(element));
     return rows;
+}
+
+// A field of the shape the program writes: an integer that fits.
+bool integerField(const Json& v, std::int64_t& out)
+{
+    if (v.is_number_unsigned()) {
+        if (v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+            return false;
+        out = static_cast<std::int64_t>(v.get<std::uint64_t>());
+        return true;
+    }
+    if (!v.is_number_integer())
+        return false;
+    out = v.get<std::int64_t>();
+    return true;
+}
+
+// gradeEntryFromJson for an entry in the shape the program writes (its six
+// fields in order, integers where integers belong, a known state), without
+// the general reader's lookups by name: grade entries are nearly all of a
+// payload. Anything else goes the general way, which also names what is
+// wrong.
+GradeEntry gradeEntryOfPayload(const Json& element)
+{
+    static const char* const keys[] = {"examId", "studentId", "state", "grade", "tendency", "points"};
+    if (!element.is_object() || element.size() != 6)
+        return gradeEntryFromJson(element);
+    const Json* values[6];
+    int i = 0;
+    for (auto it = element.begin(); it != element.end(); ++it, ++i) {
+        if (it.key() != keys[i])
+            return gradeEntryFromJson(element);
+        values[i] = &it.value();
+    }
+    GradeEntry entry;
+    const Json& state = *values[2];
+    std::int64_t grade = 0;
+    const bool ok = integerField(*values[0], entry.examId) && integerField(*values[1], entry.studentId)
+        && state.is_string() && (values[3]->is_null() || integerField(*values[3], grade))
+        && integerField(*values[4], entry.tendency) && (values[5]->is_null() || values[5]->is_number());
+    if (!ok)
+        return gradeEntryFromJson(element);
+    const auto& name = state.get_ref<const std::string&>();
+    if (name == "graded")
+        entry.state = GradeState::graded;
+    else if (name == "absent")
+        entry.state = GradeState::absent;
+    else
+        return gradeEntryFromJson(element);
+    if (!values[3]->is_null())
+        entry.grade = grade;
+    if (!values[5]->is_null())
+        entry.points = values[5]->get<double>();
+    return entry;
 }
 
 // Brings a parsed payload to the current format, in place.
@@ -314,22 +425,27 @@ QFuture<ClassSnapshot> ClassSnapshot::capture(AppDatabase& database, std::int64_
 
 QString ClassSnapshot::encode() const
 {
-    auto array = [](const auto& rows) {
-        Json out = Json::array();
-        for (const auto& row : rows)
-            out.push_back(toJson(row));
-        return out;
-    };
-    Json payload = Json::object();
-    payload["format"] = currentFormat;
-    payload["class"] = toJson(schoolClass);
-    payload["students"] = array(students);
-    payload["subjects"] = array(subjects);
-    payload["tracks"] = array(tracks);
-    payload["exams"] = array(exams);
-    payload["gradeEntries"] = array(gradeEntries);
-    payload["termGrades"] = array(termGrades);
-    return QString::fromStdString(payload.dump());
+    std::string out;
+    // About 90 bytes per grade entry, which are nearly all of a payload.
+    out.reserve(static_cast<std::size_t>(1024 + 96 * gradeEntries.size() + 256 * exams.size()));
+    out += R"({"format":)";
+    appendInteger(out, currentFormat);
+    out += R"(,"class":)";
+    out += toJson(schoolClass).dump();
+    appendRows(out, "students", students);
+    appendRows(out, "subjects", subjects);
+    appendRows(out, "tracks", tracks);
+    appendRows(out, "exams", exams);
+    out += R"(,"gradeEntries":[)";
+    for (qsizetype i = 0; i < gradeEntries.size(); ++i) {
+        if (i > 0)
+            out += ',';
+        appendGradeEntry(out, gradeEntries.at(i));
+    }
+    out += ']';
+    appendRows(out, "termGrades", termGrades);
+    out += '}';
+    return QString::fromStdString(out);
 }
 
 ClassSnapshot ClassSnapshot::decode(const QString& text)
@@ -345,7 +461,7 @@ ClassSnapshot ClassSnapshot::decode(const QString& text)
         s.subjects = readArray<Subject>(payload, "subjects", subjectFromJson);
         s.tracks = readArray<Track>(payload, "tracks", trackFromJson);
         s.exams = readArray<Exam>(payload, "exams", examFromJson);
-        s.gradeEntries = readArray<GradeEntry>(payload, "gradeEntries", gradeEntryFromJson);
+        s.gradeEntries = readArray<GradeEntry>(payload, "gradeEntries", gradeEntryOfPayload);
         s.termGrades = readArray<TermGrade>(payload, "termGrades", termGradeFromJson);
         checkConsistency(s);
         return s;

@@ -171,18 +171,25 @@ QString Statement::text(int column) const
     return data ? QString::fromUtf8(data, size) : QString();
 }
 
+// The number readers take the column's value once and ask it for its type
+// and its number, rather than asking the statement twice (each of those
+// calls looks the column up again): they run for every cell of every row
+// read.
+
 std::optional<std::int64_t> Statement::optInt64(int column) const
 {
-    if (isNull(column))
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return std::nullopt;
-    return int64(column);
+    return sqlite3_value_int64(value);
 }
 
 std::optional<double> Statement::optReal(int column) const
 {
-    if (isNull(column))
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return std::nullopt;
-    return real(column);
+    return sqlite3_value_double(value);
 }
 
 std::optional<QString> Statement::optText(int column) const
@@ -200,14 +207,18 @@ void Statement::requireNotNull(int column) const
 
 std::int64_t Statement::requireInt64(int column) const
 {
-    requireNotNull(column);
-    return int64(column);
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        requireNotNull(column);
+    return sqlite3_value_int64(value);
 }
 
 double Statement::requireReal(int column) const
 {
-    requireNotNull(column);
-    return real(column);
+    sqlite3_value* value = sqlite3_column_value(stmt_, column);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        requireNotNull(column);
+    return sqlite3_value_double(value);
 }
 
 QString Statement::requireText(int column) const

@@ -84,15 +84,9 @@ std::filesystem::path fsPath(const QString& path)
 
 void keepPasswordChangeCopy(const QString& file)
 {
-    QFile source(file);
-    if (!source.open(QIODevice::ReadOnly))
-        throw std::runtime_error("Cannot read " + file.toStdString() + ": " + source.errorString().toStdString());
-    const QByteArray bytes = source.readAll();
-    if (source.error() != QFileDevice::NoError || bytes.size() != source.size())
-        throw std::runtime_error("Cannot read " + file.toStdString() + ": " + source.errorString().toStdString());
-    // Written under a temporary name and renamed only when complete and
-    // synced, so a copy that exists is always the whole file.
-    writeFileAtomically(passwordChangeCopy(file), bytes);
+    // Copied a piece at a time under a temporary name and renamed only when
+    // complete and synced, so a copy that exists is always the whole file.
+    copyFileAtomically(file, passwordChangeCopy(file));
     syncDirectory(QFileInfo(file).absolutePath());
 }
 

@@ -151,14 +151,27 @@ QFuture<void> DatabaseSession::changePassword(
               // in the middle falls back to (see keepPasswordChangeCopy). When
               // the copy cannot be made, nothing has changed yet.
               keepPasswordChangeCopy(file);
+              // A change between plain and encrypted rebuilds the database
+              // through a temporary one (the pages' reserved space changes),
+              // which this build keeps in memory unless told otherwise: on a
+              // file, memory stays small whatever the database's size.
+              ctx.exec("PRAGMA temp_store = FILE");
+              std::exception_ptr failure;
               try {
                   ctx.exec(statement.c_str());
               } catch (...) {
                   // The engine rolls a failed change back with its journal,
                   // which does not decrypt under either key: the file may be
                   // torn. The copy stays and is put back.
-                  return std::current_exception();
+                  failure = std::current_exception();
               }
+              try {
+                  ctx.exec("PRAGMA temp_store = DEFAULT");
+              } catch (...) {
+                  // Only where temporary tables go; the change itself is done.
+              }
+              if (failure)
+                  return failure;
               if (!dropPasswordChangeCopy(file))
                   return std::make_exception_ptr(
                       std::runtime_error("Cannot remove " + file.toStdString() + ".password-change"));

@@ -17,6 +17,24 @@
 
 namespace kladdora {
 
+namespace {
+
+// Throws the FileError of a failed write to `file` (saved as `path`), after
+// marking the temporary file as failed: it is removed, never renamed.
+[[noreturn]] void failWriting(QSaveFile& file, const QString& path)
+{
+    // The system's answer to the call that failed, before anything else can
+    // overwrite it.
+    const int systemError = errno;
+    const QString error = file.errorString();
+    const bool denied = file.error() == QFileDevice::PermissionsError;
+    file.cancelWriting();
+    throw FileError(denied ? FileError::Problem::noPermission : FileError::problemOf(systemError),
+        ("Cannot write " + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error).toStdString());
+}
+
+} // namespace
+
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
@@ -40,6 +58,42 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes)
         fail();
     if (!file.commit())
         fail();
+}
+
+void copyFileAtomically(const QString& source, const QString& path)
+{
+    QFile in(source);
+    const auto failReading = [&in, &source] {
+        throw std::runtime_error("Cannot read " + source.toStdString() + ": " + in.errorString().toStdString());
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        failReading();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        failWriting(out, path);
+    constexpr qint64 chunk = qint64(1) << 20;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    qint64 copied = 0;
+    for (;;) {
+        const qint64 got = in.read(buffer.data(), chunk);
+        if (got < 0) {
+            out.cancelWriting();
+            failReading();
+        }
+        if (got == 0)
+            break;
+        if (out.write(buffer.constData(), got) != got)
+            failWriting(out, path);
+        copied += got;
+    }
+    // A file that ends before its size was read only in part.
+    if (copied != in.size()) {
+        out.cancelWriting();
+        failReading();
+    }
+    // See writeFileAtomically for the explicit flush.
+    if (!out.flush() || !out.commit())
+        failWriting(out, path);
 }
 
 void syncDirectory(const QString& directory)

@@ -14,6 +14,11 @@ namespace kladdora {
 // "Cannot write <path>: <reason>".
 void writeFileAtomically(const QString& path, const QByteArray& bytes);
 
+// The same for a copy of the file `source`, read and written a piece at a
+// time, so memory stays small whatever the file's size. A file that cannot
+// be read throws std::runtime_error "Cannot read <source>: <reason>".
+void copyFileAtomically(const QString& source, const QString& path);
+
 // Makes finished renames in the directory durable: on POSIX systems a
 // directory entry is only safe on disk once the directory itself is synced.
 // Failures (file systems that do not support it) are ignored; the files

@@ -55,6 +55,42 @@ void writeNewFile(const QString& path, const QByteArray& bytes)
     }
 }
 
+void writeNewFile(const QString& path, const std::function<qint64(char* buffer, qint64 size)>& next)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        const int systemError = errno;
+        throw FileError(FileError::problemOf(systemError),
+            "Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
+    }
+    const auto fail = [&file, &path] {
+        const int systemError = errno;
+        const QString why = file.errorString();
+        file.close();
+        file.remove();
+        throw FileError(
+            FileError::problemOf(systemError), "Cannot write " + path.toStdString() + ": " + why.toStdString());
+    };
+    constexpr qint64 chunk = qint64(1) << 20;
+    QByteArray buffer(chunk, Qt::Uninitialized);
+    try {
+        for (;;) {
+            const qint64 got = next(buffer.data(), chunk);
+            if (got == 0)
+                break;
+            if (file.write(buffer.constData(), got) != got)
+                fail();
+        }
+    } catch (...) {
+        // Already done when the write itself failed.
+        file.close();
+        file.remove();
+        throw;
+    }
+    if (!file.flush())
+        fail();
+}
+
 void syncFiles(const QStringList& paths)
 {
     for (const QString& path : paths) {

@@ -25,6 +25,11 @@ bool exists(const QString& path);
 // throws std::runtime_error "Cannot write <path>: …".
 void writeNewFile(const QString& path, const QByteArray& bytes);
 
+// The same for bytes that arrive in pieces: `next` fills the buffer it is
+// given (at most its size) and answers how many bytes it put there, 0 at
+// the end; what it throws removes the part written and is passed on.
+void writeNewFile(const QString& path, const std::function<qint64(char* buffer, qint64 size)>& next);
+
 // Flushes each file's data to disk. Throws std::runtime_error when one cannot.
 void syncFiles(const QStringList& paths);
 

@@ -238,12 +238,7 @@ void BackupSection::checkAndImport(const std::shared_ptr<BackupContents>& conten
 {
     IncomingData incoming;
     incoming.encrypted = contents->manifest.encrypted;
-    incoming.check = [contents](const std::optional<QString>& password) {
-        const BackupEntry* database = contents->entry(QString::fromLatin1(kDatabaseEntry));
-        if (!database)
-            throw InvalidBackupException::invalid("no database.sqlite");
-        checkIncomingDatabase(database->bytes, contents->manifest.encrypted, password);
-    };
+    incoming.check = [contents](const std::optional<QString>& password) { checkBackupDatabase(*contents, password); };
     incoming.install = [contents](const AppPaths& paths) { installBackup(*contents, paths); };
     incoming.passwordTitle = QStringLiteral("Passwort der Sicherung");
     incoming.passwordDescription = QStringLiteral(
