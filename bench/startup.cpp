@@ -12,13 +12,12 @@
 #include "testkit/benchmarks.h"
 #include "testkit/class_fixture.h"
 #include "testkit/database_files.h"
+#include "testkit/first_frame_process.h"
 #include "testkit/temp_dir.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QProcessEnvironment>
 
-#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -55,46 +54,8 @@ std::unique_ptr<Home> makeHome()
         }
     });
     QDir().mkpath(home->dir.file(QStringLiteral("config")));
-    home->environment = QProcessEnvironment::systemEnvironment();
-    home->environment.insert(QStringLiteral("XDG_DATA_HOME"), data);
-    home->environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home->dir.file(QStringLiteral("config")));
-    if (!home->environment.contains(QStringLiteral("QT_QPA_PLATFORM")))
-        home->environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    home->environment.insert(QStringLiteral("KLADDORA_EXIT_AFTER_FIRST_FRAME"), QStringLiteral("1"));
+    home->environment = firstFrameEnvironment(data, home->dir.file(QStringLiteral("config")));
     return home;
-}
-
-// Runs `program` to its first frame; the seconds that took, or an error.
-std::string startOnce(const QString& program, const QProcessEnvironment& environment, double& seconds)
-{
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.setProcessChannelMode(QProcess::SeparateChannels);
-    const auto begin = std::chrono::steady_clock::now();
-    process.start(program, {});
-    QByteArray out;
-    while (!out.contains("first frame\n")) {
-        if (!process.waitForReadyRead(60000))
-            return "no first frame from " + program.toStdString() + ": " + process.readAllStandardError().toStdString();
-        out += process.readAllStandardOutput();
-    }
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return program.toStdString() + " did not end cleanly after its first frame";
-    return {};
-}
-
-void startToFirstFrame(benchmark::State& state, const QString& program, const Home* home)
-{
-    for (auto _ : state) {
-        double seconds = 0;
-        const std::string error = startOnce(program, home->environment, seconds);
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
 }
 
 } // namespace
@@ -109,15 +70,16 @@ int main(int argc, char** argv)
         const QString bare = QStringLiteral(KLADDORA_BARE_PROGRAM);
         double ignored = 0;
         for (const QString& p : {program, bare})
-            if (const std::string error = startOnce(p, home->environment, ignored); !error.empty())
+            if (const std::string error = startToFirstFrame(p, home->environment, ignored); !error.empty())
                 throw std::runtime_error(error);
         const std::pair<const char*, QString> programs[] = {
             {"StartToFirstFrame/kladdora", program},
             {"StartToFirstFrame/bare_qt", bare},
         };
         for (const auto& [name, path] : programs)
-            benchmark::RegisterBenchmark(
-                name, [path = path, home](benchmark::State& state) { startToFirstFrame(state, path, home.get()); })
+            benchmark::RegisterBenchmark(name,
+                [path = path, home](
+                    benchmark::State& state) { benchmarkStartToFirstFrame(state, path, home->environment); })
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Repetitions(kStarts)

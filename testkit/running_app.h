@@ -17,6 +17,11 @@
 #include "testkit/temp_dir.h"
 #include "ui/framework/router.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
 #include <memory>
 #include <stdexcept>
 
@@ -28,16 +33,21 @@ public:
     // given, first writes to the data as an earlier run of the program would
     // have.
     explicit RunningApp(const DatabaseFill& fill = {})
+        : RunningApp(Prepare {}, [&] {
+            if (fill)
+                makePlainDatabase(paths().databaseFile(), fill);
+        })
     {
-        if (fill)
-            makePlainDatabase(paths().databaseFile(), fill);
-        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
-        root = std::make_unique<RootWidget>(std::move(state));
-        installAppShell(*root);
-        root->resize(1280, 720);
-        root->show();
-        if (!waitUntil([&] { return shell() != nullptr; }))
-            throw std::runtime_error("the shell did not appear");
+    }
+
+    // The same on a copy of the database file `databaseFile`.
+    explicit RunningApp(const QString& databaseFile)
+        : RunningApp(Prepare {}, [&] {
+            QDir().mkpath(QFileInfo(paths().databaseFile()).absolutePath());
+            if (!QFile::copy(databaseFile, paths().databaseFile()))
+                throw std::runtime_error("the database file could not be copied");
+        })
+    {
     }
 
     AppPaths paths() const { return AppPaths {dir.file(QStringLiteral("data"))}; }
@@ -58,6 +68,20 @@ public:
 
     TempDir dir;
     std::unique_ptr<RootWidget> root;
+
+private:
+    struct Prepare { };
+    RunningApp(Prepare, const std::function<void()>& prepare)
+    {
+        prepare();
+        auto state = std::make_unique<AppState>(Preferences::loadFile(dir.file(QStringLiteral("prefs.ini"))), paths());
+        root = std::make_unique<RootWidget>(std::move(state));
+        installAppShell(*root);
+        root->resize(1280, 720);
+        root->show();
+        if (!waitUntil([&] { return shell() != nullptr; }))
+            throw std::runtime_error("the shell did not appear");
+    }
 };
 
 } // namespace kladdora::testkit

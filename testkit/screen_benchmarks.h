@@ -52,12 +52,12 @@ Page* shownPage(LargeClassApp& large, const char* viewName, const std::function<
 // when `coldAvatars`), goes to `location` and is timed until `ready`
 // answers a widget (its screen with the content of the first frame) and the
 // window has painted it.
-inline void benchmarkOpening(benchmark::State& state, LargeClassApp& large, const QString& location,
+inline void benchmarkOpening(benchmark::State& state, RunningApp& app, const QString& location,
     const std::function<QWidget*()>& ready, bool coldAvatars)
 {
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
-        large.app->router().go(QStringLiteral("/"));
+        app.router().go(QStringLiteral("/"));
         QCoreApplication::processEvents();
         // Pages left are deleted later; without an event loop running, only
         // this deletes them (else they pile up, still watching their data).
@@ -68,7 +68,7 @@ inline void benchmarkOpening(benchmark::State& state, LargeClassApp& large, cons
         }
 
         const auto start = Clock::now();
-        large.app->router().go(location);
+        app.router().go(location);
         QWidget* shown = nullptr;
         waitUntil([&] { return (shown = ready()) != nullptr; });
         if (shown)
@@ -80,6 +80,12 @@ inline void benchmarkOpening(benchmark::State& state, LargeClassApp& large, cons
         }
         state.SetIterationTime(std::chrono::duration<double>(stop - start).count());
     }
+}
+
+inline void benchmarkOpening(benchmark::State& state, LargeClassApp& large, const QString& location,
+    const std::function<QWidget*()>& ready, bool coldAvatars)
+{
+    benchmarkOpening(state, *large.app, location, ready, coldAvatars);
 }
 
 // Registers `name` + "/ColdAvatarsToFirstFrame" and + "/WarmAvatarsToFirstFrame":

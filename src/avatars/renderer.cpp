@@ -220,7 +220,9 @@ QString Renderer::render()
     }
 
     // 2.–6. Body and the avatar-wide transforms, innermost first.
-    QString body = renderElements(canvas.elements);
+    QString body;
+    body.reserve(8192);
+    renderElements(body, canvas.elements);
     const double scale = m_resolver.scale();
     if (scale != 1) {
         body = QStringLiteral("<g transform=\"translate(%1, %2) scale(%3) translate(%4, %5)\">")
@@ -268,7 +270,8 @@ QString Renderer::render()
         QStringLiteral("viewBox=\"0 0 %1 %2\"").arg(w, h),
     };
     const Json styleAttributes = m_style.attributes();
-    const QString rendered = renderAttributes(&styleAttributes);
+    QString rendered;
+    renderAttributes(rendered, ElementAttribute::listOf(&styleAttributes));
     if (!rendered.isEmpty())
         rootAttributes << rendered.mid(1);
     const std::optional<QString> title = m_resolver.title();
@@ -305,79 +308,87 @@ QString Renderer::render()
     return svg;
 }
 
-QString Renderer::renderElements(const std::vector<ElementNode>& elements)
+void Renderer::renderElements(QString& out, const std::vector<ElementNode>& elements)
 {
-    QString out;
     for (const ElementNode& element : elements)
-        out += renderElement(element);
-    return out;
+        renderElement(out, element);
 }
 
-QString Renderer::renderElement(const ElementNode& node)
+void Renderer::renderElement(QString& out, const ElementNode& node)
 {
-    if (node.type() == QStringLiteral("element")) {
-        const QString name = node.name().value_or(QString());
+    if (node.type() == QLatin1String("element")) {
+        const QString& name = node.name() ? *node.name() : QString();
         if (name.isEmpty())
-            return {};
-        if (name == QStringLiteral("defs")) {
+            return;
+        if (name == QLatin1String("defs")) {
             for (const ElementNode& child : node.children()) {
-                const QString text = renderElement(child);
+                QString text;
+                renderElement(text, child);
                 if (text.isEmpty())
                     continue;
-                QString id;
-                if (child.attributes() && child.attributes()->contains("id") && (*child.attributes())["id"].is_string())
-                    id = jsonText((*child.attributes())["id"]);
-                else
-                    id = QStringLiteral("_") + QString::number(m_definitions.size());
+                const QString id
+                    = child.idText() ? *child.idText() : QStringLiteral("_") + QString::number(m_definitions.size());
                 m_definitions.insert(id, text);
             }
-            return {};
+            return;
         }
-        const QString attributes = renderAttributes(node.attributes());
-        const QString children = renderElements(node.children());
-        if (!children.isEmpty())
-            return QStringLiteral("<%1%2>%3</%1>").arg(name, attributes, children);
-        const bool hasId
-            = node.attributes() && node.attributes()->contains("id") && !(*node.attributes())["id"].is_null();
-        if (!node.children().empty() && !hasId)
-            return {};
-        return QStringLiteral("<%1%2/>").arg(name, attributes);
+        const qsizetype start = out.size();
+        out += QLatin1Char('<');
+        out += name;
+        renderAttributes(out, node.attributeList());
+        const qsizetype open = out.size();
+        out += QLatin1Char('>');
+        renderElements(out, node.children());
+        if (out.size() > open + 1) {
+            out += QLatin1String("</");
+            out += name;
+            out += QLatin1Char('>');
+            return;
+        }
+        if (!node.children().empty() && !node.hasId()) {
+            out.truncate(start);
+            return;
+        }
+        out.truncate(open);
+        out += QLatin1String("/>");
+        return;
     }
-    if (node.type() == QStringLiteral("text")) {
+    if (node.type() == QLatin1String("text")) {
         const Json* value = node.value();
         if (!value)
-            return {};
+            return;
         if (value->is_string())
-            return xmlEscape(jsonText(*value));
-        if (value->is_object() && memberText(*value, "type") == QStringLiteral("variable"))
-            return xmlEscape(variable(memberText(*value, "name")));
-        return {};
+            out += xmlEscape(jsonText(*value));
+        else if (value->is_object() && memberText(*value, "type") == QLatin1String("variable"))
+            out += xmlEscape(variable(memberText(*value, "name")));
+        return;
     }
-    if (node.type() == QStringLiteral("component"))
-        return renderComponent(node);
-    return {};
+    if (node.type() == QLatin1String("component"))
+        renderComponent(out, node);
 }
 
-QString Renderer::renderComponent(const ElementNode& node)
+void Renderer::renderComponent(QString& out, const ElementNode& node)
 {
-    const QString name = node.name().value_or(QString());
+    const QString& name = node.name() ? *node.name() : QString();
     if (name.isEmpty())
-        return {};
+        return;
     const std::optional<QString> variantName = m_resolver.variant(name);
     if (!variantName || variantName->isEmpty())
-        return {};
+        return;
     const Component* component = m_style.components().find(name);
     if (!component)
-        return {};
+        return;
     const ComponentVariant* variant = component->variants().find(*variantName);
     if (!variant)
-        return {};
+        return;
 
     const QString id
         = component->extends().value_or(name) + QLatin1Char('-') + *variantName + QLatin1Char('-') + seedHash();
     if (!m_definitions.contains(id)) {
-        const QString elements = renderElements(variant->elements);
-        m_definitions.insert(id, QStringLiteral("<g id=\"%1\">").arg(id) + elements + QStringLiteral("</g>"));
+        QString group = QStringLiteral("<g id=\"") + id + QStringLiteral("\">");
+        renderElements(group, variant->elements);
+        group += QLatin1String("</g>");
+        m_definitions.insert(id, group);
     }
 
     const ComponentTransform transform = m_resolver.componentTransform(name);
@@ -398,41 +409,58 @@ QString Renderer::renderComponent(const ElementNode& node)
                               svgNumberText(-w / 2), svgNumberText(-h / 2));
     }
 
-    QString attributes;
+    out += QLatin1String("<use");
     if (transforms.isEmpty()) {
-        attributes = renderAttributes(node.attributes());
+        renderAttributes(out, node.attributeList());
     } else {
-        Json copy = node.attributes() ? *node.attributes() : Json::object();
         QString own;
-        if (auto found = copy.find("transform"); found != copy.end())
-            own = jsonText(*found);
+        for (const ElementAttribute& attribute : node.attributeList()) {
+            if (attribute.key == QLatin1String("transform") && attribute.kind == ElementAttribute::Kind::Text) {
+                own = attribute.text;
+                break;
+            }
+        }
         const QString combined
             = (own.isEmpty() ? QString() : own + QLatin1Char(' ')) + transforms.join(QLatin1Char(' '));
-        copy["transform"] = combined.toStdString();
-        attributes = renderAttributes(&copy);
+        renderAttributes(out, node.attributeList(), &combined);
     }
-    return QStringLiteral("<use") + attributes + QStringLiteral(" href=\"#%1\"/>").arg(id);
+    out += QStringLiteral(" href=\"#");
+    out += id;
+    out += QLatin1String("\"/>");
 }
 
-QString Renderer::renderAttributes(const Json* attributes)
+void Renderer::renderAttributes(QString& out, const std::vector<ElementAttribute>& attributes, const QString* transform)
 {
-    if (!attributes || !attributes->is_object() || attributes->empty())
-        return {};
-    QString out;
-    for (const auto& [key, value] : attributes->items()) {
-        QString text;
-        if (value.is_string())
-            text = jsonText(value);
-        else if (value.is_object() && memberText(value, "type") == QStringLiteral("color"))
-            text = colorReference(memberText(value, "name"));
-        else if (value.is_object())
-            text = variable(memberText(value, "name"));
-        else
+    const auto write = [&out](const QString& key, const QString& escaped) {
+        out += QLatin1Char(' ');
+        out += key;
+        out += QLatin1String("=\"");
+        out += escaped;
+        out += QLatin1Char('"');
+    };
+    bool transformWritten = false;
+    for (const ElementAttribute& attribute : attributes) {
+        if (transform && !transformWritten && attribute.key == QLatin1String("transform")) {
+            write(attribute.key, xmlEscape(*transform));
+            transformWritten = true;
             continue;
-        out += QLatin1Char(' ') + QString::fromStdString(key) + QStringLiteral("=\"") + xmlEscape(text)
-            + QLatin1Char('"');
+        }
+        switch (attribute.kind) {
+        case ElementAttribute::Kind::Text:
+            write(attribute.key, attribute.escaped);
+            break;
+        case ElementAttribute::Kind::Color:
+            write(attribute.key, xmlEscape(colorReference(attribute.text)));
+            break;
+        case ElementAttribute::Kind::Variable:
+            write(attribute.key, xmlEscape(variable(attribute.text)));
+            break;
+        case ElementAttribute::Kind::Skipped:
+            break;
+        }
     }
-    return out;
+    if (transform && !transformWritten)
+        write(QStringLiteral("transform"), xmlEscape(*transform));
 }
 
 QString Renderer::variable(const QString& name)
@@ -453,6 +481,15 @@ QString Renderer::variable(const QString& name)
 }
 
 QString Renderer::colorReference(const QString& palette)
+{
+    if (const auto known = m_colorReferences.constFind(palette); known != m_colorReferences.constEnd())
+        return *known;
+    QString reference = newColorReference(palette);
+    m_colorReferences.insert(palette, reference);
+    return reference;
+}
+
+QString Renderer::newColorReference(const QString& palette)
 {
     const QStringList colors = m_resolver.color(palette);
     const QString fill = m_resolver.colorFill(palette);

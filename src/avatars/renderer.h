@@ -5,6 +5,7 @@
 #include "avatars/resolver.h"
 #include "avatars/style.h"
 
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -41,11 +42,17 @@ public:
     static QString randomizeIds(const QString& svg, const QString& suffix);
 
 private:
-    QString renderElements(const std::vector<ElementNode>& elements);
-    QString renderElement(const ElementNode& element);
-    QString renderComponent(const ElementNode& element);
-    QString renderAttributes(const Json* attributes);
+    // Each appends its text to `out`: one buffer grows instead of a string
+    // per element being built and copied into its parent's.
+    void renderElements(QString& out, const std::vector<ElementNode>& elements);
+    void renderElement(QString& out, const ElementNode& element);
+    void renderComponent(QString& out, const ElementNode& element);
+    // With `transform` set, the "transform" attribute's value is replaced by
+    // it (added last when the element has none).
+    void renderAttributes(
+        QString& out, const std::vector<ElementAttribute>& attributes, const QString* transform = nullptr);
     QString colorReference(const QString& palette);
+    QString newColorReference(const QString& palette);
     QString variable(const QString& name);
     QString metadata() const;
 
@@ -54,6 +61,9 @@ private:
     OrderedMap<QString> m_definitions;
     std::optional<QString> m_seedHash;
     std::optional<QString> m_initials;
+    // colorReference() by palette: the resolver's answers are fixed once
+    // given, so the reference (and its gradient definition) is too.
+    QHash<QString, QString> m_colorReferences;
 };
 
 } // namespace kladdora::avatars

@@ -3,6 +3,7 @@
 
 #include "avatars/document_validator.h"
 #include "avatars/json_document.h"
+#include "avatars/svg_text.h"
 #include "avatars/validation_error.h"
 
 namespace kladdora::avatars {
@@ -118,14 +119,44 @@ void validateAliases(const Json& document)
 
 } // namespace
 
+std::vector<ElementAttribute> ElementAttribute::listOf(const Json* attributes)
+{
+    std::vector<ElementAttribute> list;
+    if (!attributes || !attributes->is_object())
+        return list;
+    list.reserve(attributes->size());
+    for (const auto& [key, value] : attributes->items()) {
+        ElementAttribute attribute;
+        attribute.key = QString::fromStdString(key);
+        if (value.is_string()) {
+            attribute.kind = Kind::Text;
+            attribute.text = toQString(value);
+            attribute.escaped = xmlEscape(attribute.text);
+        } else if (value.is_object()) {
+            const std::optional<QString> type = optionalText(&value, "type");
+            attribute.kind = type == QStringLiteral("color") ? Kind::Color : Kind::Variable;
+            attribute.text = optionalText(&value, "name").value_or(QString());
+        }
+        list.push_back(std::move(attribute));
+    }
+    return list;
+}
+
 ElementNode::ElementNode(const Json& element)
 {
     if (const Json* type = member(element, "type"); type && type->is_string())
         m_type = toQString(*type);
     if (const Json* name = member(element, "name"); name && name->is_string())
         m_name = toQString(*name);
-    if (const Json* attributes = member(element, "attributes"); attributes && attributes->is_object())
+    if (const Json* attributes = member(element, "attributes"); attributes && attributes->is_object()) {
         m_attributes = attributes;
+        m_attributeList = ElementAttribute::listOf(attributes);
+        if (const Json* id = member(*attributes, "id")) {
+            m_hasId = !id->is_null();
+            if (id->is_string())
+                m_idText = toQString(*id);
+        }
+    }
     m_value = member(element, "value");
     const Json* children = member(element, "children");
     m_hasChildren = children && children->is_array();

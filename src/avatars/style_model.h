@@ -17,6 +17,24 @@
 // copy of it) lives.
 namespace kladdora::avatars {
 
+// One attribute of an element as the renderer writes it, prepared once per
+// style so that drawing an avatar does not decode the same JSON again.
+struct ElementAttribute {
+    enum class Kind {
+        Text, // a text value; `text` holds it as is, `escaped` ready for the document
+        Color, // {"type": "color", "name": …}; `text` holds the palette name
+        Variable, // any other object; `text` holds its "name"
+        Skipped, // a value of another type: written by nobody
+    };
+    QString key;
+    Kind kind = Kind::Skipped;
+    QString text;
+    QString escaped;
+
+    // The attributes of a map in its order; empty for null or a non-object.
+    static std::vector<ElementAttribute> listOf(const Json* attributes);
+};
+
 // One element object: text, component reference, style sheet or SVG element.
 class ElementNode {
 public:
@@ -31,6 +49,12 @@ public:
     // True when the element has a "children" list (even an empty one).
     bool hasChildren() const { return m_hasChildren; }
     const std::vector<ElementNode>& children() const { return m_children; }
+    // The attribute map read once, in its order.
+    const std::vector<ElementAttribute>& attributeList() const { return m_attributeList; }
+    // True when the attributes hold an "id" that is not null.
+    bool hasId() const { return m_hasId; }
+    // The "id" attribute when it is a text.
+    const std::optional<QString>& idText() const { return m_idText; }
 
     static std::vector<ElementNode> listOf(const Json* elements);
 
@@ -38,6 +62,9 @@ private:
     QString m_type;
     std::optional<QString> m_name;
     const Json* m_attributes = nullptr;
+    std::vector<ElementAttribute> m_attributeList;
+    bool m_hasId = false;
+    std::optional<QString> m_idText;
     const Json* m_value = nullptr;
     bool m_hasChildren = false;
     std::vector<ElementNode> m_children;
