@@ -9,6 +9,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -25,11 +26,25 @@ constexpr qreal kInactiveOpacity = 0.45;
 // Avatars asked for in the background are rendered one at a time on a
 // thread of their own: a list that opens with cold caches asks for dozens,
 // and with the global pool they would take every core from the UI thread
-// that is laying out and painting that very list.
-struct RenderPool : QThreadPool {
-    RenderPool() { setMaxThreadCount(1); }
-};
-Q_GLOBAL_STATIC(RenderPool, renderPool)
+// that is laying out and painting that very list. Like the global pool, it
+// lets the application end only once the render under way is done.
+QPointer<QThreadPool> renderPoolMade;
+
+void waitForRenders()
+{
+    if (renderPoolMade)
+        renderPoolMade->waitForDone();
+}
+
+QThreadPool* renderPool()
+{
+    if (!renderPoolMade) {
+        renderPoolMade = new QThreadPool(QCoreApplication::instance());
+        renderPoolMade->setMaxThreadCount(1);
+        qAddPostRoutine(waitForRenders);
+    }
+    return renderPoolMade;
+}
 
 // The photo's centred square at `pixelSize`, or the generated avatar.
 QImage contentImage(const QImage& picture, const QString& seed, int pixelSize)
