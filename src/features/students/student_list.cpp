@@ -158,7 +158,6 @@ void StudentList::paintEvent(QPaintEvent* event)
 
 void StudentList::present(const QList<Student>& students, qsizetype newRows)
 {
-
     QHash<std::int64_t, StudentRow*> kept;
     for (StudentRow* row : std::as_const(rows_))
         kept.insert(row->student().id, row);
