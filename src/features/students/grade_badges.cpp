@@ -3,6 +3,7 @@
 
 #include "ui/theme/theme.h"
 
+#include <QHash>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -20,6 +21,24 @@ int badgeHeight()
 constexpr int kPadding = 7;
 constexpr int kGap = 4;
 constexpr int kMinWidth = 28;
+
+// How wide `text` is drawn in `font`. A student screen measures hundreds of
+// badges with a handful of different texts ("2-", "abw."), in one font.
+int textWidth(const QFont& font, const QString& text)
+{
+    // The font by its key: a QFont kept past the application's end would
+    // outlive the font engines it points to.
+    static QString measuredFont;
+    static QHash<QString, int> widths;
+    if (const QString key = font.key(); key != measuredFont) {
+        measuredFont = key;
+        widths.clear();
+    }
+    auto found = widths.constFind(text);
+    if (found == widths.constEnd())
+        found = widths.insert(text, QFontMetrics(font).horizontalAdvance(text));
+    return *found;
+}
 
 } // namespace
 
@@ -42,10 +61,10 @@ void GradeBadges::setBadges(const QList<Badge>& badges)
     current_ = std::clamp(current_, 0, std::max(0, int(badges_.size()) - 1));
     hovered_ = -1;
     setFocusPolicy(badges_.isEmpty() ? Qt::NoFocus : Qt::StrongFocus);
-    const QFontMetrics metrics(badgeFont());
+    const QFont font = badgeFont();
     widths_.clear();
     for (const Badge& badge : badges_)
-        widths_.append(std::max(kMinWidth, metrics.horizontalAdvance(badge.text) + 2 * kPadding));
+        widths_.append(std::max(kMinWidth, textWidth(font, badge.text) + 2 * kPadding));
     cachedWidth_ = -1;
     QStringList described;
     for (const Badge& badge : badges_)

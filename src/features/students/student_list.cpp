@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -22,6 +23,9 @@ namespace kladdora {
 namespace {
 
 constexpr int kRowSpacing = 4;
+// A row's height with its spacing, on the small side (a row is at least as
+// tall as its avatar and margins), so the first frame never falls short.
+constexpr int kRowPitchGuess = 48;
 
 // `widget` in a row of its own, as wide as the column of every class tab, on
 // the left.
@@ -121,21 +125,56 @@ bool StudentList::eventFilter(QObject* watched, QEvent* event)
 
 void StudentList::setStudents(const QList<Student>& students)
 {
+    students_ = students;
     count_->setText(AppLocalizations::of().studentCount(int(students.size())));
+    // Only a list about to be shown hurries; one that already has rows
+    // takes every change at once, so no row is missing while it is used.
+    const bool firstFrame = rows_.isEmpty() && parentWidget() && parentWidget()->isVisible();
+    present(students, firstFrame ? firstFrameRows() : students.size());
+}
 
+qsizetype StudentList::firstFrameRows() const
+{
+    int room = parentWidget()->height();
+    if (room <= 0)
+        room = window()->height();
+    return room / kRowPitchGuess + 1;
+}
+
+void StudentList::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The first frame is being painted: the other rows come right after it.
+    if (!rest_ || restPosted_)
+        return;
+    restPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        restPosted_ = false;
+        // A list hidden meanwhile waits for its next frame.
+        if (rest_ && isVisible())
+            present(students_, students_.size());
+    });
+}
+
+void StudentList::present(const QList<Student>& students, qsizetype newRows)
+{
     QHash<std::int64_t, StudentRow*> kept;
     for (StudentRow* row : std::as_const(rows_))
         kept.insert(row->student().id, row);
 
     QList<StudentRow*> next;
     next.reserve(students.size());
+    rest_ = false;
     for (const Student& student : students) {
         if (StudentRow* row = kept.take(student.id)) {
             if (!(row->student() == student))
                 row->update(student);
             next.append(row);
-        } else {
+        } else if (newRows > 0) {
+            --newRows;
             next.append(makeRow(student));
+        } else {
+            rest_ = true;
         }
     }
     // What is left has gone from the class.
@@ -161,6 +200,9 @@ void StudentList::setStudents(const QList<Student>& students)
         updateTabOrder();
     }
 
+    // Rows still to come are more than a window holds, so the scroll bar
+    // is there from the first frame on and the rows keep their width.
+    scroll_->setVerticalScrollBarPolicy(rest_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     empty_->setVisible(rows_.isEmpty());
     scroll_->setVisible(!rows_.isEmpty());
 }

@@ -32,6 +32,11 @@ class StudentRow;
 // and the scroll position survives every update. Tab goes through the rows
 // from top to bottom.
 //
+// The first list a shown tab gets makes only the rows a window can show, so
+// the first frame comes quickly with real content; the others follow right
+// after that frame is painted, before anyone can scroll to them. `rows()`
+// holds the rows made so far.
+//
 // The list only asks (the signals); the tab runs the dialogs and writes.
 class StudentList : public QWidget {
     Q_OBJECT
@@ -44,6 +49,7 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 signals:
     void addRequested();
@@ -54,6 +60,9 @@ signals:
     void deleteRequested(const kladdora::Student& student);
 
 private:
+    // Shows `students`, making at most `newRows` rows that do not exist yet.
+    void present(const QList<Student>& students, qsizetype newRows);
+    qsizetype firstFrameRows() const;
     StudentRow* makeRow(const Student& student);
     void updateTabOrder();
 
@@ -67,6 +76,9 @@ private:
     QWidget* column_ = nullptr;
     QVBoxLayout* rowsLayout_ = nullptr;
     QList<StudentRow*> rows_; // in the order shown
+    QList<Student> students_; // the last list given
+    bool rest_ = false; // rows of `students_` are still to be made
+    bool restPosted_ = false;
 };
 
 } // namespace kladdora

@@ -27,10 +27,9 @@ namespace {
 
 constexpr int kAvatarSize = 56;
 constexpr int kCardGap = 16;
-// Enough height for the cards of a tall window before the page is laid out,
-// and a card's height that errs on the small side.
-constexpr int kFirstFrameHeight = 900;
-constexpr int kCardHeightGuess = 110;
+// A card's height with its gap, on the small side (a card without tracks is
+// as tall as its two term grades), so the first frame never falls short.
+constexpr int kCardPitchGuess = 110;
 
 } // namespace
 
@@ -138,22 +137,35 @@ void StudentPage::present(const GradebookPtr& book, const Student& student)
         subjectIds_.clear();
         for (const Subject& subject : subjects)
             subjectIds_.append(subject.id);
-        ++generation_;
         // The cards a window shows are made now, for the first frame; the
-        // rest right after it.
-        const int shown = std::max(scroll_->viewport()->height(), kFirstFrameHeight) / kCardHeightGuess + 1;
-        makeCards(std::min<qsizetype>(shown, subjects.size()), student);
-        if (cards_.size() < subjects.size()) {
-            QTimer::singleShot(0, this, [this, generation = generation_] {
-                if (generation != generation_ || !book_)
-                    return;
-                if (const Student* current = book_->student(studentId_))
-                    makeCards(book_->subjects().size(), *current);
-            });
-        }
+        // rest once it is painted (see paintEvent). The page is not laid out
+        // yet: the room it gets is the view's it is shown in, less the
+        // header, which is at least as tall as the avatar.
+        int room = parentWidget() ? parentWidget()->height() : 0;
+        if (room <= 0)
+            room = window()->height();
+        const QMargins margins = layout()->contentsMargins();
+        room -= margins.top() + kAvatarSize + layout()->spacing();
+        makeCards(std::min<qsizetype>(std::max(room, 0) / kCardPitchGuess + 1, subjects.size()), student);
     }
     for (qsizetype i = 0; i < cards_.size(); ++i)
         cards_[i]->present(*book, student, subjects[i]);
+}
+
+void StudentPage::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    if (restPosted_ || !book_ || cards_.size() >= book_->subjects().size())
+        return;
+    restPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        restPosted_ = false;
+        // A page hidden meanwhile waits for its next frame.
+        if (!book_ || !isVisible())
+            return;
+        if (const Student* student = book_->student(studentId_))
+            makeCards(book_->subjects().size(), *student);
+    });
 }
 
 void StudentPage::makeCards(qsizetype count, const Student& student)

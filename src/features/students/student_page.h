@@ -34,8 +34,11 @@ public:
     std::int64_t studentId() const { return studentId_; }
     void present(const GradebookPtr& book, const Student& student);
     // The cards made so far: those a window shows come at once, the others
-    // right after the first frame.
+    // right after the first frame is painted.
     const QList<StudentSubjectCard*>& cards() const { return cards_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void makeCards(qsizetype count, const Student& student);
@@ -56,7 +59,7 @@ private:
     QLabel* noSubjects_ = nullptr;
     QList<StudentSubjectCard*> cards_;
     QList<std::int64_t> subjectIds_;
-    int generation_ = 0;
+    bool restPosted_ = false;
 };
 
 } // namespace kladdora

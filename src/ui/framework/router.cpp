@@ -73,8 +73,11 @@ void RouterView::follow()
         place(base_, classRoute);
         stack_->setCurrentWidget(child_.screen);
     } else {
-        drop(child_);
+        // The new screen first: a class screen dropped after the child on
+        // top of it would become the current screen and be shown, building
+        // its first tab for nothing.
         place(base_, route);
+        drop(child_);
         stack_->setCurrentWidget(base_.screen);
     }
 }

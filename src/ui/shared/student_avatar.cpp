@@ -9,6 +9,8 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <cmath>
@@ -20,6 +22,29 @@ namespace {
 const QColor kFill(0xF4, 0xF4, 0xF5);
 const QColor kOutline(0xE4, 0xE4, 0xE7);
 constexpr qreal kInactiveOpacity = 0.45;
+
+// Avatars asked for in the background are rendered one at a time on a
+// thread of their own: a list that opens with cold caches asks for dozens,
+// and with the global pool they would take every core from the UI thread
+// that is laying out and painting that very list. Like the global pool, it
+// lets the application end only once the render under way is done.
+QPointer<QThreadPool> renderPoolMade;
+
+void waitForRenders()
+{
+    if (renderPoolMade)
+        renderPoolMade->waitForDone();
+}
+
+QThreadPool* renderPool()
+{
+    if (!renderPoolMade) {
+        renderPoolMade = new QThreadPool(QCoreApplication::instance());
+        renderPoolMade->setMaxThreadCount(1);
+        qAddPostRoutine(waitForRenders);
+    }
+    return renderPoolMade;
+}
 
 // The photo's centred square at `pixelSize`, or the generated avatar.
 QImage contentImage(const QImage& picture, const QString& seed, int pixelSize)
@@ -150,7 +175,9 @@ void StudentAvatar::paintEvent(QPaintEvent*)
         if (!rendering_) {
             rendering_ = true;
             const QString seed = seed_;
-            whenDone(this, QtConcurrent::run([seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
+            QThreadPool* pool = renderPool();
+            whenDone(this,
+                QtConcurrent::run(pool, [seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
                 [this](const QImage&) {
                     rendering_ = false;
                     update();
