@@ -108,9 +108,16 @@ void EntryList::rebuild()
     ++generation_;
 
     // The rows the viewport shows are made now, for the first frame; the
-    // rest once it is painted (eventFilter). Before its first
-    // layout the list knows only that it is no taller than its window.
-    const int height = isVisible() ? viewport()->height() : window() != this ? window()->height() : kFirstFrameHeight;
+    // rest once it is painted (eventFilter). Before its first layout the
+    // list knows only that it is no taller than the nearest widget around
+    // it that is shown and has been given its size.
+    int height = kFirstFrameHeight;
+    for (const QWidget* around = this; around; around = around->parentWidget()) {
+        if (around->isVisible() && around->testAttribute(Qt::WA_Resized)) {
+            height = around == this ? viewport()->height() : around->height();
+            break;
+        }
+    }
     makeRows(std::min<qsizetype>(height / kRowHeightGuess + 2, pendingStudents_.size()));
     restPending_ = rows_.size() < pendingStudents_.size();
     // The focus was in a row that is gone: keep it in the list.
