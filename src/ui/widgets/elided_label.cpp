@@ -62,6 +62,13 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::updateShown()
 {
+    // A label no layout has sized yet is cut once it gets its width (its
+    // resize event); cutting it at the default width first would be wasted.
+    if (!testAttribute(Qt::WA_Resized)) {
+        setText(fullText_);
+        setToolTip({});
+        return;
+    }
     const int available = contentsRect().width();
     const QString shown = fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(available, 0));
     setText(shown);
