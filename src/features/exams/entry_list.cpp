@@ -21,8 +21,8 @@ namespace kladdora {
 
 namespace {
 
-// Enough height for the rows of a tall window before the list is laid out,
-// and a row's height that errs on the small side.
+// Enough height for the rows of a tall window when the list is not in a
+// window yet, and a row's height that errs on the small side.
 constexpr int kFirstFrameHeight = 900;
 constexpr int kRowHeightGuess = 40;
 
@@ -51,6 +51,24 @@ EntryList::EntryList(AppState& state, QWidget* parent)
     layout->setSpacing(0);
     layout->addStretch(1);
     setWidget(content_);
+    content_->installEventFilter(this);
+}
+
+bool EntryList::eventFilter(QObject* watched, QEvent* event)
+{
+    // The rows below the first window-full follow the first frame: made in
+    // the next turn of the event loop after the list was painted, long
+    // before the teacher can scroll there. (A timer started when the rows
+    // were made would run before the paint, which waits in the queue
+    // behind it.)
+    if (watched == content_ && event->type() == QEvent::Paint && restPending_) {
+        restPending_ = false;
+        QTimer::singleShot(0, this, [this, generation = generation_] {
+            if (generation == generation_)
+                completeRows();
+        });
+    }
+    return QScrollArea::eventFilter(watched, event);
 }
 
 void EntryList::present(const Gradebook& book, const Exam& exam)
@@ -90,15 +108,18 @@ void EntryList::rebuild()
     ++generation_;
 
     // The rows the viewport shows are made now, for the first frame; the
-    // rest right after it.
-    const int shown = std::max(viewport()->height(), kFirstFrameHeight) / kRowHeightGuess + 2;
-    makeRows(std::min<qsizetype>(shown, pendingStudents_.size()));
-    if (rows_.size() < pendingStudents_.size()) {
-        QTimer::singleShot(0, this, [this, generation = generation_] {
-            if (generation == generation_)
-                completeRows();
-        });
+    // rest once it is painted (eventFilter). Before its first layout the
+    // list knows only that it is no taller than the nearest widget around
+    // it that is shown and has been given its size.
+    int height = kFirstFrameHeight;
+    for (const QWidget* around = this; around; around = around->parentWidget()) {
+        if (around->isVisible() && around->testAttribute(Qt::WA_Resized)) {
+            height = around == this ? viewport()->height() : around->height();
+            break;
+        }
     }
+    makeRows(std::min<qsizetype>(height / kRowHeightGuess + 2, pendingStudents_.size()));
+    restPending_ = rows_.size() < pendingStudents_.size();
     // The focus was in a row that is gone: keep it in the list.
     if (hadFocus && !rows_.isEmpty())
         rows_.first()->input()->setFocus();

@@ -39,7 +39,7 @@ public:
     void present(const Gradebook& book, const Exam& exam);
 
     // The rows made so far: those a window shows come at once, the others
-    // right after the first frame.
+    // right after the first frame has been painted.
     const QList<EntryRow*>& rows() const { return rows_; }
     // How many students take part, rows made or not.
     qsizetype participantCount() const { return participantIds_.size(); }
@@ -51,6 +51,7 @@ public:
     void focusFirstOpen();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
 
 private:
@@ -74,6 +75,8 @@ private:
     QList<Student> pendingStudents_;
     QList<std::optional<GradeEntry>> pendingEntries_;
     int generation_ = 0;
+    // Rows are still to be made once the list has been painted.
+    bool restPending_ = false;
 };
 
 } // namespace kladdora

@@ -2,6 +2,7 @@
 #include "ui/theme/icons.h"
 
 #include <QIconEngine>
+#include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
@@ -55,6 +56,12 @@ public:
 
     QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state, qreal scale) override
     {
+        // Styles ask for the pixmap on every paint; one icon shared by many
+        // buttons is drawn once per size and mode.
+        for (const Rendered& rendered : std::as_const(rendered_)) {
+            if (rendered.size == size && rendered.mode == mode && rendered.scale == scale)
+                return rendered.pixmap;
+        }
         QPixmap pixmap(size * scale);
         pixmap.fill(Qt::transparent);
         {
@@ -62,6 +69,8 @@ public:
             paint(&painter, QRect(QPoint(0, 0), size * scale), mode, state);
         }
         pixmap.setDevicePixelRatio(scale);
+        if (rendered_.size() < kRenderedKept)
+            rendered_.append({size, mode, scale, pixmap});
         return pixmap;
     }
 
@@ -70,8 +79,18 @@ public:
     QString key() const override { return QStringLiteral("kladdoraDrawn"); }
 
 private:
+    struct Rendered {
+        QSize size;
+        QIcon::Mode mode;
+        qreal scale;
+        QPixmap pixmap;
+    };
+    // Enough for the sizes and modes one icon is shown in.
+    static constexpr qsizetype kRenderedKept = 8;
+
     QColor color_;
     Drawing drawing_;
+    QList<Rendered> rendered_;
 };
 
 // Paints another icon at one end of a rectangle that is wider by the gap

@@ -21,6 +21,7 @@ void ElidedLabel::setFullText(const QString& text)
     if (text == fullText_ && !QLabel::text().isNull())
         return;
     fullText_ = text;
+    fullWidth_.reset();
     setAccessibleName(text);
     updateShown();
 }
@@ -32,15 +33,25 @@ bool ElidedLabel::isElided() const
 
 QSize ElidedLabel::sizeHint() const
 {
+    // Measured in the font the style sheet gives.
+    ensurePolished();
     const QMargins m = contentsMargins();
     // Rounded up: a width rounded down would cut the text at its own size.
-    const int text = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText_)));
-    return {text + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
+    if (!fullWidth_)
+        fullWidth_ = int(std::ceil(QFontMetricsF(font()).horizontalAdvance(fullText_)));
+    return {*fullWidth_ + m.left() + m.right() + 2 * margin(), QLabel::sizeHint().height()};
 }
 
 QSize ElidedLabel::minimumSizeHint() const
 {
     return {0, QLabel::minimumSizeHint().height()};
+}
+
+void ElidedLabel::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::FontChange)
+        fullWidth_.reset();
+    QLabel::changeEvent(event);
 }
 
 void ElidedLabel::resizeEvent(QResizeEvent* event)
@@ -51,6 +62,13 @@ void ElidedLabel::resizeEvent(QResizeEvent* event)
 
 void ElidedLabel::updateShown()
 {
+    // A label no layout has sized yet is cut once it gets its width (its
+    // resize event); cutting it at the default width first would be wasted.
+    if (!testAttribute(Qt::WA_Resized)) {
+        setText(fullText_);
+        setToolTip({});
+        return;
+    }
     const int available = contentsRect().width();
     const QString shown = fontMetrics().elidedText(fullText_, Qt::ElideRight, std::max(available, 0));
     setText(shown);

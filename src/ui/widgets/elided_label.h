@@ -3,6 +3,8 @@
 
 #include <QLabel>
 
+#include <optional>
+
 namespace kladdora {
 
 // A one-line label that takes any width it is given and cuts its text with
@@ -22,12 +24,16 @@ public:
     QSize minimumSizeHint() const override;
 
 protected:
+    void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void updateShown();
 
     QString fullText_;
+    // The full text's width in the current font: layouts ask for the size
+    // hint again and again, and measuring shapes the text each time.
+    mutable std::optional<int> fullWidth_;
 };
 
 } // namespace kladdora
