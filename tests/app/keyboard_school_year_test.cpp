@@ -219,6 +219,17 @@ public:
                                            << (openDialog() ? " while a dialog is open" : "");
     }
 
+    // Waits until a control called `label` is shown, as the teacher waits
+    // to see the screen change before she types into it.
+    bool sees(const QString& label)
+    {
+        return waitUntil([&] {
+            const auto all = window()->findChildren<QWidget*>();
+            return std::any_of(
+                all.begin(), all.end(), [&](QWidget* w) { return w->isVisible() && labelOf(w) == label; });
+        });
+    }
+
     // Waits until the focus is on the stop called `label`.
     testing::AssertionResult focusIsOn(const QString& label)
     {
@@ -397,6 +408,10 @@ TEST_F(KeyboardSchoolYearTest, AWholeYearWithTheKeyboardAlone)
     teacher.press(Qt::Key_Return);
     ASSERT_TRUE(teacher.dialogCloses());
     ASSERT_TRUE(becomes("SELECT count(*) FROM exams WHERE mode = 'points' AND total_points = 20", 1));
+    // The screen shows the points only after the write: the grading key
+    // appears with them. Typing before that would go into the grade inputs
+    // the switch replaces.
+    ASSERT_TRUE(teacher.sees(QStringLiteral("Gesamtpunkte")));
     EXPECT_TRUE(teacher.focusIsSane());
     ASSERT_TRUE(teacher.tabTo(QStringLiteral("Ergebnis von Anna Adler")));
     teacher.type(QStringLiteral("19"));
