@@ -6,11 +6,11 @@
 #include "l10n/app_localizations.h"
 #include "ui/shared/average_format.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/elided_label.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
+#include <QApplication>
 #include <QPainter>
+
+#include <algorithm>
 
 namespace kladdora {
 
@@ -19,44 +19,14 @@ namespace {
 constexpr int kDateWidth = 90;
 constexpr int kGradedWidth = 150;
 constexpr int kAverageWidth = 60;
+constexpr QMargins kMargins {12, 6, 12, 6};
+constexpr int kSpacing = 12;
+// Inside the badge's outline.
+constexpr QMargins kBadgeMargins {8, 1, 8, 1};
 
-// A small label in an outlined frame with round corners, drawn here: the
-// style sheet keeps labels inside cards without borders.
-class OutlinedBadge : public QLabel {
-public:
-    OutlinedBadge(const QString& text, QWidget* parent)
-        : QLabel(text, parent)
-    {
-        setTextFormat(Qt::PlainText);
-        setAlignment(Qt::AlignCenter);
-        setContentsMargins(8, 1, 8, 1);
-        setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-        theme::setTextStyle(this, theme::TextStyle::small);
-    }
-
-protected:
-    void paintEvent(QPaintEvent* event) override
-    {
-        {
-            QPainter painter(this);
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.setPen(QPen(theme::color::border, 1));
-            painter.setBrush(Qt::NoBrush);
-            painter.drawRoundedRect(
-                QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), theme::corner::control, theme::corner::control);
-        }
-        QLabel::paintEvent(event);
-    }
-};
-
-QLabel* fixedLabel(QWidget* parent, const char* name, int width, Qt::Alignment alignment)
+QString pointsText()
 {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setTextFormat(Qt::PlainText);
-    label->setFixedWidth(width);
-    label->setAlignment(alignment | Qt::AlignVCenter);
-    return label;
+    return QStringLiteral("Punkte");
 }
 
 } // namespace
@@ -69,33 +39,6 @@ ExamRow::ExamRow(const Gradebook& book, const Exam& exam, QWidget* parent)
     theme::setKind(this, theme::ButtonKind::ghost);
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-
-    date_ = fixedLabel(this, "examDate", kDateWidth, Qt::AlignLeft);
-    theme::setTextStyle(date_, theme::TextStyle::smallMuted);
-    name_ = new ElidedLabel({}, this);
-    name_->setObjectName(QStringLiteral("examName"));
-    badge_ = new OutlinedBadge(QStringLiteral("Punkte"), this);
-    badge_->setObjectName(QStringLiteral("pointsBadge"));
-    graded_ = fixedLabel(this, "gradedCount", kGradedWidth, Qt::AlignRight);
-    theme::setTextStyle(graded_, theme::TextStyle::smallMuted);
-    average_ = fixedLabel(this, "examAverage", kAverageWidth, Qt::AlignRight);
-    QFont font = average_->font();
-    font.setWeight(QFont::DemiBold);
-    average_->setFont(font);
-
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(12, 6, 12, 6);
-    row->setSpacing(12);
-    row->addWidget(date_);
-    row->addWidget(name_, 1);
-    row->addWidget(badge_);
-    row->addWidget(graded_);
-    row->addWidget(average_);
-    // The button takes every click and hover; its labels only show.
-    for (QWidget* label : {static_cast<QWidget*>(date_), static_cast<QWidget*>(name_), static_cast<QWidget*>(badge_),
-             static_cast<QWidget*>(graded_), static_cast<QWidget*>(average_)})
-        label->setAttribute(Qt::WA_TransparentForMouseEvents);
-
     setExam(book, exam);
 }
 
@@ -104,30 +47,152 @@ void ExamRow::setExam(const Gradebook& book, const Exam& exam)
     examId_ = exam.id;
     const auto& l10n = AppLocalizations::of();
     const ExamStats stats = book.examStats(exam);
-    const bool points = exam.mode == GradingMode::points;
 
-    date_->setText(formatDate(exam.date.date()));
-    name_->setFullText(exam.name);
-    badge_->setVisible(points);
-    graded_->setText(l10n.gradedCount(stats.graded(), int(book.participants(exam).size())));
-    average_->setText(formatAverage(this, stats.mean));
+    const QString name = exam.name;
+    const bool points = exam.mode == GradingMode::points;
+    const bool resized = name != name_ || points != points_;
+    date_ = formatDate(exam.date.date());
+    name_ = name;
+    points_ = points;
+    graded_ = l10n.gradedCount(stats.graded(), int(book.participants(exam).size()));
+    average_ = formatAverage(this, stats.mean);
+    if (resized)
+        updateGeometry();
+    updateToolTip();
+    update();
 
     // Read out as one item: what the row shows.
-    QStringList parts {exam.name, date_->text()};
-    if (points)
-        parts << badge_->text();
-    parts << graded_->text() << l10n.trackAverage(average_->text());
+    QStringList parts {name_, date_};
+    if (points_)
+        parts << pointsText();
+    parts << graded_ << l10n.trackAverage(average_);
     setAccessibleName(parts.join(QStringLiteral(", ")));
+}
+
+QStringList ExamRow::shownTexts() const
+{
+    QStringList texts {date_, name_};
+    if (points_)
+        texts << pointsText();
+    texts << graded_ << average_;
+    return texts;
+}
+
+QFont ExamRow::bodyFont() const
+{
+    // The labels' font, not the button's (the style sheet gives buttons a
+    // heavier weight).
+    return QApplication::font();
+}
+
+QFont ExamRow::smallFont() const
+{
+    QFont small = bodyFont();
+    small.setPixelSize(theme::scaled(12));
+    return small;
+}
+
+QSize ExamRow::badgeSize() const
+{
+    const QFontMetrics metrics(smallFont());
+    return {metrics.horizontalAdvance(pointsText()) + kBadgeMargins.left() + kBadgeMargins.right(),
+        metrics.height() + kBadgeMargins.top() + kBadgeMargins.bottom()};
+}
+
+ExamRow::Parts ExamRow::partsIn(const QRect& contents) const
+{
+    // A row of fixed columns around the name, which takes what is left.
+    Parts parts;
+    parts.date = QRect(contents.left(), contents.top(), kDateWidth, contents.height());
+    parts.average = QRect(contents.right() - kAverageWidth + 1, contents.top(), kAverageWidth, contents.height());
+    parts.graded
+        = QRect(parts.average.left() - kSpacing - kGradedWidth, contents.top(), kGradedWidth, contents.height());
+    int nameEnd = parts.graded.left() - kSpacing;
+    if (points_) {
+        const QSize badge = badgeSize();
+        parts.badge
+            = QRect(QPoint(nameEnd - badge.width(), contents.top() + (contents.height() - badge.height()) / 2), badge);
+        nameEnd = parts.badge.left() - kSpacing;
+    }
+    const int nameStart = parts.date.right() + 1 + kSpacing;
+    parts.name = QRect(nameStart, contents.top(), std::max(0, nameEnd - nameStart), contents.height());
+    return parts;
+}
+
+void ExamRow::paintEvent(QPaintEvent* event)
+{
+    // The button's own look first: its hover and pressed background, its
+    // focus ring.
+    QPushButton::paintEvent(event);
+
+    const Parts parts = partsIn(rect().marginsRemoved(kMargins));
+    const QFont body = bodyFont();
+    const QFont small = smallFont();
+    QPainter painter(this);
+
+    painter.setFont(small);
+    painter.setPen(theme::color::mutedText);
+    painter.drawText(parts.date, Qt::AlignLeft | Qt::AlignVCenter, date_);
+    painter.drawText(parts.graded, Qt::AlignRight | Qt::AlignVCenter, graded_);
+
+    if (points_) {
+        painter.save();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(theme::color::border, 1));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(
+            QRectF(parts.badge).adjusted(0.5, 0.5, -0.5, -0.5), theme::corner::control, theme::corner::control);
+        painter.restore();
+        painter.setPen(theme::color::text);
+        painter.drawText(parts.badge.marginsRemoved(kBadgeMargins), Qt::AlignCenter, pointsText());
+    }
+
+    painter.setFont(body);
+    painter.setPen(theme::color::text);
+    const QString name = QFontMetrics(body).elidedText(name_, Qt::ElideRight, parts.name.width());
+    painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, name);
+
+    QFont strong = body;
+    strong.setWeight(QFont::DemiBold);
+    painter.setFont(strong);
+    painter.drawText(parts.average, Qt::AlignRight | Qt::AlignVCenter, average_);
+}
+
+void ExamRow::resizeEvent(QResizeEvent* event)
+{
+    QPushButton::resizeEvent(event);
+    updateToolTip();
+}
+
+void ExamRow::updateToolTip()
+{
+    // The whole name where the row cuts it.
+    const int width = partsIn(rect().marginsRemoved(kMargins)).name.width();
+    const bool cut = QFontMetrics(bodyFont()).horizontalAdvance(name_) > width;
+    setToolTip(cut && testAttribute(Qt::WA_Resized) ? name_ : QString());
 }
 
 QSize ExamRow::sizeHint() const
 {
-    return layout() ? layout()->sizeHint() : QPushButton::sizeHint();
+    const QFontMetrics body(bodyFont());
+    const QFontMetrics small(smallFont());
+    int width = kMargins.left() + kDateWidth + kSpacing + body.horizontalAdvance(name_) + kSpacing + kGradedWidth
+        + kSpacing + kAverageWidth + kMargins.right();
+    int height = std::max(body.height(), small.height());
+    if (points_) {
+        const QSize badge = badgeSize();
+        width += badge.width() + kSpacing;
+        height = std::max(height, badge.height());
+    }
+    return {width, height + kMargins.top() + kMargins.bottom()};
 }
 
 QSize ExamRow::minimumSizeHint() const
 {
-    return layout() ? layout()->minimumSize() : QPushButton::minimumSizeHint();
+    QSize size = sizeHint();
+    // Only the name gives way.
+    size.setWidth(size.width() - QFontMetrics(bodyFont()).horizontalAdvance(name_));
+    return size;
 }
 
 } // namespace kladdora

@@ -4,12 +4,10 @@
 #include "data/database/rows.h"
 
 #include <QPushButton>
-
-class QLabel;
+#include <QStringList>
 
 namespace kladdora {
 
-class ElidedLabel;
 class Gradebook;
 
 // One exam of a track section: a full-width ghost button, content on the
@@ -17,10 +15,14 @@ class Gradebook;
 //
 //   08.10.2024   Klassenarbeit 1   (Punkte)      18 von 25 benotet    2,4
 //
-// The date, the name cut with an ellipsis, the badge "Punkte" only for an
-// exam graded in points, the number of graded participants and the exam
-// average ("–" with no grade), in the decimals of the average format around
-// it. `setExam` updates it in place.
+// The date, the name cut with an ellipsis (the whole name as its tool tip),
+// the badge "Punkte" only for an exam graded in points, the number of graded
+// participants and the exam average ("–" with no grade), in the decimals of
+// the average format around it. `setExam` updates it in place.
+//
+// The row paints its texts itself: a subject screen holds dozens of rows, and
+// one widget per row instead of one per text is what lets it open within a
+// frame.
 class ExamRow : public QPushButton {
     Q_OBJECT
 public:
@@ -29,16 +31,33 @@ public:
     std::int64_t examId() const { return examId_; }
     void setExam(const Gradebook& book, const Exam& exam);
 
+    // What the row shows, left to right, the name uncut: date, name, "Punkte"
+    // (for an exam in points), graded count, average.
+    QStringList shownTexts() const;
+
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
+    struct Parts {
+        QRect date, name, badge, graded, average;
+    };
+    Parts partsIn(const QRect& contents) const;
+    QFont bodyFont() const;
+    QFont smallFont() const;
+    QSize badgeSize() const;
+    void updateToolTip();
+
     std::int64_t examId_ = 0;
-    QLabel* date_ = nullptr;
-    ElidedLabel* name_ = nullptr;
-    QLabel* badge_ = nullptr;
-    QLabel* graded_ = nullptr;
-    QLabel* average_ = nullptr;
+    QString date_;
+    QString name_;
+    bool points_ = false;
+    QString graded_;
+    QString average_;
 };
 
 } // namespace kladdora

@@ -2,6 +2,7 @@
 #include "data/providers/app_state.h"
 #include "data/providers/data_providers.h"
 #include "data/providers/services.h"
+#include "features/subjects/exam_row.h"
 #include "features/subjects/subject_screen.h"
 #include "testkit/await.h"
 #include "testkit/class_data_env.h"
@@ -99,12 +100,7 @@ protected:
     // What an exam row shows, as one line.
     static QString rowText(const QWidget* row)
     {
-        const auto* badge = testkit::child<QLabel>(row, "pointsBadge");
-        return testkit::child<QLabel>(row, "examDate")->text() + QStringLiteral(" | ")
-            + testkit::child<ElidedLabel>(row, "examName")->fullText() + QStringLiteral(" | ")
-            + (badge->isVisibleTo(row) ? badge->text() + QStringLiteral(" | ") : QString())
-            + testkit::child<QLabel>(row, "gradedCount")->text() + QStringLiteral(" | ")
-            + testkit::child<QLabel>(row, "examAverage")->text();
+        return qobject_cast<const ExamRow*>(row)->shownTexts().join(QStringLiteral(" | "));
     }
     static QStringList rowTexts(const QWidget* section)
     {
@@ -286,6 +282,21 @@ TEST_F(SubjectScreenTest, ExamRowsOpenTheirExamAndFollowWritesInPlace)
 
     rows[2]->click();
     EXPECT_EQ(running->router().location(), Routes::exam(classId, second));
+}
+
+TEST_F(SubjectScreenTest, AnExamRowCutsALongNameAndGivesItWholeAsItsTip)
+{
+    const QString longName
+        = QStringLiteral("Klassenarbeit über Brüche, Dezimalzahlen und Prozente ").repeated(8).trimmed();
+    await(services().examRepository->update(named, day(2024, 9, 1), longName));
+    SubjectScreen* screen = open(math);
+    ASSERT_NE(screen, nullptr);
+    const QList<QPushButton*> rows = examRows(sections(screen)[0]);
+    ASSERT_EQ(rows.size(), 3);
+
+    EXPECT_TRUE(waitUntil([&] { return rows[0]->toolTip() == longName; })) << rows[0]->toolTip().toStdString();
+    EXPECT_TRUE(rows[1]->toolTip().isEmpty());
+    EXPECT_EQ(rowText(rows[0]), QStringLiteral("01.09.2024 | ") + longName + QStringLiteral(" | 0 von 4 benotet | –"));
 }
 
 } // namespace
