@@ -4,8 +4,9 @@
 // offscreen:
 //
 //   Open/SubjectsTabToFirstFrame  the "Fächer" tab chosen on a freshly opened
-//                                 class screen, until its 12 cards are there
-//                                 and the window has painted them;
+//                                 class screen, until the cards of its first
+//                                 frame are there and the window has painted
+//                                 them (the others follow that frame);
 //   Open/SubjectScreenToFirstFrame a subject opened from the start page, until
 //                                 its 36 exam rows are there and painted;
 //   Move/SubjectUpToRepaint       "Nach oben" of the second card clicked,
@@ -74,7 +75,6 @@ QTabBar* freshClassScreen()
 
 void subjectsTabToFirstFrame(benchmark::State& state)
 {
-    const auto subjects = bench->fixture.subjectIds.size();
     for (auto _ : state) {
         QTabBar* bar = freshClassScreen();
         if (!bar) {
@@ -83,7 +83,7 @@ void subjectsTabToFirstFrame(benchmark::State& state)
         }
         const auto start = Clock::now();
         bar->setCurrentIndex(1);
-        const bool shown = waitUntil([&] { return cardsOf(bench->app->page()).size() == subjects; }, 10000);
+        const bool shown = waitUntil([&] { return !cardsOf(bench->app->page()).isEmpty(); }, 10000);
         if (shown)
             bench->app->page()->window()->repaint();
         const auto stop = Clock::now();

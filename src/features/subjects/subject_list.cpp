@@ -11,13 +11,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTimer>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace kladdora {
 
 namespace {
 
 constexpr int kCardSpacing = 12;
+// Lower than a card without tracks, so the first frame has cards enough.
+constexpr int kCardPitchGuess = 140;
 
 } // namespace
 
@@ -91,17 +96,51 @@ SubjectList::SubjectList(AppState& state, Router& router, std::int64_t classId, 
 
 void SubjectList::setSubjects(const QList<SubjectWithTracks>& subjects)
 {
+    subjects_ = subjects;
+    // Only a list about to be shown hurries; one that already has cards
+    // takes every change at once, so no card is missing while it is used.
+    const bool firstFrame = cards_.isEmpty() && parentWidget() && parentWidget()->isVisible();
+    present(firstFrame ? std::min(firstFrameCards(), subjects_.size()) : subjects_.size());
+}
+
+qsizetype SubjectList::firstFrameCards() const
+{
+    int room = parentWidget()->height();
+    if (room <= 0)
+        room = window()->height();
+    return room / kCardPitchGuess + 1;
+}
+
+void SubjectList::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // The first frame is being painted: the other cards come right after it.
+    if (!rest_ || restPosted_)
+        return;
+    restPosted_ = true;
+    QTimer::singleShot(0, this, [this] {
+        restPosted_ = false;
+        // A list hidden meanwhile waits for its next frame.
+        if (rest_ && isVisible())
+            present(subjects_.size());
+    });
+}
+
+void SubjectList::present(qsizetype count)
+{
     auto* column = scroll_->widget();
-    const qsizetype count = subjects.size();
+    // The first and last of the whole list, also while only some have cards.
+    const qsizetype total = subjects_.size();
     bool reorder = false;
     const bool changed = cards_.sync(
-        subjects, [](const SubjectWithTracks& subject) { return subject.subject.id; },
+        subjects_.mid(0, count), [](const SubjectWithTracks& subject) { return subject.subject.id; },
         [&](const SubjectWithTracks& subject, int i) {
-            return new SubjectCard(state_, router_, classId_, subject, i == 0, i == count - 1, column);
+            return new SubjectCard(state_, router_, classId_, subject, i == 0, i == total - 1, column);
         },
         [&](SubjectCard* card, const SubjectWithTracks& subject, int i) {
-            reorder = card->setSubject(subject, i == 0, i == count - 1) || reorder;
+            reorder = card->setSubject(subject, i == 0, i == total - 1) || reorder;
         });
+    rest_ = count < total;
     if (changed || reorder) {
         QList<QWidget*> order;
         for (SubjectCard* card : cards_.widgets())

@@ -20,7 +20,9 @@ class SubjectCard;
 
 // What the subjects tab shows once its list is there: the add button, and
 // the cards in a scrolling column 12 px apart or the empty text. `setSubjects`
-// updates it in place (cards matched by subject id).
+// updates it in place (cards matched by subject id). A list about to be
+// shown for the first time makes the cards of its first window-full at once
+// and the others right after that frame is painted.
 class SubjectList : public QWidget {
     Q_OBJECT
 public:
@@ -28,7 +30,14 @@ public:
 
     void setSubjects(const QList<SubjectWithTracks>& subjects);
 
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    qsizetype firstFrameCards() const;
+    // Cards for the first `count` subjects of `subjects_`.
+    void present(qsizetype count);
+
     AppState& state_;
     Router& router_;
     std::int64_t classId_;
@@ -36,6 +45,9 @@ private:
     QLabel* empty_ = nullptr;
     QScrollArea* scroll_ = nullptr;
     KeyedWidgets<SubjectCard> cards_;
+    QList<SubjectWithTracks> subjects_;
+    bool rest_ = false; // cards of `subjects_` are still to be made
+    bool restPosted_ = false;
 };
 
 } // namespace kladdora

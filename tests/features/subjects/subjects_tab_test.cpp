@@ -437,6 +437,26 @@ TEST_F(SubjectsTabTest, TabFollowsTheOrderShownAfterAMove)
     EXPECT_EQ(QApplication::focusWidget(), button(cards[0], "openSubjectButton"));
 }
 
+TEST_F(SubjectsTabTest, ALongListShowsEveryCardWithItsEndsAndTabOrder)
+{
+    // More cards than the first frame shows: the rest follow it, and the list
+    // ends as if it had been made at once.
+    for (int i = 0; i < 12; ++i)
+        addSubject(QStringLiteral("Fach %1").arg(i + 1));
+    SubjectsTab* tab = openTab(12);
+    ASSERT_NE(tab, nullptr);
+    const QList<QFrame*> cards = shownCards(tab);
+    EXPECT_EQ(cardNames(tab).back(), QStringLiteral("Fach 12"));
+    EXPECT_FALSE(button(cards[0], "subjectUpButton")->isEnabled());
+    EXPECT_TRUE(button(cards[10], "subjectDownButton")->isEnabled());
+    EXPECT_FALSE(button(cards[11], "subjectDownButton")->isEnabled());
+
+    button(cards[10], "addTrackButton")->setFocus();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QPushButton* open = button(cards[11], "openSubjectButton");
+    EXPECT_TRUE(waitUntil([&] { return QApplication::focusWidget() == open; }));
+}
+
 TEST_F(SubjectsTabTest, WritesElsewhereKeepFocusAndScrollPosition)
 {
     QList<std::int64_t> ids;
