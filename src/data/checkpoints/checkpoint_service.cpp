@@ -53,8 +53,17 @@ std::int64_t CheckpointService::store(SqlContext& ctx, const Clock& clock, std::
         row.createdAt = clock();
         row.kind = kind;
         row.label = label;
-        row.payload = snapshot.encode();
+        // The payload goes in as UTF-8, the way the engine stores it: a
+        // class's payload is a megabyte or more, and converting it to a
+        // QString and back would cost more than writing it.
+        row.payload = QString();
         const std::int64_t id = insert(tx, row);
+        {
+            Statement st = tx.prepare("UPDATE checkpoints SET payload = ?1 WHERE id = ?2");
+            st.bindUtf8(1, snapshot.encodeUtf8());
+            st.bind(2, id);
+            st.run();
+        }
         if (kind != CheckpointKind::manual)
             prune(tx, classId, spared);
         return id;
@@ -132,16 +141,16 @@ std::int64_t CheckpointService::restore(SqlContext& ctx, std::int64_t checkpoint
 std::int64_t CheckpointService::restoreWith(SqlContext& ctx, const Clock& clock, std::int64_t checkpointId)
 {
     return ctx.transaction([&](SqlContext& tx) {
-        QString payload;
+        ClassSnapshot snapshot;
         {
             Statement st = tx.prepare("SELECT payload FROM checkpoints WHERE id = ?1");
             st.bind(1, checkpointId);
             if (!st.step())
                 throw RowMissingError(
                     RowMissingError::Row::checkpoint, "No checkpoint with id " + std::to_string(checkpointId));
-            payload = st.requireText(0);
+            // Read where the engine holds it, without a copy.
+            snapshot = ClassSnapshot::decode(st.requireUtf8(0));
         }
-        const ClassSnapshot snapshot = ClassSnapshot::decode(payload);
         const std::int64_t classId = snapshot.schoolClass.id;
 
         bool exists = false;

@@ -425,6 +425,11 @@ QFuture<ClassSnapshot> ClassSnapshot::capture(AppDatabase& database, std::int64_
 
 QString ClassSnapshot::encode() const
 {
+    return QString::fromStdString(encodeUtf8());
+}
+
+std::string ClassSnapshot::encodeUtf8() const
+{
     std::string out;
     // About 90 bytes per grade entry, which are nearly all of a payload.
     out.reserve(static_cast<std::size_t>(1024 + 96 * gradeEntries.size() + 256 * exams.size()));
@@ -445,12 +450,17 @@ QString ClassSnapshot::encode() const
     out += ']';
     appendRows(out, "termGrades", termGrades);
     out += '}';
-    return QString::fromStdString(out);
+    return out;
 }
 
 ClassSnapshot ClassSnapshot::decode(const QString& text)
 {
-    Json payload = Json::parse(text.toStdString(), nullptr, false);
+    return decode(std::string_view(text.toStdString()));
+}
+
+ClassSnapshot ClassSnapshot::decode(std::string_view utf8)
+{
+    Json payload = Json::parse(utf8, nullptr, false);
     if (payload.is_discarded() || !payload.is_object())
         throw DamagedDataError("Invalid checkpoint payload: not a JSON object");
     try {

@@ -22,6 +22,8 @@
 
 #include <cstdint>
 #include <stdexcept>
+#include <string>
+#include <string_view>
 
 namespace kladdora {
 
@@ -49,8 +51,10 @@ struct ClassSnapshot {
     static ClassSnapshot capture(SqlContext& ctx, std::int64_t classId);
     static QFuture<ClassSnapshot> capture(AppDatabase& database, std::int64_t classId);
 
-    // The payload text, format 2.
+    // The payload text, format 2; encodeUtf8 gives it in UTF-8, as the
+    // database stores it.
     QString encode() const;
+    std::string encodeUtf8() const;
 
     // Reads a payload of format 1 or 2. Throws DamagedDataError (an
     // InvalidDataError) for text that
@@ -59,6 +63,7 @@ struct ClassSnapshot {
     // of another class, a grade entry of an exam that is not in the payload);
     // UnsupportedFormatError for a format above 2.
     static ClassSnapshot decode(const QString& text);
+    static ClassSnapshot decode(std::string_view utf8);
 
     // Inserts every row with all its fields, ids included: the class, then
     // students, subjects, tracks, exams, grade entries and term grades. Runs

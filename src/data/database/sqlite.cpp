@@ -113,6 +113,12 @@ Statement& Statement::bind(int index, const QString& value)
     return *this;
 }
 
+Statement& Statement::bindUtf8(int index, std::string_view utf8)
+{
+    check(sqlite3_bind_text64(stmt_, index, utf8.data(), utf8.size(), SQLITE_TRANSIENT, SQLITE_UTF8));
+    return *this;
+}
+
 Statement& Statement::bindNull(int index)
 {
     check(sqlite3_bind_null(stmt_, index));
@@ -225,6 +231,14 @@ QString Statement::requireText(int column) const
 {
     requireNotNull(column);
     return text(column);
+}
+
+std::string_view Statement::requireUtf8(int column) const
+{
+    requireNotNull(column);
+    const auto* data = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column));
+    const int size = sqlite3_column_bytes(stmt_, column);
+    return data ? std::string_view(data, static_cast<std::size_t>(size)) : std::string_view();
 }
 
 QString Statement::columnName(int column) const

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <variant>
 
 struct sqlite3;
@@ -52,6 +53,8 @@ public:
     Statement& bind(int index, int value) { return bind(index, static_cast<std::int64_t>(value)); }
     Statement& bind(int index, double value);
     Statement& bind(int index, const QString& value);
+    // Text already in UTF-8, bound without a conversion (long payloads).
+    Statement& bindUtf8(int index, std::string_view utf8);
     Statement& bindNull(int index);
     template <typename T> Statement& bind(int index, const std::optional<T>& value)
     {
@@ -76,6 +79,9 @@ public:
     std::int64_t requireInt64(int column) const;
     double requireReal(int column) const;
     QString requireText(int column) const;
+    // The column's text as the engine holds it, UTF-8, without a conversion;
+    // valid until the next step or reset. Throws like requireText for NULL.
+    std::string_view requireUtf8(int column) const;
     QString columnName(int column) const;
 
 private:
