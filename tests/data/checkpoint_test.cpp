@@ -225,10 +225,11 @@ TEST(CheckpointService, RestoreOverAnExistingClassCanItselfBeUndone)
     const ClassSnapshot original = env.capture(fixture.classId);
     const auto checkpoint = await(env.checkpointRepo->createManual(fixture.classId, QStringLiteral("Start")));
 
-    // A session of edits.
+    // A session of edits (a name beyond ASCII, which the payload carries as
+    // UTF-8 both ways).
     env.reopen();
     await(env.students->update(
-        fixture.studentIds[1], {QStringLiteral("Neu"), QStringLiteral("Name"), QStringLiteral("s"), {}}));
+        fixture.studentIds[1], {QStringLiteral("Jürgen"), QStringLiteral("Weiß 😀"), QStringLiteral("s"), {}}));
     await(env.subjects->deleteSubject(fixture.subjectIds[0]));
     await(env.exams->setGrade(fixture.examIds.back(), fixture.studentIds[0], Grade(1, Tendency::plus)));
     const auto newStudent
