@@ -273,9 +273,12 @@ def start_x_server(processes, log_path):
             continue
         read_end, write_end = os.pipe()
         with open(log_path, "ab") as log:
+            # -noreset: by default an X server resets when its last client
+            # leaves, and the readiness probe below is a client; a program
+            # connecting during that reset is refused.
             xvfb = processes.start(
                 ["Xvfb", f":{display}", "-displayfd", str(write_end), "-screen", "0", "1600x1000x24",
-                 "-nolisten", "tcp"],
+                 "-nolisten", "tcp", "-noreset"],
                 pass_fds=(write_end,),
                 stdout=subprocess.DEVNULL,
                 stderr=log,
