@@ -30,6 +30,7 @@ constexpr int kAvatarSize = 32;
 constexpr int kInputWidth = 120;
 constexpr int kDerivedWidth = 40;
 constexpr int kAbsentWidth = 114;
+constexpr int kSpacing = 12;
 
 QString nameOf(const Student& student)
 {
@@ -59,7 +60,7 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     lines->setSpacing(2);
     auto* layout = new QHBoxLayout;
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(kSpacing);
     lines->addLayout(layout);
 
     avatar_ = new StudentAvatar(&state.data().pictureStore(), kAvatarSize, this);
@@ -85,14 +86,6 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     input_->setAccessibleDescription(absenceHint);
     absent_->installEventFilter(this);
 
-    // Below the input, as wide as the row allows: the reason a text was refused.
-    error_ = new QLabel(this);
-    error_->setObjectName(QStringLiteral("resultErrorText"));
-    error_->setWordWrap(true);
-    theme::setTextStyle(error_, theme::TextStyle::small);
-    theme::setDestructive(error_);
-    error_->setVisible(false);
-
     layout->addWidget(avatar_);
     layout->addWidget(name_, 1);
     layout->addWidget(input_);
@@ -104,9 +97,6 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
         layout->addWidget(derived_);
     }
     layout->addWidget(absent_);
-    lines->addWidget(error_);
-    // The message starts under the name, beside the avatar.
-    error_->setContentsMargins(kAvatarSize + layout->spacing(), 0, 0, 0);
 
     connect(input_, &ResultInput::enterPressed, this, [this] {
         if (commit())
@@ -298,6 +288,21 @@ void EntryRow::offerUndo(const GradeEntry& dropped)
 
 void EntryRow::showError(const QString& message)
 {
+    // Below the input, as wide as the row allows: the reason a text was
+    // refused. Made the first time a row needs it: most rows never do, and
+    // every widget of a row costs time when the exam screen opens.
+    if (!error_) {
+        if (message.isEmpty())
+            return;
+        error_ = new QLabel(this);
+        error_->setObjectName(QStringLiteral("resultErrorText"));
+        error_->setWordWrap(true);
+        theme::setTextStyle(error_, theme::TextStyle::small);
+        theme::setDestructive(error_);
+        // The message starts under the name, beside the avatar.
+        error_->setContentsMargins(kAvatarSize + kSpacing, 0, 0, 0);
+        static_cast<QBoxLayout*>(layout())->addWidget(error_);
+    }
     error_->setText(message);
     error_->setVisible(!message.isEmpty());
 }

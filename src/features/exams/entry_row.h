@@ -96,7 +96,7 @@ private:
     ResultInput* input_ = nullptr;
     QLabel* derived_ = nullptr;
     QCheckBox* absent_ = nullptr;
-    QLabel* error_ = nullptr;
+    QLabel* error_ = nullptr; // made the first time a text is refused
 };
 
 } // namespace kladdora

@@ -345,7 +345,11 @@ TEST_F(GradeEntryKeyboardTest, ARefusedTextSaysWhyAtTheRowUntilItIsValidOrRevert
         arrange(list, c.exam, {QString()});
         EntryRow* row = list->rows()[0];
         ResultInput* input = row->input();
-        auto* message = testkit::child<QLabel>(row, "resultErrorText");
+        // The line under the row exists once a text was refused.
+        const auto messageShown = [&] {
+            auto* message = row->findChild<QLabel*>(QStringLiteral("resultErrorText"));
+            return message && message->isVisible() ? message : nullptr;
+        };
         const auto type = [&](const char* text) {
             input->setFocus();
             input->selectAll();
@@ -354,20 +358,21 @@ TEST_F(GradeEntryKeyboardTest, ARefusedTextSaysWhyAtTheRowUntilItIsValidOrRevert
         };
 
         type(c.refused);
-        EXPECT_TRUE(waitUntil([&] { return message->isVisible(); }));
-        EXPECT_EQ(message->text(), QString::fromUtf8(c.message));
+        EXPECT_TRUE(waitUntil([&] { return messageShown() != nullptr; }));
+        ASSERT_NE(messageShown(), nullptr);
+        EXPECT_EQ(messageShown()->text(), QString::fromUtf8(c.message));
         EXPECT_TRUE(input->property("resultError").toBool());
         EXPECT_EQ(input->toolTip(), QString::fromUtf8(c.message));
 
         type(c.valid);
-        EXPECT_TRUE(waitUntil([&] { return !message->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return messageShown() == nullptr; }));
         EXPECT_FALSE(input->property("resultError").toBool());
 
         // Refused again, then the row is reverted by an absence.
         type(c.refused);
-        EXPECT_TRUE(waitUntil([&] { return message->isVisible(); }));
+        EXPECT_TRUE(waitUntil([&] { return messageShown() != nullptr; }));
         testkit::child<QCheckBox>(row, "absentBox")->click();
-        EXPECT_TRUE(waitUntil([&] { return !message->isVisible() && shown(row) == absent; }));
+        EXPECT_TRUE(waitUntil([&] { return messageShown() == nullptr && shown(row) == absent; }));
     }
 }
 
