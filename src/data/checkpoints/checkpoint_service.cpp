@@ -53,17 +53,24 @@ std::int64_t CheckpointService::store(SqlContext& ctx, const Clock& clock, std::
         row.createdAt = clock();
         row.kind = kind;
         row.label = label;
-        // The payload goes in as UTF-8, the way the engine stores it: a
-        // class's payload is a megabyte or more, and converting it to a
-        // QString and back would cost more than writing it.
-        row.payload = QString();
-        const std::int64_t id = insert(tx, row);
-        {
-            Statement st = tx.prepare("UPDATE checkpoints SET payload = ?1 WHERE id = ?2");
-            st.bindUtf8(1, snapshot.encodeUtf8());
-            st.bind(2, id);
-            st.run();
+        // One INSERT of the row's columns, the payload bound as the UTF-8
+        // the encoder wrote: a class's payload is a megabyte or more, and a
+        // QString of it converted back for the engine would cost more than
+        // writing it.
+        const ColumnValues values = row.columns();
+        std::string names;
+        std::string params;
+        for (const auto& [column, value] : values) {
+            names += std::string("\"") + column + "\", ";
+            params += "?, ";
         }
+        Statement st = tx.prepare("INSERT INTO checkpoints (" + names + "\"payload\") VALUES (" + params + "?)");
+        int index = 1;
+        for (const auto& [column, value] : values)
+            st.bind(index++, value);
+        st.bindUtf8(index, snapshot.encodeUtf8());
+        st.run();
+        const std::int64_t id = tx.lastInsertRowId();
         if (kind != CheckpointKind::manual)
             prune(tx, classId, spared);
         return id;
