@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,28 @@ TEST(DatabaseSession, NewDirectoryAndEmptyFileOpenWithoutPassword)
     ASSERT_TRUE(isOpen(*second));
     EXPECT_EQ(head(other.file("kladdora.sqlite")), kPlainHeader);
     await(second->close());
+}
+
+TEST(DatabaseSession, TheStartRemovesWhatInterruptedExportsLeftAndNothingElse)
+{
+    // Two exports a crash cut short, each with its copy of the database and
+    // a picture; beside them a file and a directory that only look alike.
+    TempDir tmp;
+    for (const char* left : {".export-a1B2c3", ".export-Zz9yY8"}) {
+        ASSERT_TRUE(QDir(tmp.path()).mkpath(QString::fromLatin1(left) + "/pictures"));
+        writeFile(tmp.file(QString::fromLatin1(left) + "/kladdora.sqlite"), "copy");
+        writeFile(tmp.file(QString::fromLatin1(left) + "/pictures/1.png"), "picture");
+    }
+    writeFile(tmp.file(".export-note"), "a file, not an export");
+    ASSERT_TRUE(QDir(tmp.path()).mkpath("export-kept"));
+
+    auto session = started(tmp.path());
+    ASSERT_TRUE(isOpen(*session));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(".export-a1B2c3")));
+    EXPECT_FALSE(QFileInfo::exists(tmp.file(".export-Zz9yY8")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.file(".export-note")));
+    EXPECT_TRUE(QFileInfo::exists(tmp.file("export-kept")));
+    await(session->close());
 }
 
 TEST(DatabaseSession, ShortFileStaysLockedForEveryPassword)

@@ -5,6 +5,7 @@
 #include "data/errors.h"
 #include "data/futures.h"
 #include "data/session/database_file.h"
+#include "data/storage/app_paths.h"
 #include "data/storage/atomic_file.h"
 #include "data/storage/data_files.h"
 #include "data/storage/data_switch.h"
@@ -128,8 +129,7 @@ QFuture<void> exportBackup(std::shared_ptr<AppDatabase> database, AppPaths paths
             ctx.prepare("SELECT count(*) FROM sqlite_master").run();
             DatabaseCopy copy;
             copy.encrypted = isEncryptedDatabase(databaseFile);
-            copy.directory
-                = std::make_shared<QTemporaryDir>(QDir(dataDirectory).filePath(QStringLiteral(".export-XXXXXX")));
+            copy.directory = std::make_shared<QTemporaryDir>(AppPaths {dataDirectory}.exportWorkTemplate());
             if (!copy.directory->isValid())
                 throw std::runtime_error(
                     "Cannot write " + text(copy.directory->path()) + ": " + text(copy.directory->errorString()));

@@ -67,6 +67,12 @@ QFuture<DatabaseState> DatabaseSession::openInitial(const std::optional<QString>
         // database it leaves is the one a cut-short password change belongs
         // to (the two never run at once).
         finishInterruptedSwitch(paths_);
+        // Once, before this process can start an export of its own: a later
+        // reopen may run while one writes its archive.
+        if (!exportsSwept_) {
+            paths_.removeInterruptedExports();
+            exportsSwept_ = true;
+        }
         const bool undone = restoreInterruptedPasswordChange(paths_.databaseFile());
         const bool encrypted = isEncryptedDatabase(paths_.databaseFile());
         if (undone)

@@ -124,6 +124,7 @@ private:
     AppPaths paths_;
     // Released last, once the database is closed.
     std::unique_ptr<DataDirectoryLock> lock_;
+    bool exportsSwept_ = false; // the leftovers of interrupted exports removed
     AfterOpen afterOpen_;
     AsyncValue<DatabaseState> state_ = AsyncValue<DatabaseState>::loading();
     std::shared_ptr<AppDatabase> database_;

@@ -28,4 +28,24 @@ QString AppPaths::replacedDir(const QDateTime& time) const
     return QDir(QDir(dataDirectory).filePath(QStringLiteral("replaced"))).filePath(stamp);
 }
 
+namespace {
+
+const QString exportWorkPrefix = QStringLiteral(".export-");
+
+} // namespace
+
+QString AppPaths::exportWorkTemplate() const
+{
+    return QDir(dataDirectory).filePath(exportWorkPrefix + QStringLiteral("XXXXXX"));
+}
+
+void AppPaths::removeInterruptedExports() const
+{
+    const QDir directory(dataDirectory);
+    const QStringList left = directory.entryList(
+        {exportWorkPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+    for (const QString& name : left)
+        QDir(directory.filePath(name)).removeRecursively();
+}
+
 } // namespace kladdora
