@@ -1405,8 +1405,23 @@ bool passesAudit(QMainWindow& window, const Options& options)
 
 // Saves the window's picture, with `dialog` (if any) over it; answers the
 // exit code.
+// Lists make the rows beyond their first window-full right after a frame is
+// painted. Paints and lets the event loop run until two rounds in a row
+// add no widget, so the picture never catches a list half made, however
+// slow the machine.
+void waitForLazyWidgets(QMainWindow& window)
+{
+    for (int round = 0, unchanged = 0; round < 100 && unchanged < 2; ++round) {
+        const qsizetype before = window.findChildren<QWidget*>().size();
+        window.repaint();
+        settle(20);
+        unchanged = window.findChildren<QWidget*>().size() == before ? unchanged + 1 : 0;
+    }
+}
+
 int writePicture(QMainWindow& window, QWidget* dialog, const QString& file)
 {
+    waitForLazyWidgets(window);
     const QPixmap shot = window.grab();
     QImage image = shot.toImage();
     if (dialog)
