@@ -335,7 +335,8 @@ TEST(SettingsScreen, ExportsImportsAndRestoresWhatAnImportReplaced)
     s.screen = s.app.open<SettingsScreen>(Routes::settings());
     ASSERT_TRUE(waitUntil(
         [&] { return !testkit::shownTopToBottom<QWidget>(s.section("backupSection"), "replacedRow").isEmpty(); }));
-    child<QPushButton>(s.section("backupSection"), "restoreReplacedButton")->click();
+    // Greyed out while the import's long operation ends.
+    ASSERT_TRUE(testkit::clickWhenEnabled(child<QPushButton>(s.section("backupSection"), "restoreReplacedButton")));
     question = testkit::shownDialog<ConfirmDialog>(root);
     ASSERT_NE(question, nullptr);
     child<QPushButton>(question, "confirmButton")->click();
