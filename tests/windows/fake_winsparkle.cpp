@@ -10,10 +10,9 @@
 // before it installs an update.
 // Built with -DKLADDORA_FAKE_SPARKLE_INCOMPLETE, it lacks
 // win_sparkle_check_update_without_ui.
-#include <windows.h>
-
 #include <string>
 #include <vector>
+#include <windows.h>
 
 namespace {
 
@@ -32,11 +31,10 @@ std::string utf8(const std::wstring& text)
 {
     if (text.empty())
         return {};
-    const int size = WideCharToMultiByte(
-        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size
+        = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
     std::string result(static_cast<std::size_t>(size), '\0');
-    WideCharToMultiByte(
-        CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), size, nullptr, nullptr);
     return result;
 }
 
@@ -53,7 +51,8 @@ std::wstring programVersionString(const wchar_t* name)
         return {};
     void* translations = nullptr;
     UINT length = 0;
-    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &translations, &length) || length < 2 * sizeof(WORD))
+    if (!VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &translations, &length)
+        || length < 2 * sizeof(WORD))
         return {};
     const auto* translation = static_cast<const WORD*>(translations);
     wchar_t query[128];
@@ -74,8 +73,8 @@ std::string checkForUpdatesSetting()
     DWORD type = 0;
     BYTE data[256] = {};
     DWORD size = sizeof(data) - sizeof(wchar_t);
-    const LSTATUS status
-        = RegGetValueW(HKEY_CURRENT_USER, key.c_str(), L"CheckForUpdates", RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size);
+    const LSTATUS status = RegGetValueW(
+        HKEY_CURRENT_USER, key.c_str(), L"CheckForUpdates", RRF_RT_ANY | RRF_NOEXPAND, &type, data, &size);
     if (status == ERROR_FILE_NOT_FOUND)
         return "missing";
     if (status != ERROR_SUCCESS)
@@ -122,7 +121,8 @@ __declspec(dllexport) void __cdecl win_sparkle_set_appcast_url(const char* url)
 __declspec(dllexport) void __cdecl win_sparkle_set_shutdown_request_callback(ShutdownRequestCallback callback)
 {
     shutdownRequestCallback = callback;
-    record(std::string("win_sparkle_set_shutdown_request_callback(") + (callback != nullptr ? "callback" : "null") + ")");
+    record(
+        std::string("win_sparkle_set_shutdown_request_callback(") + (callback != nullptr ? "callback" : "null") + ")");
 }
 
 __declspec(dllexport) void __cdecl win_sparkle_init()

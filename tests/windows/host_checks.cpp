@@ -87,8 +87,8 @@ std::wstring programDirectory()
 
 std::string readFile(const std::wstring& path)
 {
-    const HANDLE file
-        = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file = CreateFileW(
+        path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return {};
     std::string content;
@@ -178,11 +178,11 @@ ChildRun runChild(const std::wstring& application, std::wstring commandLine, con
     Sink out = Sink::Pipe, Sink err = Sink::Pipe)
 {
     ChildRun run;
-    SECURITY_ATTRIBUTES inheritable { sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE };
-    HANDLE readEnds[2] = { nullptr, nullptr };
-    HANDLE writeEnds[2] = { nullptr, nullptr };
+    SECURITY_ATTRIBUTES inheritable {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE readEnds[2] = {nullptr, nullptr};
+    HANDLE writeEnds[2] = {nullptr, nullptr};
     std::wstring files[2];
-    const Sink sinks[2] = { out, err };
+    const Sink sinks[2] = {out, err};
     for (int i = 0; i < 2; ++i) {
         if (sinks[i] == Sink::Pipe) {
             CreatePipe(&readEnds[i], &writeEnds[i], &inheritable, 0);
@@ -207,7 +207,7 @@ ChildRun runChild(const std::wstring& application, std::wstring commandLine, con
         if (end != nullptr)
             CloseHandle(end);
     }
-    std::string* texts[2] = { &run.out, &run.err };
+    std::string* texts[2] = {&run.out, &run.err};
     if (run.started) {
         // The children write a few lines, far less than a pipe holds.
         if (WaitForSingleObject(process.hProcess, 60000) != WAIT_OBJECT_0) {
@@ -252,19 +252,22 @@ void checkUtf8FromWide()
         std::string utf8;
     };
     const Case cases[] = {
-        { "null", nullptr, "" },
-        { "empty", L"", "" },
-        { "plain", L"Klasse 7b", "Klasse 7b" },
-        { "umlauts", L"\u00c4rger \u00fcber \u00d6l", "\xc3\x84rger \xc3\xbc"
-                                                        "ber \xc3\x96l" },
-        { "sharp s", L"Stra\u00dfe", "Stra\xc3\x9f"
-                                     "e" },
-        { "emoji (surrogate pair)", L"\U0001F600", "\xf0\x9f\x98\x80" },
-        { "unpaired high surrogate", L"ab\xd800"
-                                     "cd",
-            "" },
-        { "unpaired low surrogate", L"ab\xdc00", "" },
-        { "surrogates swapped", L"\xde00\xd83d", "" },
+        {"null", nullptr, ""},
+        {"empty", L"", ""},
+        {"plain", L"Klasse 7b", "Klasse 7b"},
+        {"umlauts", L"\u00c4rger \u00fcber \u00d6l",
+            "\xc3\x84rger \xc3\xbc"
+            "ber \xc3\x96l"},
+        {"sharp s", L"Stra\u00dfe",
+            "Stra\xc3\x9f"
+            "e"},
+        {"emoji (surrogate pair)", L"\U0001F600", "\xf0\x9f\x98\x80"},
+        {"unpaired high surrogate",
+            L"ab\xd800"
+            "cd",
+            ""},
+        {"unpaired low surrogate", L"ab\xdc00", ""},
+        {"surrogates swapped", L"\xde00\xd83d", ""},
     };
     for (const Case& c : cases)
         expectEqual(c.name, hex(win32::utf8FromWide(c.text)), hex(c.utf8));
@@ -286,18 +289,19 @@ void checkCommandLineArguments()
         std::string argument;
     };
     const Case cases[] = {
-        { "umlauts", L"Gr\u00fc\u00dfe-\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc",
+        {"umlauts", L"Gr\u00fc\u00dfe-\u00e4\u00f6\u00fc\u00c4\u00d6\u00dc",
             "Gr\xc3\xbc\xc3\x9f"
-            "e-\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c" },
-        { "sharp s", L"\u00df", "\xc3\x9f" },
-        { "emoji", L"\U0001F4DA", "\xf0\x9f\x93\x9a" },
-        { "empty argument", L"\"\"", "" },
-        { "spaces and quotes", L"\"Klasse 7b \\\"neu\\\"\"", "Klasse 7b \"neu\"" },
-        { "backslashes before a quote", L"\"C:\\Daten\\\\\"", "C:\\Daten\\" },
-        { "unpaired surrogate", L"Note\xd800"
-                                L"1",
-            "" },
-        { "after the unpaired surrogate", L"letztes", "letztes" },
+            "e-\xc3\xa4\xc3\xb6\xc3\xbc\xc3\x84\xc3\x96\xc3\x9c"},
+        {"sharp s", L"\u00df", "\xc3\x9f"},
+        {"emoji", L"\U0001F4DA", "\xf0\x9f\x93\x9a"},
+        {"empty argument", L"\"\"", ""},
+        {"spaces and quotes", L"\"Klasse 7b \\\"neu\\\"\"", "Klasse 7b \"neu\""},
+        {"backslashes before a quote", L"\"C:\\Daten\\\\\"", "C:\\Daten\\"},
+        {"unpaired surrogate",
+            L"Note\xd800"
+            L"1",
+            ""},
+        {"after the unpaired surrogate", L"letztes", "letztes"},
     };
     std::wstring commandLine = quoted(programPath()) + L" --child arguments";
     for (const Case& c : cases)
@@ -320,10 +324,10 @@ void checkConsoleOutput()
         Sink err;
     };
     const Case cases[] = {
-        { "both streams to pipes", Sink::Pipe, Sink::Pipe },
-        { "both streams to files", Sink::File, Sink::File },
-        { "output to a pipe, errors not redirected", Sink::Pipe, Sink::None },
-        { "output to a file, errors not redirected", Sink::File, Sink::None },
+        {"both streams to pipes", Sink::Pipe, Sink::Pipe},
+        {"both streams to files", Sink::File, Sink::File},
+        {"output to a pipe, errors not redirected", Sink::Pipe, Sink::None},
+        {"output to a file, errors not redirected", Sink::File, Sink::None},
     };
     freshDirectory(L"console");
     const std::wstring child = programDirectory() + L"console_child.exe";
@@ -331,11 +335,11 @@ void checkConsoleOutput()
         const ChildRun run = runChild(child, quoted(child), {}, c.out, c.err);
         expectTrue(std::string(c.name) + ": child ran", run.started && run.exitCode == 0);
         // Text mode ends the lines with CR LF.
-        expectEqual(std::string(c.name) + ": standard output", run.out,
-            "stdout from printf\r\nstdout from std::cout\r\n");
+        expectEqual(
+            std::string(c.name) + ": standard output", run.out, "stdout from printf\r\nstdout from std::cout\r\n");
         if (c.err != Sink::None) {
-            expectEqual(std::string(c.name) + ": standard error", run.err,
-                "stderr from fprintf\r\nstderr from std::cerr\r\n");
+            expectEqual(
+                std::string(c.name) + ": standard error", run.err, "stderr from fprintf\r\nstderr from std::cerr\r\n");
         }
     }
 }
@@ -414,11 +418,11 @@ void checkTitleBarTheme()
     };
     const auto dword = [](DWORD value) { return std::wstring(reinterpret_cast<const wchar_t*>(&value), 2); };
     const Case cases[] = {
-        { "AppsUseLightTheme 0", REG_DWORD, dword(0), true },
-        { "AppsUseLightTheme 1", REG_DWORD, dword(1), false },
-        { "AppsUseLightTheme 2", REG_DWORD, dword(2), false },
-        { "AppsUseLightTheme missing", std::nullopt, {}, std::nullopt },
-        { "AppsUseLightTheme a string", REG_SZ, std::wstring(L"0", 2), std::nullopt },
+        {"AppsUseLightTheme 0", REG_DWORD, dword(0), true},
+        {"AppsUseLightTheme 1", REG_DWORD, dword(1), false},
+        {"AppsUseLightTheme 2", REG_DWORD, dword(2), false},
+        {"AppsUseLightTheme missing", std::nullopt, {}, std::nullopt},
+        {"AppsUseLightTheme a string", REG_SZ, std::wstring(L"0", 2), std::nullopt},
     };
     // A real window, message-only: Wine without a display creates no other.
     const HWND window = CreateWindowExW(
@@ -502,12 +506,12 @@ UpdaterRun runUpdaterChild(const std::wstring& name, const std::wstring& besideP
     }
     const ChildRun run = runChild(program, quoted(program) + L" --child updater " + wide(feed), currentDir);
     expectTrue("child ran", run.started && run.exitCode == 0, "exit code " + std::to_string(run.exitCode));
-    return { lines(run.out), lines(readFile(programDir + L"\\calls.log")), fileExists(currentDir + L"\\calls.log") };
+    return {lines(run.out), lines(readFile(programDir + L"\\calls.log")), fileExists(currentDir + L"\\calls.log")};
 }
 
 std::vector<std::string> noBackend()
 {
-    return { "backend: no", "shutdown requests: 0", "library still loaded: no" };
+    return {"backend: no", "shutdown requests: 0", "library still loaded: no"};
 }
 
 void checkUpdaterWithoutLibrary()
@@ -536,7 +540,7 @@ void checkUpdaterCallOrder(const std::string& expectKey)
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\net.vostrel");
     const UpdaterRun run = runUpdaterChild(L"updater_call_order", L"fake_winsparkle.dll", {});
     expectEqual("backend and one shutdown request", joined(run.report),
-        joined({ "backend: yes", "shutdown requests: 1", "library still loaded: no" }));
+        joined({"backend: yes", "shutdown requests: 1", "library still loaded: no"}));
     const std::string setting = " | CheckForUpdates: REG_SZ \"0\"";
     const std::string key = expectKey == "ON" ? "present" : "absent";
     expectEqual("calls in order", joined(run.calls),
@@ -570,8 +574,8 @@ void checkVersionResource(const std::vector<std::string>& expected)
     const std::wstring program = programPath();
     const DWORD size = GetFileVersionInfoSizeW(program.c_str(), nullptr);
     std::vector<BYTE> info(size);
-    expectTrue("version information read",
-        size > 0 && GetFileVersionInfoW(program.c_str(), 0, size, info.data()), std::to_string(GetLastError()));
+    expectTrue("version information read", size > 0 && GetFileVersionInfoW(program.c_str(), 0, size, info.data()),
+        std::to_string(GetLastError()));
     if (size == 0)
         return;
     void* fixedInfo = nullptr;
@@ -592,7 +596,8 @@ void checkVersionResource(const std::vector<std::string>& expected)
     void* translation = nullptr;
     const bool hasTranslation = VerQueryValueW(info.data(), L"\\VarFileInfo\\Translation", &translation, &length)
         && length >= 2 * sizeof(WORD);
-    expectEqual("translation", hasTranslation ? hex(std::string(static_cast<const char*>(translation), 4)) : "(missing)",
+    expectEqual("translation",
+        hasTranslation ? hex(std::string(static_cast<const char*>(translation), 4)) : "(missing)",
         hex(std::string("\x09\x04\xb0\x04", 4)));
     expectEqual("FileVersion", versionString(info, L"FileVersion"), expected[1]);
     expectEqual("ProductVersion", versionString(info, L"ProductVersion"), expected[1]);
@@ -621,19 +626,20 @@ int wmain(int argc, wchar_t** argv)
     if (!arguments.empty() && arguments[0] == "--child")
         return runChildMode(arguments);
 
-    const std::vector<std::string> parameters(arguments.empty() ? arguments.end() : arguments.begin() + 1, arguments.end());
+    const std::vector<std::string> parameters(
+        arguments.empty() ? arguments.end() : arguments.begin() + 1, arguments.end());
     const std::map<std::string, std::function<void()>> checks = {
-        { "utf8_from_wide", checkUtf8FromWide },
-        { "command_line_arguments", checkCommandLineArguments },
-        { "console_redirected_output", checkConsoleOutput },
-        { "com_apartment_guard", checkComApartment },
-        { "title_bar_theme", checkTitleBarTheme },
-        { "theme_change_message", checkThemeChangeMessage },
-        { "updater_without_library", checkUpdaterWithoutLibrary },
-        { "updater_ignores_current_directory", checkUpdaterIgnoresCurrentDirectory },
-        { "updater_incomplete_library", checkUpdaterIncompleteLibrary },
-        { "updater_call_order", [&] { checkUpdaterCallOrder(parameters.empty() ? "" : parameters[0]); } },
-        { "version_resource", [&] { checkVersionResource(parameters); } },
+        {"utf8_from_wide", checkUtf8FromWide},
+        {"command_line_arguments", checkCommandLineArguments},
+        {"console_redirected_output", checkConsoleOutput},
+        {"com_apartment_guard", checkComApartment},
+        {"title_bar_theme", checkTitleBarTheme},
+        {"theme_change_message", checkThemeChangeMessage},
+        {"updater_without_library", checkUpdaterWithoutLibrary},
+        {"updater_ignores_current_directory", checkUpdaterIgnoresCurrentDirectory},
+        {"updater_incomplete_library", checkUpdaterIncompleteLibrary},
+        {"updater_call_order", [&] { checkUpdaterCallOrder(parameters.empty() ? "" : parameters[0]); }},
+        {"version_resource", [&] { checkVersionResource(parameters); }},
     };
     const auto check = arguments.empty() ? checks.end() : checks.find(arguments[0]);
     if (check == checks.end()) {
