@@ -484,10 +484,24 @@ struct UpdaterRun {
     bool currentDirectoryLogExists = false;
 };
 
-// Runs a copy of this program, alone in a fresh directory or beside the
-// given fake as WinSparkle.dll, from a current directory that holds
-// `currentDirectoryDll` as WinSparkle.dll when not empty.
-UpdaterRun runUpdaterChild(const std::wstring& name, const std::wstring& besideProgram, const std::wstring& inCurrent)
+// Gives a copy of this program the update public key a release build
+// carries (resource "DSAPUB" of type "DSAPEM"), here a stand-in text.
+bool addPublicKey(const std::wstring& program)
+{
+    static constexpr char key[] = "-----BEGIN PUBLIC KEY-----\nstand-in\n-----END PUBLIC KEY-----\n";
+    const HANDLE update = BeginUpdateResourceW(program.c_str(), FALSE);
+    if (update == nullptr)
+        return false;
+    const bool added = UpdateResourceW(update, L"DSAPEM", L"DSAPUB", MAKELANGID(LANG_NEUTRAL, SUBLANG_NEUTRAL),
+        const_cast<char*>(key), sizeof(key) - 1);
+    return EndUpdateResourceW(update, !added) && added;
+}
+
+// Runs a copy of this program in a fresh directory, beside the fake
+// `besideProgram` as WinSparkle.dll unless empty, from a current directory
+// that holds the fake `inCurrent` as WinSparkle.dll unless empty.
+UpdaterRun runUpdaterChild(const std::wstring& name, const std::wstring& besideProgram, const std::wstring& inCurrent,
+    bool withPublicKey = false)
 {
     const std::wstring work = freshDirectory(name);
     const std::wstring programDir = work + L"\\program";
@@ -496,6 +510,8 @@ UpdaterRun runUpdaterChild(const std::wstring& name, const std::wstring& besideP
     CreateDirectoryW(currentDir.c_str(), nullptr);
     const std::wstring program = programDir + L"\\host_checks.exe";
     expectTrue("program copied", CopyFileW(programPath().c_str(), program.c_str(), FALSE));
+    if (withPublicKey)
+        expectTrue("public key added to the copy", addPublicKey(program));
     if (!besideProgram.empty()) {
         expectTrue("fake placed beside the program",
             CopyFileW((programDirectory() + besideProgram).c_str(), (programDir + L"\\WinSparkle.dll").c_str(), FALSE));
@@ -534,20 +550,19 @@ void checkUpdaterIncompleteLibrary()
     expectEqual("no call", joined(run.calls), joined({}));
 }
 
-void checkUpdaterCallOrder(const std::string& expectKey)
+void checkUpdaterCallOrder()
 {
     // The framework's settings as a first start finds them: none.
     RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\net.vostrel");
-    const UpdaterRun run = runUpdaterChild(L"updater_call_order", L"fake_winsparkle.dll", {});
+    const UpdaterRun run = runUpdaterChild(L"updater_call_order", L"fake_winsparkle.dll", {}, true);
     expectEqual("backend and one shutdown request", joined(run.report),
         joined({"backend: yes", "shutdown requests: 1", "library still loaded: no"}));
     const std::string setting = " | CheckForUpdates: REG_SZ \"0\"";
-    const std::string key = expectKey == "ON" ? "present" : "absent";
     expectEqual("calls in order", joined(run.calls),
         joined({
             "win_sparkle_set_appcast_url(\"" + std::string(feed) + "\") | CheckForUpdates: missing",
             "win_sparkle_set_shutdown_request_callback(callback)" + setting,
-            "win_sparkle_init() public key: " + key + setting,
+            "win_sparkle_init() public key: present" + setting,
             "win_sparkle_check_update_with_ui()" + setting,
             "win_sparkle_check_update_without_ui()" + setting,
             "win_sparkle_cleanup()" + setting,
@@ -638,7 +653,7 @@ int wmain(int argc, wchar_t** argv)
         {"updater_without_library", checkUpdaterWithoutLibrary},
         {"updater_ignores_current_directory", checkUpdaterIgnoresCurrentDirectory},
         {"updater_incomplete_library", checkUpdaterIncompleteLibrary},
-        {"updater_call_order", [&] { checkUpdaterCallOrder(parameters.empty() ? "" : parameters[0]); }},
+        {"updater_call_order", checkUpdaterCallOrder},
         {"version_resource", [&] { checkVersionResource(parameters); }},
     };
     const auto check = arguments.empty() ? checks.end() : checks.find(arguments[0]);
