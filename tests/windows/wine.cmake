@@ -8,7 +8,8 @@
 # prefix, starts its server to stay for a minute after the last Windows
 # program ended (so that the checks do not each start Wine anew) and lets
 # wineboot set the prefix up. run runs a program, prints what it wrote and
-# fails when it fails. end ends the server.
+# fails when it fails. end ends the server and removes the prefix (some
+# 700 MB); what the checks printed stays in the files of their output.
 # Output goes to files, never to CTest's pipe: whatever holds the pipe (a
 # Wine server or service started on the way inherits it) keeps the test
 # running.
@@ -47,6 +48,8 @@ endif()
 if(ACTION STREQUAL "end")
   if(EXISTS "${PREFIX}")
     execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
+    execute_process(COMMAND "${WINESERVER}" -w OUTPUT_QUIET ERROR_QUIET)
+    file(REMOVE_RECURSE "${PREFIX}")
   endif()
   return()
 endif()
