@@ -38,12 +38,13 @@ export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${
 # of its 88 screens and audits names and Tab order, which are the same in
 # both builds; under the sanitizers the starts alone would take minutes of
 # the run, and the same screens run under them in the widget tests.
-excluded='^(HostileDocuments\.DeepestDocumentsNeedLittleStack|accessibility\.atspi_tree|accessibility\.every_screen)$'
+# And windows_wine.*: MinGW-built Windows programs under Wine, no sanitized code.
+excluded='^(HostileDocuments\.DeepestDocumentsNeedLittleStack|accessibility\.atspi_tree|accessibility\.every_screen|windows_wine\..*)$'
 
 test_start=$(date +%s)
 status=0
-# The tests' own timeouts (300 s each) stay. The Windows checks (MinGW, never
-# the sanitized code) and the packaging checks run as they are: they install
+# The tests' own timeouts (300 s each) stay. The MinGW checks (never the
+# sanitized code) and the packaging checks run as they are: they install
 # and start the sanitized program, a check of its own.
 ctest --test-dir "$build" --output-on-failure --parallel "$(nproc)" -E "$excluded" "$@" || status=$?
 echo "checked build: ${build_seconds} s, tests under the sanitizers: $(($(date +%s) - test_start)) s"

@@ -13,7 +13,7 @@ packages=(
   fonts-noto-core poppler-utils xvfb xauth
   at-spi2-core python3-pyatspi dbus
   zip unzip
-  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine64 libwine
   desktop-file-utils appstream dpkg-dev
   clang libclang-rt-dev llvm clang-format
 )

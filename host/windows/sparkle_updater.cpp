@@ -130,8 +130,8 @@ SparkleUpdater::~SparkleUpdater()
 
 void SparkleUpdater::initialise()
 {
-    turnOffFrameworkSchedule();
     api_->setAppcastUrl(feed_.c_str());
+    turnOffFrameworkSchedule();
     {
         ShutdownActionLock lock;
         shutdownAction = shutdownRequested_;

@@ -27,8 +27,12 @@ public:
     SparkleUpdater& operator=(const SparkleUpdater&) = delete;
 
     // Looks for an update, with the framework's windows for every outcome
-    // when `interactive`. The first call sets the framework up; it runs the
-    // check on a thread of its own, so this returns at once.
+    // when `interactive`. The first call sets the framework up, everything
+    // before its init as it asks: the appcast address, its settings in the
+    // registry (the framework reads the public key from the program's
+    // resources itself), the shutdown callback, then init, once. The
+    // framework runs the check on a thread of its own, so this returns at
+    // once. Destroying a set-up updater ends the framework (cleanup).
     void check(bool interactive);
 
     struct Api;

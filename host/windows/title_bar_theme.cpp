@@ -31,14 +31,22 @@ std::optional<DWORD> appsUseLightTheme()
 
 } // namespace
 
+std::optional<bool> userChoseDarkApps()
+{
+    const std::optional<DWORD> light = appsUseLightTheme();
+    if (!light)
+        return std::nullopt;
+    return *light == 0;
+}
+
 void applyTitleBarTheme(void* window)
 {
     if (window == nullptr)
         return;
-    const std::optional<DWORD> light = appsUseLightTheme();
-    if (!light)
+    const std::optional<bool> darkApps = userChoseDarkApps();
+    if (!darkApps)
         return;
-    const BOOL dark = *light == 0 ? TRUE : FALSE;
+    const BOOL dark = *darkApps ? TRUE : FALSE;
     // Windows before 10 20H1 does not know the attribute and refuses it.
     DwmSetWindowAttribute(static_cast<HWND>(window), kImmersiveDarkMode, &dark, sizeof(dark));
 }

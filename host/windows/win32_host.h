@@ -5,6 +5,7 @@
 // includes a Qt header, and window handles travel as void*. Compiled into the
 // host only on Windows.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ std::vector<std::string> commandLineArguments();
 // UTF-8 for a zero-terminated UTF-16 string; empty when it holds an unpaired
 // surrogate (or cannot be converted at all).
 std::string utf8FromWide(const wchar_t* text);
+
+// Whether the user chose dark apps: the setting "AppsUseLightTheme" of the
+// current user is 0. Any other value means light; none when the setting is
+// missing or unreadable.
+std::optional<bool> userChoseDarkApps();
 
 // Gives the window's title bar the system's app colour mode: dark when the
 // user chose dark apps, light otherwise. An unreadable setting leaves the
