@@ -126,9 +126,8 @@ int main(int argc, char** argv)
                 return decltype(all) {};
             }
             benchmark::RegisterBenchmark(("StartToFirstFrame" + suffix).c_str(),
-                [program, years](benchmark::State& state) {
-                    benchmarkStartToFirstFrame(state, program, years->environment);
-                })
+                [program, years](
+                    benchmark::State& state) { benchmarkStartToFirstFrame(state, program, years->environment); })
                 ->UseManualTime()
                 ->Iterations(1)
                 ->Repetitions(kStarts)
@@ -138,10 +137,10 @@ int main(int argc, char** argv)
                 [years](benchmark::State& state) { sidebarWithAllClasses(state, years); })
                 ->UseManualTime()
                 ->Unit(benchmark::kMillisecond);
-            registerOpening("DeletedClassesToFirstFrame" + suffix, years, Routes::deletedClasses(),
-                "deletedClassesView");
-            registerOpening("CheckpointListToFirstFrame" + suffix, years,
-                Routes::checkpoints(years->ids.firstClassId), "checkpointView");
+            registerOpening(
+                "DeletedClassesToFirstFrame" + suffix, years, Routes::deletedClasses(), "deletedClassesView");
+            registerOpening("CheckpointListToFirstFrame" + suffix, years, Routes::checkpoints(years->ids.firstClassId),
+                "checkpointView");
             if (years->ids.busyClassId != 0) {
                 registerOpening("CheckpointListToFirstFrame/checkpoints:" + std::to_string(kBusyClassCheckpoints),
                     years, Routes::checkpoints(years->ids.busyClassId), "checkpointView");
