@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSet>
-#include <QTimer>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -130,30 +129,14 @@ void StudentList::setStudents(const QList<Student>& students)
     // Only a list about to be shown hurries; one that already has rows
     // takes every change at once, so no row is missing while it is used.
     const bool firstFrame = rows_.isEmpty() && parentWidget() && parentWidget()->isVisible();
-    present(students, firstFrame ? firstFrameRows() : students.size());
-}
-
-qsizetype StudentList::firstFrameRows() const
-{
-    int room = parentWidget()->height();
-    if (room <= 0)
-        room = window()->height();
-    return room / kRowPitchGuess + 1;
+    present(students, firstFrame ? FirstFrameRest::rowsFor(this, kRowPitchGuess) : students.size());
 }
 
 void StudentList::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     // The first frame is being painted: the other rows come right after it.
-    if (!rest_ || restPosted_)
-        return;
-    restPosted_ = true;
-    QTimer::singleShot(0, this, [this] {
-        restPosted_ = false;
-        // A list hidden meanwhile waits for its next frame.
-        if (rest_ && isVisible())
-            present(students_, students_.size());
-    });
+    rest_.afterPaint(this, [this] { present(students_, students_.size()); });
 }
 
 void StudentList::present(const QList<Student>& students, qsizetype newRows)
@@ -164,7 +147,7 @@ void StudentList::present(const QList<Student>& students, qsizetype newRows)
 
     QList<StudentRow*> next;
     next.reserve(students.size());
-    rest_ = false;
+    rest_.setPending(false);
     for (const Student& student : students) {
         if (StudentRow* row = kept.take(student.id)) {
             if (!(row->student() == student))
@@ -174,7 +157,7 @@ void StudentList::present(const QList<Student>& students, qsizetype newRows)
             --newRows;
             next.append(makeRow(student));
         } else {
-            rest_ = true;
+            rest_.setPending(true);
         }
     }
     // What is left has gone from the class.
@@ -202,7 +185,7 @@ void StudentList::present(const QList<Student>& students, qsizetype newRows)
 
     // Rows still to come are more than a window holds, so the scroll bar
     // is there from the first frame on and the rows keep their width.
-    scroll_->setVerticalScrollBarPolicy(rest_ ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    scroll_->setVerticalScrollBarPolicy(rest_.pending() ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
     empty_->setVisible(rows_.isEmpty());
     scroll_->setVisible(!rows_.isEmpty());
 }

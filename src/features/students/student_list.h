@@ -2,6 +2,7 @@
 #pragma once
 
 #include "data/database/rows.h"
+#include "ui/widgets/first_frame.h"
 
 #include <QList>
 #include <QWidget>
@@ -62,7 +63,6 @@ signals:
 private:
     // Shows `students`, making at most `newRows` rows that do not exist yet.
     void present(const QList<Student>& students, qsizetype newRows);
-    qsizetype firstFrameRows() const;
     StudentRow* makeRow(const Student& student);
     void updateTabOrder();
 
@@ -77,8 +77,7 @@ private:
     QVBoxLayout* rowsLayout_ = nullptr;
     QList<StudentRow*> rows_; // in the order shown
     QList<Student> students_; // the last list given
-    bool rest_ = false; // rows of `students_` are still to be made
-    bool restPosted_ = false;
+    FirstFrameRest rest_; // rows of `students_` still to be made
 };
 
 } // namespace kladdora

@@ -11,7 +11,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollArea>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -100,30 +99,14 @@ void SubjectList::setSubjects(const QList<SubjectWithTracks>& subjects)
     // Only a list about to be shown hurries; one that already has cards
     // takes every change at once, so no card is missing while it is used.
     const bool firstFrame = cards_.isEmpty() && parentWidget() && parentWidget()->isVisible();
-    present(firstFrame ? std::min(firstFrameCards(), subjects_.size()) : subjects_.size());
-}
-
-qsizetype SubjectList::firstFrameCards() const
-{
-    int room = parentWidget()->height();
-    if (room <= 0)
-        room = window()->height();
-    return room / kCardPitchGuess + 1;
+    present(firstFrame ? std::min(FirstFrameRest::rowsFor(this, kCardPitchGuess), subjects_.size()) : subjects_.size());
 }
 
 void SubjectList::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
     // The first frame is being painted: the other cards come right after it.
-    if (!rest_ || restPosted_)
-        return;
-    restPosted_ = true;
-    QTimer::singleShot(0, this, [this] {
-        restPosted_ = false;
-        // A list hidden meanwhile waits for its next frame.
-        if (rest_ && isVisible())
-            present(subjects_.size());
-    });
+    rest_.afterPaint(this, [this] { present(subjects_.size()); });
 }
 
 void SubjectList::present(qsizetype count)
@@ -140,7 +123,7 @@ void SubjectList::present(qsizetype count)
         [&](SubjectCard* card, const SubjectWithTracks& subject, int i) {
             reorder = card->setSubject(subject, i == 0, i == total - 1) || reorder;
         });
-    rest_ = count < total;
+    rest_.setPending(count < total);
     if (changed || reorder) {
         QList<QWidget*> order;
         for (SubjectCard* card : cards_.widgets())

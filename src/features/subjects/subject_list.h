@@ -3,6 +3,7 @@
 
 #include "data/repositories/subject_repository.h"
 #include "features/subjects/keyed_widgets.h"
+#include "ui/widgets/first_frame.h"
 
 #include <QWidget>
 
@@ -34,7 +35,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    qsizetype firstFrameCards() const;
     // Cards for the first `count` subjects of `subjects_`.
     void present(qsizetype count);
 
@@ -46,8 +46,7 @@ private:
     QScrollArea* scroll_ = nullptr;
     KeyedWidgets<SubjectCard> cards_;
     QList<SubjectWithTracks> subjects_;
-    bool rest_ = false; // cards of `subjects_` are still to be made
-    bool restPosted_ = false;
+    FirstFrameRest rest_; // cards of `subjects_` still to be made
 };
 
 } // namespace kladdora
