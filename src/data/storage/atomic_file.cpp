@@ -38,17 +38,7 @@ namespace {
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {
     QSaveFile file(path);
-    const auto fail = [&file, &path] {
-        // The system's answer to the call that failed, before anything else
-        // can overwrite it.
-        const int systemError = errno;
-        const QString error = file.errorString();
-        const bool denied = file.error() == QFileDevice::PermissionsError;
-        // Marks the temporary file as failed; it is removed, never renamed.
-        file.cancelWriting();
-        throw FileError(denied ? FileError::Problem::noPermission : FileError::problemOf(systemError),
-            ("Cannot write " + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error).toStdString());
-    };
+    const auto fail = [&file, &path] { failWriting(file, path); };
     if (!file.open(QIODevice::WriteOnly))
         fail();
     // The explicit flush matters: commit() (Qt 6.4) does not notice when its

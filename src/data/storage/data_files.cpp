@@ -7,7 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -39,20 +41,13 @@ bool exists(const QString& path)
 
 void writeNewFile(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
-        const int systemError = errno;
-        throw FileError(FileError::problemOf(systemError),
-            "Cannot write " + path.toStdString() + ": " + file.errorString().toStdString());
-    }
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        const int systemError = errno;
-        const QString why = file.errorString();
-        file.close();
-        file.remove();
-        throw FileError(
-            FileError::problemOf(systemError), "Cannot write " + path.toStdString() + ": " + why.toStdString());
-    }
+    qint64 written = 0;
+    writeNewFile(path, [&bytes, &written](char* buffer, qint64 size) {
+        const qint64 piece = std::min(size, qint64(bytes.size()) - written);
+        std::memcpy(buffer, bytes.constData() + written, static_cast<std::size_t>(piece));
+        written += piece;
+        return piece;
+    });
 }
 
 void writeNewFile(const QString& path, const std::function<qint64(char* buffer, qint64 size)>& next)
