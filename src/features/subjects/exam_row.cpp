@@ -8,6 +8,7 @@
 #include "ui/theme/theme.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -156,6 +157,15 @@ void ExamRow::paintEvent(QPaintEvent* event)
     strong.setWeight(QFont::DemiBold);
     painter.setFont(strong);
     painter.drawText(parts.average, Qt::AlignRight | Qt::AlignVCenter, average_);
+}
+
+void ExamRow::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && event->modifiers() == Qt::NoModifier) {
+        click();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void ExamRow::resizeEvent(QResizeEvent* event)

@@ -22,7 +22,7 @@ class Gradebook;
 //
 // The row paints its texts itself: a subject screen holds dozens of rows, and
 // one widget per row instead of one per text is what lets it open within a
-// frame.
+// frame. Like a link, Enter opens the exam as well as Space and a click.
 class ExamRow : public QPushButton {
     Q_OBJECT
 public:
@@ -40,6 +40,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:

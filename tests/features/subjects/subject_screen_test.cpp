@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,19 @@ TEST_F(SubjectScreenTest, ExamRowsOpenTheirExamAndFollowWritesInPlace)
 
     rows[2]->click();
     EXPECT_EQ(running->router().location(), Routes::exam(classId, second));
+}
+
+TEST_F(SubjectScreenTest, EnterOnAnExamRowOpensItsExam)
+{
+    SubjectScreen* screen = open(math);
+    ASSERT_NE(screen, nullptr);
+    const QList<QPushButton*> rows = examRows(sections(screen)[0]);
+    ASSERT_EQ(rows.size(), 3);
+    rows[1]->setFocus();
+    ASSERT_TRUE(waitUntil([&] { return rows[1]->hasFocus(); }));
+    QTest::keyClick(rows[1], Qt::Key_Return);
+    EXPECT_TRUE(waitUntil([&] { return running->router().location() == Routes::exam(classId, first); }))
+        << running->router().location().toStdString();
 }
 
 TEST_F(SubjectScreenTest, AnExamRowCutsALongNameAndGivesItWholeAsItsTip)
