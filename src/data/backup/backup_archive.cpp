@@ -2,10 +2,10 @@
 #include "data/backup/backup_archive.h"
 
 #include "data/errors.h"
+#include "data/storage/atomic_file.h"
 #include "data/storage/data_files.h"
 #include "data/storage/picture_store.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QSaveFile>
@@ -352,12 +352,8 @@ private:
     zip_int64_t failed(int zipError)
     {
         const int systemError = errno;
-        const bool denied = file_.error() == QFileDevice::PermissionsError;
         if (!failure_)
-            failure_ = std::make_exception_ptr(
-                FileError(denied ? FileError::Problem::noPermission : FileError::problemOf(systemError),
-                    ("Cannot write " + QDir::toNativeSeparators(path_) + QStringLiteral(": ") + file_.errorString())
-                        .toStdString()));
+            failure_ = std::make_exception_ptr(writeErrorOf(file_, path_, systemError));
         file_.cancelWriting();
         zip_error_set(&error_, zipError, systemError);
         return -1;

@@ -25,15 +25,19 @@ namespace {
 {
     // The system's answer to the call that failed, before anything else can
     // overwrite it.
-    const int systemError = errno;
-    const QString error = file.errorString();
-    const bool denied = file.error() == QFileDevice::PermissionsError;
+    const FileError error = writeErrorOf(file, path, errno);
     file.cancelWriting();
-    throw FileError(denied ? FileError::Problem::noPermission : FileError::problemOf(systemError),
-        ("Cannot write " + QDir::toNativeSeparators(path) + QStringLiteral(": ") + error).toStdString());
+    throw error;
 }
 
 } // namespace
+
+FileError writeErrorOf(const QFileDevice& file, const QString& path, int systemError)
+{
+    const bool denied = file.error() == QFileDevice::PermissionsError;
+    return FileError(denied ? FileError::Problem::noPermission : FileError::problemOf(systemError),
+        ("Cannot write " + QDir::toNativeSeparators(path) + QStringLiteral(": ") + file.errorString()).toStdString());
+}
 
 void writeFileAtomically(const QString& path, const QByteArray& bytes)
 {

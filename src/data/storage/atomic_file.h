@@ -4,7 +4,11 @@
 #include <QByteArray>
 #include <QString>
 
+class QFileDevice;
+
 namespace kladdora {
+
+class FileError;
 
 // Writes `bytes` to `path` so that the name never shows a partial file: they
 // go to a temporary file beside it, which is flushed, synced to disk and
@@ -18,6 +22,11 @@ void writeFileAtomically(const QString& path, const QByteArray& bytes);
 // time, so memory stays small whatever the file's size. A file that cannot
 // be read throws std::runtime_error "Cannot read <source>: <reason>".
 void copyFileAtomically(const QString& source, const QString& path);
+
+// The FileError "Cannot write <path>: <reason>" of a write to `file` that
+// failed with `systemError` (errno, taken right after the failed call): no
+// permission when the device says so, else what the system error means.
+FileError writeErrorOf(const QFileDevice& file, const QString& path, int systemError);
 
 // Makes finished renames in the directory durable: on POSIX systems a
 // directory entry is only safe on disk once the directory itself is synced.
