@@ -42,24 +42,29 @@ struct DatabaseCopy {
     QList<BackupFile> files; // the database, then the pictures
 };
 
+// Copies the open file `from` (`what`, for the error) in pieces to the new
+// file `to`.
+void copyIntoNewFile(QFile& from, const QString& to, const std::string& what)
+{
+    data_files::writeNewFile(to, [&](char* buffer, qint64 size) {
+        const qint64 got = from.read(buffer, size);
+        if (got < 0)
+            throw std::runtime_error(
+                "Cannot read " + what + " " + text(from.fileName()) + ": " + text(from.errorString()));
+        return got;
+    });
+}
+
 // Copies the database file in pieces to the new file `copy`.
 void copyDatabase(const QString& path, const QString& copy)
 {
     QFile file(path);
-    const auto failReading = [&file, &path] {
-        throw std::runtime_error("Cannot read the database file " + text(path) + ": " + text(file.errorString()));
-    };
     if (!file.open(QIODevice::ReadOnly)) {
         const int systemError = errno;
         throw FileError(FileError::problemOf(systemError),
             "Cannot read the database file " + text(path) + ": " + text(file.errorString()));
     }
-    data_files::writeNewFile(copy, [&](char* buffer, qint64 size) {
-        const qint64 got = file.read(buffer, size);
-        if (got < 0)
-            failReading();
-        return got;
-    });
+    copyIntoNewFile(file, copy, "the database file");
 }
 
 // The regular files directly in the pictures directory, in name order, put
@@ -91,12 +96,7 @@ QList<BackupFile> linkPictures(const QString& directory, const QString& copies)
                     continue;
                 throw std::runtime_error("Cannot read picture " + text(from) + ": " + text(file.errorString()));
             }
-            data_files::writeNewFile(to, [&](char* buffer, qint64 size) {
-                const qint64 got = file.read(buffer, size);
-                if (got < 0)
-                    throw std::runtime_error("Cannot read picture " + text(from) + ": " + text(file.errorString()));
-                return got;
-            });
+            copyIntoNewFile(file, to, "picture");
         }
         entries.append({QLatin1String(kPicturesPrefix) + info.fileName(), to});
     }
