@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/theme/icons.h"
 
+#include <QCoreApplication>
+#include <QHash>
 #include <QIconEngine>
 #include <QList>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <QtMath>
 
 #include <functional>
+#include <utility>
 
 namespace kladdora::icons {
 
@@ -603,6 +607,37 @@ QIcon refresh(const QColor& color)
         heads.lineTo(9.5, 16.5);
         p.drawPath(heads);
     });
+}
+
+namespace {
+
+// The shared icons, owned by the application, so their pixmaps go before it
+// does.
+class SharedIcons : public QObject {
+public:
+    static QIcon icon(QIcon (*draw)(const QColor& color), const QColor& color)
+    {
+        static QPointer<SharedIcons> shared;
+        if (!shared)
+            shared = new SharedIcons(QCoreApplication::instance());
+        const std::pair key {reinterpret_cast<quintptr>(draw), color.rgba()};
+        auto found = shared->icons_.constFind(key);
+        if (found == shared->icons_.cend())
+            found = shared->icons_.insert(key, draw(color));
+        return *found;
+    }
+
+private:
+    using QObject::QObject;
+
+    QHash<std::pair<quintptr, QRgb>, QIcon> icons_;
+};
+
+} // namespace
+
+QIcon shared(QIcon (*draw)(const QColor& color), const QColor& color)
+{
+    return SharedIcons::icon(draw, color);
 }
 
 } // namespace kladdora::icons

@@ -12,6 +12,12 @@
 
 namespace kladdora::icons {
 
+// The icon `draw` makes in `color` (one of the functions below), made once
+// for the whole application and shared: a shared icon draws its pixmap once
+// per size, not once per button, which matters where a screen shows the same
+// icon on a couple of hundred buttons.
+QIcon shared(QIcon (*draw)(const QColor& color), const QColor& color);
+
 // The icon with room on its right, for a button whose text follows the icon
 // (the style itself leaves only a few pixels between them). Use with
 // `buttonIconSize()`.
