@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ui/framework/routes.h"
 
-#include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <limits>
 #include <stdexcept>
 
@@ -42,11 +42,14 @@ bool isParameter(const QString& segment)
 // non-empty segments.
 QStringList segments(const QString& location)
 {
-    QString path = location;
-    const auto cut = path.indexOf(QRegularExpression(QStringLiteral("[?#]")));
-    if (cut >= 0)
-        path.truncate(cut);
-    return path.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // Every screen change splits a few locations: no pattern to compile.
+    QStringView path = location;
+    const auto cut = std::find_if(path.begin(), path.end(), [](QChar c) { return c == u'?' || c == u'#'; });
+    path = path.first(cut - path.begin());
+    QStringList parts;
+    for (const QStringView part : path.split(u'/', Qt::SkipEmptyParts))
+        parts.append(part.toString());
+    return parts;
 }
 
 } // namespace
