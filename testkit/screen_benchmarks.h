@@ -4,6 +4,10 @@
 // What the benchmarks of whole screens share: the real program on the large
 // class, offscreen, and the yardstick of opening a screen to its first
 // painted frame. Only for programs that link Google Benchmark.
+//
+// On a loaded machine wall-clock times scatter; the instructions of the timed
+// part do not. Under `valgrind --tool=callgrind --collect-atstart=no` only
+// the timed part of each opening is collected.
 
 #include "avatars/avatar_images.h"
 #include "avatars/avatar_svg_cache.h"
@@ -22,6 +26,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define KLADDORA_TOGGLE_COLLECT() CALLGRIND_TOGGLE_COLLECT
+#else
+#define KLADDORA_TOGGLE_COLLECT()
+#endif
 
 namespace kladdora::testkit {
 
@@ -67,6 +78,7 @@ inline void benchmarkOpening(benchmark::State& state, RunningApp& app, const QSt
             avatars::avatarSvgCache().clear();
         }
 
+        KLADDORA_TOGGLE_COLLECT();
         const auto start = Clock::now();
         app.router().go(location);
         QWidget* shown = nullptr;
@@ -74,6 +86,7 @@ inline void benchmarkOpening(benchmark::State& state, RunningApp& app, const QSt
         if (shown)
             shown->window()->repaint();
         const auto stop = Clock::now();
+        KLADDORA_TOGGLE_COLLECT();
         if (!shown) {
             state.SkipWithError("the screen did not open");
             break;
