@@ -157,7 +157,7 @@ TEST_F(NameOrderTest, ExamList)
     }));
     QStringList names;
     for (EntryRow* row : list->rows())
-        names.append(child<ElidedLabel>(row, "entryName")->fullText());
+        names.append(row->shownName());
     EXPECT_EQ(names, germanNamesInOrder());
 }
 

@@ -14,6 +14,7 @@
 #include <QFocusEvent>
 #include <QFrame>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -21,9 +22,7 @@ namespace kladdora {
 
 namespace {
 
-// Enough height for the rows of a tall window when the list is not in a
-// window yet, and a row's height that errs on the small side.
-constexpr int kFirstFrameHeight = 900;
+// A row's height that errs on the small side.
 constexpr int kRowHeightGuess = 40;
 
 QString overflowNotice(qsizetype count)
@@ -107,22 +106,33 @@ void EntryList::rebuild()
     mode_ = exam_.mode;
     ++generation_;
 
-    // The rows the viewport shows are made now, for the first frame; the
-    // rest once it is painted (eventFilter). Before its first layout the
-    // list knows only that it is no taller than the nearest widget around
-    // it that is shown and has been given its size.
-    int height = kFirstFrameHeight;
-    for (const QWidget* around = this; around; around = around->parentWidget()) {
-        if (around->isVisible() && around->testAttribute(Qt::WA_Resized)) {
-            height = around == this ? viewport()->height() : around->height();
-            break;
-        }
-    }
-    makeRows(std::min<qsizetype>(height / kRowHeightGuess + 2, pendingStudents_.size()));
+    // The rows the viewport shows are made for the first frame, the rest
+    // once it is painted (eventFilter). A list that has not been given its
+    // size yet makes them when it gets it: that comes before its first
+    // paint, and the page around it knows only then how tall it is.
+    if (testAttribute(Qt::WA_Resized))
+        makeRows(firstFrameRows(height()));
+    else
+        sizePending_ = true;
     restPending_ = rows_.size() < pendingStudents_.size();
     // The focus was in a row that is gone: keep it in the list.
     if (hadFocus && !rows_.isEmpty())
         rows_.first()->input()->setFocus();
+}
+
+qsizetype EntryList::firstFrameRows(int height) const
+{
+    return std::min<qsizetype>(height / kRowHeightGuess + 1, pendingStudents_.size());
+}
+
+void EntryList::resizeEvent(QResizeEvent* event)
+{
+    // Before the scroll area sizes its content, so that the rows count.
+    if (sizePending_) {
+        sizePending_ = false;
+        makeRows(firstFrameRows(event->size().height()));
+    }
+    QScrollArea::resizeEvent(event);
 }
 
 void EntryList::completeRows()

@@ -53,10 +53,13 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void rebuild();
     void makeRows(qsizetype count);
+    // How many rows fill a viewport `height` pixels tall.
+    qsizetype firstFrameRows(int height) const;
     // Moves to the next row in `step`'s direction that takes input; false
     // when there is none.
     bool moveFocus(EntryRow* from, int step);
@@ -77,6 +80,8 @@ private:
     int generation_ = 0;
     // Rows are still to be made once the list has been painted.
     bool restPending_ = false;
+    // The first rows wait for the list's first size.
+    bool sizePending_ = false;
 };
 
 } // namespace kladdora

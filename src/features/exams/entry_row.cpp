@@ -9,17 +9,18 @@
 #include "features/exams/result_input.h"
 #include "ui/framework/run_guarded.h"
 #include "ui/framework/when_done.h"
-#include "ui/shared/student_avatar.h"
 #include "ui/theme/theme.h"
-#include "ui/widgets/elided_label.h"
 #include "ui/widgets/toast.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -51,6 +52,7 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     , writeContext_(writeContext)
     , exam_(exam)
     , student_(student)
+    , avatar_(&state.data().pictureStore(), kAvatarSize)
 {
     setObjectName(QStringLiteral("entryRow"));
     // Children are made with their parent, so each is styled once: adding a
@@ -63,11 +65,10 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     layout->setSpacing(kSpacing);
     lines->addLayout(layout);
 
-    avatar_ = new StudentAvatar(&state.data().pictureStore(), kAvatarSize, this);
-    avatar_->setRenderInBackground(true);
-    avatar_->setObjectName(QStringLiteral("entryAvatar"));
-    name_ = new ElidedLabel({}, this);
-    name_->setObjectName(QStringLiteral("entryName"));
+    avatar_.setRenderInBackground(true);
+    avatarSlot_ = new QSpacerItem(kAvatarSize, kAvatarSize, QSizePolicy::Fixed, QSizePolicy::Fixed);
+    // The name takes what the other parts leave; it needs no width of its own.
+    nameSlot_ = new QSpacerItem(0, fontMetrics().height(), QSizePolicy::Expanding, QSizePolicy::Minimum);
 
     input_ = new ResultInput(this);
     input_->setObjectName(QStringLiteral("resultInput"));
@@ -86,15 +87,19 @@ EntryRow::EntryRow(AppState& state, QWidget* writeContext, const Exam& exam, con
     input_->setAccessibleDescription(absenceHint);
     absent_->installEventFilter(this);
 
-    layout->addWidget(avatar_);
-    layout->addWidget(name_, 1);
+    // A layout puts its spacing only between widgets, past any slots between
+    // them; the gaps around the painted parts are items of their own.
+    layout->addItem(avatarSlot_);
+    layout->addSpacing(kSpacing);
+    layout->addItem(nameSlot_);
+    layout->addSpacing(kSpacing);
     layout->addWidget(input_);
     if (exam.mode == GradingMode::points) {
-        derived_ = new QLabel(this);
-        derived_->setObjectName(QStringLiteral("derivedGrade"));
-        derived_->setFixedWidth(theme::scaled(kDerivedWidth));
-        derived_->setAlignment(Qt::AlignCenter);
-        layout->addWidget(derived_);
+        // The grade's column and the gap after it; the layout puts its
+        // spacing between the input and the column.
+        gradeSlot_
+            = new QSpacerItem(theme::scaled(kDerivedWidth) + kSpacing, 0, QSizePolicy::Fixed, QSizePolicy::Minimum);
+        layout->addItem(gradeSlot_);
     }
     layout->addWidget(absent_);
 
@@ -129,10 +134,13 @@ void EntryRow::update(const Exam& exam, const Student& student, const GradeEntry
 
     const bool inactive = !student.active;
     const QString fullName = student.firstName + QLatin1Char(' ') + student.lastName;
-    avatar_->setStudent(student.avatarSeed, student.picture, inactive);
-    avatar_->setAccessibleName(fullName);
-    name_->setFullText(nameOf(student));
-    theme::setTextStyle(name_, inactive ? theme::TextStyle::muted : theme::TextStyle::body);
+    avatar_.setStudent(student.avatarSeed, student.picture, inactive);
+    const QString name = nameOf(student);
+    if (name != name_) {
+        name_ = name;
+        nameWidth_.reset();
+    }
+    setAccessibleName(name_);
     input_->setAccessibleName(QStringLiteral("Ergebnis von ") + fullName);
     absent_->setAccessibleName(QStringLiteral("Abwesend: ") + fullName);
     if (exam.mode == GradingMode::points)
@@ -158,14 +166,16 @@ void EntryRow::update(const Exam& exam, const Student& student, const GradeEntry
         const QSignalBlocker block(absent_);
         absent_->setChecked(absent);
     }
-    if (derived_) {
+    if (gradeSlot_) {
         std::optional<Grade> grade;
         try {
             grade = Gradebook::gradeOf(entry);
         } catch (const std::invalid_argument&) {
         }
-        derived_->setText(grade ? grade->text() : QString());
+        grade_ = grade ? grade->text() : QString();
+        setAccessibleDescription(grade_.isEmpty() ? QString() : QStringLiteral("Note ") + grade_);
     }
+    QWidget::update();
 }
 
 bool EntryRow::commit()
@@ -305,6 +315,53 @@ void EntryRow::showError(const QString& message)
     }
     error_->setText(message);
     error_->setVisible(!message.isEmpty());
+}
+
+bool EntryRow::nameIsCut() const
+{
+    if (!nameWidth_)
+        nameWidth_ = fontMetrics().horizontalAdvance(name_);
+    return *nameWidth_ > nameSlot_->geometry().width();
+}
+
+void EntryRow::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    // The slot is as tall as the line; the avatar sits in its middle.
+    const QRect slot = avatarSlot_->geometry();
+    avatar_.paint(painter, QPointF(slot.left(), slot.top() + (slot.height() - kAvatarSize) / 2), this);
+
+    // Single lines drawn at their baseline: no text layout needed.
+    const QFontMetrics metrics = fontMetrics();
+    const QRect name = nameSlot_->geometry();
+    const int baseline = name.top() + (name.height() - metrics.height()) / 2 + metrics.ascent();
+    painter.setPen(avatar_.isInactive() ? theme::color::mutedText : theme::color::text);
+    const QString shown = nameIsCut() ? metrics.elidedText(name_, Qt::ElideRight, name.width()) : name_;
+    painter.drawText(QPoint(name.left(), baseline), shown);
+
+    if (gradeSlot_ && !grade_.isEmpty()) {
+        const QRect grade = gradeSlot_->geometry().adjusted(0, 0, -kSpacing, 0);
+        painter.setPen(theme::color::text);
+        painter.drawText(
+            QPoint(grade.left() + (grade.width() - metrics.horizontalAdvance(grade_)) / 2, baseline), grade_);
+    }
+}
+
+bool EntryRow::event(QEvent* event)
+{
+    // The whole name over a name that is cut, nothing elsewhere in the row.
+    if (event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        const QRect name = nameSlot_->geometry();
+        if (name.contains(help->pos()) && nameIsCut())
+            QToolTip::showText(help->globalPos(), name_, this, name);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    if (event->type() == QEvent::FontChange)
+        nameWidth_.reset();
+    return QWidget::event(event);
 }
 
 bool EntryRow::eventFilter(QObject* watched, QEvent* event)

@@ -3,6 +3,7 @@
 
 #include "data/database/rows.h"
 #include "features/exams/result_reading.h"
+#include "ui/shared/student_avatar.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -11,16 +12,20 @@
 
 class QCheckBox;
 class QLabel;
+class QSpacerItem;
 
 namespace kladdora {
 
 class AppState;
-class ElidedLabel;
 class ResultInput;
-class StudentAvatar;
 
 // One participant of an exam in the entry list: avatar, name, the result
 // input, in points mode the grade the points give, and "Abwesend".
+//
+// The row paints the avatar, the name (cut with an ellipsis, the whole name
+// as the tool tip over it) and the grade itself: an exam screen opens with
+// dozens of rows, and only the input and the box need to be widgets. The
+// row is announced with the student's name and, in points mode, the grade.
 //
 // The input starts with what is stored. A new stored value replaces the
 // text only while the input does not have the focus, so typing is never
@@ -49,6 +54,13 @@ public:
     // Whether the input can take the focus (not while the entry is an absence).
     bool takesInput() const;
 
+    // What the row paints: the name ("Last, First", uncut), the grade the
+    // points give (empty without one, and in a direct exam), and whether the
+    // student shows as inactive (avatar dimmed, name muted).
+    QString shownName() const { return name_; }
+    QString shownGrade() const { return grade_; }
+    bool showsInactive() const { return avatar_.isInactive(); }
+
     // A new stored state of the exam, the student and the entry.
     void update(const Exam& exam, const Student& student, const GradeEntry* entry);
 
@@ -72,7 +84,9 @@ signals:
     void linesPasted(const QStringList& lines);
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void write(const ResultReading& reading, const QString& text);
@@ -80,6 +94,8 @@ private:
     void offerUndo(const GradeEntry& dropped);
     void showError(const QString& message);
     void showSaved();
+    // Whether the name is cut at the width the row gives it.
+    bool nameIsCut() const;
 
     AppState& state_;
     QWidget* writeContext_;
@@ -91,10 +107,16 @@ private:
     std::optional<QString> pending_;
     int writesInFlight_ = 0;
 
-    StudentAvatar* avatar_ = nullptr;
-    ElidedLabel* name_ = nullptr;
+    PaintedAvatar avatar_;
+    QString name_;
+    QString grade_;
+    // Where the layout puts the painted parts (no grade slot in a direct exam).
+    QSpacerItem* avatarSlot_ = nullptr;
+    QSpacerItem* nameSlot_ = nullptr;
+    QSpacerItem* gradeSlot_ = nullptr;
+    // The name's full width in the row's font, measured once per name.
+    mutable std::optional<int> nameWidth_;
     ResultInput* input_ = nullptr;
-    QLabel* derived_ = nullptr;
     QCheckBox* absent_ = nullptr;
     QLabel* error_ = nullptr; // made the first time a text is refused
 };

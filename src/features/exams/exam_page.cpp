@@ -36,11 +36,16 @@ constexpr int kColumnGap = 24;
 // scrolling on its own.
 class ExamBody : public QWidget {
 public:
+    using QWidget::QWidget;
+
     void arrange(QBoxLayout* columns, QWidget* side)
     {
         columns_ = columns;
         side_ = side;
-        arrangeFor(width());
+        // Side by side until the body has a width of its own: the entry
+        // list makes the rows of its first frame from the height this
+        // gives it.
+        arrangeFor(testAttribute(Qt::WA_Resized) ? width() : 0);
     }
 
 protected:
@@ -128,23 +133,25 @@ ExamPage::ExamPage(
 
     setActions({subjectButton_, toggle_, report, editButton, deleteButton});
 
-    auto* body = new ExamBody;
+    // Made inside the page, so that nothing below is styled twice (adding a
+    // parentless widget later styles it and all it holds again).
+    auto* body = new ExamBody(this);
     auto* columns = new QBoxLayout(QBoxLayout::LeftToRight, body);
     columns->setContentsMargins(0, 0, 0, 0);
     columns->setSpacing(kColumnGap);
 
     auto* left = new QVBoxLayout;
     left->setSpacing(8);
-    hiddenNote_ = new QLabel;
+    hiddenNote_ = new QLabel(body);
     hiddenNote_->setObjectName(QStringLiteral("participantsHidden"));
     theme::setTextStyle(hiddenNote_, theme::TextStyle::smallMuted);
     hiddenNote_->hide();
-    list_ = new EntryList(state);
+    list_ = new EntryList(state, body);
     left->addWidget(hiddenNote_);
     left->addWidget(list_, 1);
     columns->addLayout(left, 1);
 
-    side_ = new QScrollArea;
+    side_ = new QScrollArea(body);
     side_->setObjectName(QStringLiteral("examSideColumn"));
     side_->setFrameShape(QFrame::NoFrame);
     side_->setWidgetResizable(true);

@@ -32,9 +32,9 @@ constexpr int kTotalFieldWidth = 96;
 // Two bounds closer than this are the same bound.
 constexpr double kBoundTolerance = 1e-9;
 
-QLabel* smallMuted(const QString& text)
+QLabel* smallMuted(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text);
+    auto* label = new QLabel(text, parent);
     theme::setTextStyle(label, theme::TextStyle::smallMuted);
     return label;
 }
@@ -55,16 +55,18 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
 {
     setObjectName(QStringLiteral("gradingKeyPanel"));
     theme::makeCard(this);
+    // Every child is made with its parent, so each is styled once: adding a
+    // parentless widget later styles it again.
 
-    auto* title = new QLabel(QStringLiteral("Notenschlüssel"));
+    auto* title = new QLabel(QStringLiteral("Notenschlüssel"), this);
     theme::setTextStyle(title, theme::TextStyle::title);
 
-    total_ = new CommitField(QString());
+    total_ = new CommitField(QString(), {}, this);
     connect(total_, &CommitField::committed, this, &GradingKeyPanel::commitTotal);
     total_->setObjectName(QStringLiteral("totalPointsField"));
     total_->setAccessibleName(QStringLiteral("Gesamtpunkte"));
     total_->setFixedWidth(theme::scaled(kTotalFieldWidth));
-    auto* totalLabel = new QLabel(QStringLiteral("Gesamtpunkte"));
+    auto* totalLabel = new QLabel(QStringLiteral("Gesamtpunkte"), this);
     totalLabel->setBuddy(total_);
     auto* totalRow = new QHBoxLayout;
     totalRow->setContentsMargins(0, 0, 0, 0);
@@ -76,24 +78,24 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
-    grid->addWidget(smallMuted(QStringLiteral("ab %")), 0, 1);
-    grid->addWidget(smallMuted(QStringLiteral("ab Punkte")), 0, 2);
+    grid->addWidget(smallMuted(QStringLiteral("ab %"), this), 0, 1);
+    grid->addWidget(smallMuted(QStringLiteral("ab Punkte"), this), 0, 2);
     for (int grade = 1; grade <= 5; ++grade) {
-        auto* percent = new CommitField(QString(), QStringLiteral("%"));
+        auto* percent = new CommitField(QString(), QStringLiteral("%"), this);
         connect(
             percent, &CommitField::committed, this, [this, grade](const QString& text) { commitPercent(grade, text); });
         percent->setObjectName(QStringLiteral("percentField%1").arg(grade));
         percent->setAccessibleName(QStringLiteral("Note %1 ab Prozent").arg(grade));
         percents_[grade - 1] = percent;
 
-        auto* points = new CommitField(QString());
+        auto* points = new CommitField(QString(), {}, this);
         connect(points, &CommitField::committed, this,
             [this, grade](const QString& text) { commitMinPoints(grade, text); });
         points->setObjectName(QStringLiteral("minPointsField%1").arg(grade));
         points->setAccessibleName(QStringLiteral("Note %1 ab Punkten").arg(grade));
         minPoints_[grade - 1] = points;
 
-        auto* label = new QLabel(QStringLiteral("Note %1").arg(grade));
+        auto* label = new QLabel(QStringLiteral("Note %1").arg(grade), this);
         label->setBuddy(percent);
         grid->addWidget(label, grade, 0);
         grid->addWidget(percent, grade, 1);
@@ -102,10 +104,10 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(2, 1);
 
-    gradeSix_ = smallMuted(QString());
+    gradeSix_ = smallMuted(QString(), this);
     gradeSix_->setObjectName(QStringLiteral("gradeSixLine"));
 
-    invalid_ = new QLabel(invalidKeyText());
+    invalid_ = new QLabel(invalidKeyText(), this);
     invalid_->setObjectName(QStringLiteral("keyInvalidMessage"));
     invalid_->setWordWrap(true);
     theme::setTextStyle(invalid_, theme::TextStyle::small);
@@ -114,7 +116,7 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
 
     // Not a choice that stays: the closed box always invites, and a chosen
     // preset is applied at once.
-    presetSelection_ = new SelectionBox;
+    presetSelection_ = new SelectionBox(this);
     presetSelection_->setObjectName(QStringLiteral("presetSelection"));
     presetSelection_->setPlaceholderText(QStringLiteral("Vorlage anwenden"));
     presetSelection_->setAccessibleName(QStringLiteral("Vorlage anwenden"));
@@ -123,7 +125,7 @@ GradingKeyPanel::GradingKeyPanel(AppState& state, const Exam& exam, QWidget* par
     connect(presetSelection_, &QComboBox::activated, this, &GradingKeyPanel::applyPreset);
 
     savePreset_ = makeButton(
-        QStringLiteral("Als Vorlage speichern"), theme::ButtonKind::ghost, icons::bookmark(theme::color::text));
+        QStringLiteral("Als Vorlage speichern"), theme::ButtonKind::ghost, icons::bookmark(theme::color::text), this);
     savePreset_->setObjectName(QStringLiteral("savePresetButton"));
     savePreset_->setProperty("compact", true);
     connect(savePreset_, &QPushButton::clicked, this, &GradingKeyPanel::saveAsPreset);

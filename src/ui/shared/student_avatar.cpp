@@ -6,10 +6,12 @@
 #include "ui/framework/when_done.h"
 #include "ui/widgets/accessible_role.h"
 
+#include <QCache>
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
+#include <QThread>
 #include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
@@ -46,16 +48,39 @@ QThreadPool* renderPool()
     return renderPoolMade;
 }
 
-// The photo's centred square at `pixelSize`, or the generated avatar.
-QImage contentImage(const QImage& picture, const QString& seed, int pixelSize)
+// The photo's centred square at `pixelSize`.
+QImage photoSquare(const QImage& picture, int pixelSize)
 {
-    if (!picture.isNull()) {
-        // Stored pictures are square; anything else shows its centre.
-        const int side = std::min(picture.width(), picture.height());
-        const QImage square = picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
-        return square.scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    return avatars::studentAvatarImage(seed, pixelSize);
+    // Stored pictures are square; anything else shows its centre.
+    const int side = std::min(picture.width(), picture.height());
+    const QImage square = picture.copy((picture.width() - side) / 2, (picture.height() - side) / 2, side, side);
+    return square.scaled(pixelSize, pixelSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+}
+
+// Circles composed on the UI thread, by the image they show and their size:
+// a screen that opens again draws the same faces, and composing one (clip,
+// fill, outline, anti-aliased) costs far more than looking it up. A new
+// image (another photo, an avatar rendered again) has a new cache key.
+struct CircleKey {
+    qint64 image;
+    qreal size;
+    qreal ratio;
+    friend bool operator==(const CircleKey&, const CircleKey&) = default;
+};
+
+size_t qHash(const CircleKey& key, size_t seed)
+{
+    return qHashMulti(seed, key.image, key.size, key.ratio);
+}
+
+constexpr qsizetype kCircleCacheBytes = 4 * 1024 * 1024;
+
+QCache<CircleKey, QImage>* circleCache()
+{
+    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+        return nullptr;
+    static QCache<CircleKey, QImage> cache(kCircleCacheBytes);
+    return &cache;
 }
 
 } // namespace
@@ -74,9 +99,21 @@ QImage loadStudentPicture(const PictureStore* store, const std::optional<QString
 
 QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal size, qreal ratio, bool withContent)
 {
+    const int pixels = std::max(1, static_cast<int>(std::ceil(size * ratio)));
+    QImage content;
+    if (withContent)
+        content = picture.isNull() ? avatars::studentAvatarImage(seed, pixels) : picture;
+    const CircleKey key {content.isNull() ? 0 : content.cacheKey(), size, ratio};
+    QCache<CircleKey, QImage>* cache = circleCache();
+    if (cache) {
+        if (const QImage* circle = cache->object(key))
+            return *circle;
+    }
+    if (!content.isNull() && !picture.isNull())
+        content = photoSquare(picture, pixels);
+
     // The circle is composed in a layer of its own, so that dimming applies
     // to the whole picture at once rather than to each of its parts.
-    const int pixels = std::max(1, static_cast<int>(std::ceil(size * ratio)));
     QImage layer(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
     layer.setDevicePixelRatio(ratio);
     layer.fill(Qt::transparent);
@@ -87,16 +124,18 @@ QImage studentAvatarCircle(const QImage& picture, const QString& seed, qreal siz
     QPainterPath clip;
     clip.addEllipse(circle);
     p.fillPath(clip, kFill);
-    const QImage image = withContent ? contentImage(picture, seed, pixels) : QImage();
-    if (!image.isNull()) {
+    if (!content.isNull()) {
         p.save();
         p.setClipPath(clip);
-        p.drawImage(QRectF(0, 0, size, size), image);
+        p.drawImage(QRectF(0, 0, size, size), content);
         p.restore();
     }
     p.setPen(QPen(kOutline, 1.0));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(circle);
+    p.end();
+    if (cache)
+        cache->insert(key, new QImage(layer), layer.sizeInBytes());
     return layer;
 }
 
@@ -109,10 +148,60 @@ void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& 
     painter.setOpacity(opacity);
 }
 
+PaintedAvatar::PaintedAvatar(const PictureStore* store, qreal size)
+    : store_(store)
+    , size_(size)
+{
+}
+
+void PaintedAvatar::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)
+{
+    const bool pictureChanged = picture != picture_;
+    seed_ = seed;
+    picture_ = picture;
+    inactive_ = inactive;
+    if (pictureChanged)
+        loadPicture();
+}
+
+void PaintedAvatar::setPictureStore(const PictureStore* store)
+{
+    store_ = store;
+    loadPicture();
+}
+
+void PaintedAvatar::loadPicture()
+{
+    pictureImage_ = loadStudentPicture(store_, picture_);
+}
+
+void PaintedAvatar::paint(QPainter& painter, const QPointF& topLeft, QWidget* owner)
+{
+    const qreal ratio = owner->devicePixelRatioF();
+    const int pixels = std::max(1, static_cast<int>(std::ceil(size_ * ratio)));
+    if (background_ && pictureImage_.isNull()
+        && avatars::cachedStudentAvatarImage(seed_.isEmpty() ? QStringLiteral("student") : seed_, pixels).isNull()) {
+        drawStudentAvatar(painter, topLeft, studentAvatarCircle(QImage(), {}, size_, ratio, false), inactive_);
+        // One render at a time; a seed changed meanwhile is asked for by
+        // the paint that follows it.
+        if (!rendering_) {
+            rendering_ = true;
+            const QString seed = seed_;
+            whenDone(owner,
+                QtConcurrent::run(renderPool(), [seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
+                [this, owner](const QImage&) {
+                    rendering_ = false;
+                    owner->update();
+                });
+        }
+        return;
+    }
+    drawStudentAvatar(painter, topLeft, studentAvatarCircle(pictureImage_, seed_, size_, ratio), inactive_);
+}
+
 StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* parent)
     : QWidget(parent)
-    , store_(store)
-    , size_(size)
+    , avatar_(store, size)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -123,70 +212,33 @@ StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* par
 
 void StudentAvatar::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)
 {
-    const bool pictureChanged = picture != picture_;
-    seed_ = seed;
-    picture_ = picture;
-    inactive_ = inactive;
-    if (pictureChanged)
-        loadPicture();
+    avatar_.setStudent(seed, picture, inactive);
     update();
 }
 
 void StudentAvatar::setPictureStore(const PictureStore* store)
 {
-    store_ = store;
-    loadPicture();
+    avatar_.setPictureStore(store);
     update();
 }
 
 void StudentAvatar::setDiameter(qreal size)
 {
-    size_ = size;
+    avatar_.setDiameter(size);
     setFixedSize(sizeHint());
     update();
 }
 
-bool StudentAvatar::showsPicture() const
-{
-    return !pictureImage_.isNull();
-}
-
 QSize StudentAvatar::sizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(size_));
+    const int side = static_cast<int>(std::ceil(avatar_.diameter()));
     return {side, side};
-}
-
-void StudentAvatar::loadPicture()
-{
-    pictureImage_ = loadStudentPicture(store_, picture_);
 }
 
 void StudentAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int pixels = std::max(1, static_cast<int>(std::ceil(size_ * devicePixelRatioF())));
-    if (background_ && pictureImage_.isNull()
-        && avatars::cachedStudentAvatarImage(seed_.isEmpty() ? QStringLiteral("student") : seed_, pixels).isNull()) {
-        drawStudentAvatar(
-            painter, QPointF(0, 0), studentAvatarCircle(QImage(), {}, size_, devicePixelRatioF(), false), inactive_);
-        // One render at a time; a seed changed meanwhile is asked for by
-        // the paint that follows it.
-        if (!rendering_) {
-            rendering_ = true;
-            const QString seed = seed_;
-            QThreadPool* pool = renderPool();
-            whenDone(this,
-                QtConcurrent::run(pool, [seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
-                [this](const QImage&) {
-                    rendering_ = false;
-                    update();
-                });
-        }
-        return;
-    }
-    drawStudentAvatar(
-        painter, QPointF(0, 0), studentAvatarCircle(pictureImage_, seed_, size_, devicePixelRatioF()), inactive_);
+    avatar_.paint(painter, QPointF(0, 0), this);
 }
 
 } // namespace kladdora

@@ -33,6 +33,42 @@ QImage studentAvatarCircle(
 // dimmed as a whole for an inactive student.
 void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& circle, bool inactive);
 
+// A student's round picture drawn by a widget that paints it among other
+// things (a painted row): the photo loaded once per file, or the generated
+// avatar. With background rendering, a generated avatar not rendered yet is
+// drawn as its empty circle, rendered on a worker thread, and `owner` is
+// repainted once it is ready, so a list opens without waiting for every face.
+class PaintedAvatar {
+public:
+    // `store` may be null (no picture store yet): the generated avatar is drawn.
+    PaintedAvatar(const PictureStore* store, qreal size);
+
+    void setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive);
+    void setPictureStore(const PictureStore* store);
+    void setDiameter(qreal size) { size_ = size; }
+    void setRenderInBackground(bool background) { background_ = background; }
+
+    qreal diameter() const { return size_; }
+    bool isInactive() const { return inactive_; }
+    bool showsPicture() const { return !pictureImage_.isNull(); }
+
+    // Draws the circle with its top left at `topLeft` in `owner`, which is
+    // repainted when a background render finishes.
+    void paint(QPainter& painter, const QPointF& topLeft, QWidget* owner);
+
+private:
+    void loadPicture();
+
+    const PictureStore* store_;
+    qreal size_;
+    QString seed_;
+    std::optional<QString> picture_;
+    bool inactive_ = false;
+    bool background_ = false;
+    bool rendering_ = false; // an avatar is being rendered in the background
+    QImage pictureImage_; // the loaded photo, null when there is none or it failed
+};
+
 // The round picture shown next to a student's name: the student's own photo
 // from the picture store, or else the avatar generated from the student's
 // seed. Drawn anti-aliased in a circle with the theme's fill and outline, and
@@ -51,12 +87,12 @@ public:
     // yet shows as its empty circle and is filled in as soon as a worker
     // thread has rendered it, so the list opens without waiting for every
     // face. Off by default: the avatar is drawn at once.
-    void setRenderInBackground(bool background) { background_ = background; }
+    void setRenderInBackground(bool background) { avatar_.setRenderInBackground(background); }
 
-    qreal diameter() const { return size_; }
-    bool isInactive() const { return inactive_; }
+    qreal diameter() const { return avatar_.diameter(); }
+    bool isInactive() const { return avatar_.isInactive(); }
     // True when the student's own picture is shown (it exists and loads).
-    bool showsPicture() const;
+    bool showsPicture() const { return avatar_.showsPicture(); }
 
     QSize sizeHint() const override;
 
@@ -64,16 +100,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void loadPicture();
-
-    const PictureStore* store_;
-    qreal size_;
-    QString seed_;
-    std::optional<QString> picture_;
-    bool inactive_ = false;
-    bool background_ = false;
-    bool rendering_ = false; // an avatar is being rendered in the background
-    QImage pictureImage_; // the loaded photo, null when there is none or it failed
+    PaintedAvatar avatar_;
 };
 
 } // namespace kladdora

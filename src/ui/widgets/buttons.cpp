@@ -11,9 +11,9 @@ constexpr int kIconButtonSide = 36;
 
 } // namespace
 
-QPushButton* makeButton(const QString& text, theme::ButtonKind kind, const QIcon& icon)
+QPushButton* makeButton(const QString& text, theme::ButtonKind kind, const QIcon& icon, QWidget* parent)
 {
-    auto* button = new QPushButton(text);
+    auto* button = new QPushButton(text, parent);
     theme::setKind(button, kind);
     button->setCursor(Qt::PointingHandCursor);
     if (!icon.isNull()) {
@@ -23,9 +23,9 @@ QPushButton* makeButton(const QString& text, theme::ButtonKind kind, const QIcon
     return button;
 }
 
-QPushButton* makeIconButton(const QIcon& icon, const QString& text, theme::ButtonKind kind)
+QPushButton* makeIconButton(const QIcon& icon, const QString& text, theme::ButtonKind kind, QWidget* parent)
 {
-    auto* button = new QPushButton;
+    auto* button = new QPushButton(parent);
     theme::setKind(button, kind);
     button->setCursor(Qt::PointingHandCursor);
     button->setIcon(icon);

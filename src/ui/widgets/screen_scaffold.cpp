@@ -31,13 +31,14 @@ ScreenScaffold::ScreenScaffold(const QString& title, QWidget* parent)
 {
     setObjectName(QStringLiteral("screenScaffold"));
 
-    title_ = new QLabel(title);
+    // Children are made with their parent, so each is styled once.
+    title_ = new QLabel(title, this);
     title_->setObjectName(QStringLiteral("pageTitle"));
     title_->setTextFormat(Qt::PlainText);
     title_->setWordWrap(true);
     theme::setTextStyle(title_, theme::TextStyle::pageTitle);
 
-    subtitle_ = new QLabel;
+    subtitle_ = new QLabel(this);
     subtitle_->setObjectName(QStringLiteral("pageSubtitle"));
     subtitle_->setTextFormat(Qt::PlainText);
     subtitle_->setWordWrap(true);
@@ -51,7 +52,7 @@ ScreenScaffold::ScreenScaffold(const QString& title, QWidget* parent)
     titleBlock->addWidget(subtitle_);
     titleBlock->addStretch(1);
 
-    actionArea_ = new QWidget;
+    actionArea_ = new QWidget(this);
     actionArea_->setObjectName(QStringLiteral("pageActions"));
     actionLayout_ = new FlowLayout(actionArea_, Qt::AlignRight);
     QSizePolicy actionPolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);

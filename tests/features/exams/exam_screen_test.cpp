@@ -16,7 +16,6 @@
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
 #include "ui/framework/routes.h"
-#include "ui/shared/student_avatar.h"
 #include "ui/widgets/async_view.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/prompt_text_dialog.h"
@@ -25,10 +24,12 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QToolTip>
 
 #include <gtest/gtest.h>
 
@@ -257,12 +258,40 @@ TEST_F(ExamScreenTest, PointTextsAreAcceptedOrRefusedAndGradedByTheKey)
         if (c.points) {
             EXPECT_TRUE(rowShows(screen, at, QString::fromUtf8(c.shown)));
             EXPECT_EQ(stored(pointsExam, students[at])->points, c.points);
-            EXPECT_EQ(testkit::child<QLabel>(row(screen, at), "derivedGrade")->text(), QString::fromUtf8(c.grade));
+            EXPECT_EQ(row(screen, at)->shownGrade(), QString::fromUtf8(c.grade));
+            // Read out with the row, as it is shown beside the input.
+            EXPECT_EQ(row(screen, at)->accessibleDescription(), QStringLiteral("Note ") + QString::fromUtf8(c.grade));
         } else {
             EXPECT_EQ(changes(), before);
             EXPECT_EQ(input(screen, at)->error(), invalidPoints);
         }
     }
+}
+
+TEST_F(ExamScreenTest, ACutNameShowsWholeAsTheToolTipOverTheName)
+{
+    const QString longName = QStringLiteral("Dietz-") + QString(120, QLatin1Char('x'));
+    exec(database(), "UPDATE students SET last_name = ?1 WHERE id = ?2", longName, students[3]);
+    ExamScreen* screen = open(directExam);
+    ASSERT_NE(screen, nullptr);
+    EntryRow* dietz = nullptr;
+    ASSERT_TRUE(waitUntil([&] {
+        for (EntryRow* r : list(screen)->rows())
+            dietz = r->shownName().startsWith(longName) ? r : dietz;
+        return dietz && dietz->isVisible() && dietz->width() > 0;
+    }));
+    EXPECT_EQ(dietz->shownName(), longName + QStringLiteral(", Dana"));
+    EXPECT_EQ(dietz->accessibleName(), longName + QStringLiteral(", Dana"));
+
+    // Over the name: the whole name. Over the input beside it: no name.
+    const auto tipAt = [&](const QPoint& at) {
+        QHelpEvent help(QEvent::ToolTip, at, dietz->mapToGlobal(at));
+        QApplication::sendEvent(dietz, &help);
+    };
+    tipAt(QPoint(dietz->input()->x() / 2, dietz->height() / 2));
+    EXPECT_TRUE(waitUntil([&] { return QToolTip::isVisible() && QToolTip::text() == dietz->shownName(); }));
+    tipAt(dietz->input()->geometry().center());
+    EXPECT_TRUE(waitUntil([&] { return !QToolTip::isVisible(); }));
 }
 
 TEST_F(ExamScreenTest, SameValueWritesNothingAndClearingRemovesTheEntry)
@@ -286,7 +315,7 @@ TEST_F(ExamScreenTest, SameValueWritesNothingAndClearingRemovesTheEntry)
     QTest::keyClick(input(screen, 0), Qt::Key_Tab);
     EXPECT_TRUE(rowShows(screen, 0, QString()));
     EXPECT_EQ(stored(pointsExam, students[0]), std::nullopt);
-    EXPECT_TRUE(testkit::child<QLabel>(row(screen, 0), "derivedGrade")->text().isEmpty());
+    EXPECT_TRUE(row(screen, 0)->shownGrade().isEmpty());
 }
 
 TEST_F(ExamScreenTest, EnterMovesDownAndTheArrowsMoveBothWays)
@@ -365,8 +394,7 @@ TEST_F(ExamScreenTest, DeactivatedStudentsWithoutEntryAreHiddenAndCounted)
     auto* note = testkit::child<QLabel>(screen, "participantsHidden");
     EXPECT_TRUE(note->isVisible());
     EXPECT_EQ(note->text(), AppLocalizations::of().participantsHidden(1));
-    auto* dietz = testkit::child<StudentAvatar>(row(screen, 2), "entryAvatar");
-    EXPECT_TRUE(dietz->isInactive());
+    EXPECT_TRUE(row(screen, 2)->showsInactive());
 }
 
 TEST_F(ExamScreenTest, SwitchingToPointsAsksForTheTotal)
