@@ -14,6 +14,8 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace kladdora {
 
@@ -177,59 +179,215 @@ template <typename Row, typename Read> QList<Row> readArray(const Json& payload,
     return rows;
 }
 
-// A field of the shape the program writes: an integer that fits.
-bool integerField(const Json& v, std::int64_t& out)
-{
-    if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+// The fields of a grade entry as the program writes them, in this order.
+constexpr const char* gradeEntryKeys[] = {"examId", "studentId", "state", "grade", "tendency", "points"};
+
+// Reads a payload in one pass of the JSON parser. Everything but the grade
+// entries becomes the JSON object as the parser would build it; the grade
+// entries, nearly all of a payload, become rows straight away, without an
+// object per entry. That is only done for entries in the shape the program
+// writes (its six fields in order, integers that fit where integers belong,
+// a known state, a number or null for the points); the first entry of any
+// other shape, any surprise about the "gradeEntries" member, or text that is
+// not a JSON object ends the pass unread, and the payload goes the general
+// way, which reads any shape and names what is wrong.
+class PayloadReader {
+public:
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    // True when the payload was read; then payload() is its object with an
+    // empty "gradeEntries" array, and gradeEntries() the entries.
+    bool read(std::string_view utf8)
+    {
+        // About 90 bytes per grade entry, which are nearly all of a payload.
+        entries_.reserve(static_cast<qsizetype>(utf8.size() / 90));
+        return Json::sax_parse(utf8, this) && sawEntries_;
+    }
+    Json& payload() { return root_; }
+    QList<GradeEntry>& gradeEntries() { return entries_; }
+
+    bool null() { return inEntries_ ? entryField(nullptr) : !entriesNext_ && put(nullptr); }
+    bool boolean(bool value) { return !inEntries_ && !entriesNext_ && put(value); }
+    bool number_integer(std::int64_t value) { return inEntries_ ? entryField(value) : !entriesNext_ && put(value); }
+    bool number_unsigned(std::uint64_t value)
+    {
+        if (!inEntries_)
+            return !entriesNext_ && put(value);
+        if (value > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return false;
-        out = static_cast<std::int64_t>(v.get<std::uint64_t>());
+        return entryField(static_cast<std::int64_t>(value));
+    }
+    bool number_float(double value, const string_t&)
+    {
+        if (!inEntries_)
+            return !entriesNext_ && put(value);
+        return field_ == 5 && entryField(Points {value});
+    }
+    bool string(string_t& value)
+    {
+        if (!inEntries_)
+            return !entriesNext_ && put(std::move(value));
+        if (field_ != 2)
+            return false;
+        if (value == "graded")
+            return entryField(GradeState::graded);
+        if (value == "absent")
+            return entryField(GradeState::absent);
+        return false;
+    }
+    bool binary(binary_t&) { return false; }
+
+    bool start_object(std::size_t)
+    {
+        if (inEntries_) {
+            if (field_ >= 0)
+                return false;
+            field_ = 0;
+            entry_ = GradeEntry();
+            return true;
+        }
+        if (entriesNext_)
+            return false;
+        return open(put(Json::object()));
+    }
+    bool key(string_t& name)
+    {
+        if (inEntries_)
+            return field_ >= 0 && field_ < 6 && name == gradeEntryKeys[field_];
+        if (stack_.size() == 1 && name == "gradeEntries") {
+            // A second "gradeEntries" would replace the first.
+            if (sawEntries_)
+                return false;
+            sawEntries_ = entriesNext_ = true;
+        }
+        slot_ = &(*stack_.back())[name];
         return true;
     }
-    if (!v.is_number_integer())
-        return false;
-    out = v.get<std::int64_t>();
-    return true;
-}
-
-// gradeEntryFromJson for an entry in the shape the program writes (its six
-// fields in order, integers where integers belong, a known state), without
-// the general reader's lookups by name: grade entries are nearly all of a
-// payload. Anything else goes the general way, which also names what is
-// wrong.
-GradeEntry gradeEntryOfPayload(const Json& element)
-{
-    static const char* const keys[] = {"examId", "studentId", "state", "grade", "tendency", "points"};
-    if (!element.is_object() || element.size() != 6)
-        return gradeEntryFromJson(element);
-    const Json* values[6];
-    int i = 0;
-    for (auto it = element.begin(); it != element.end(); ++it, ++i) {
-        if (it.key() != keys[i])
-            return gradeEntryFromJson(element);
-        values[i] = &it.value();
+    bool end_object()
+    {
+        if (inEntries_) {
+            if (field_ != 6)
+                return false;
+            entries_.append(entry_);
+            field_ = -1;
+            return true;
+        }
+        stack_.pop_back();
+        return true;
     }
-    GradeEntry entry;
-    const Json& state = *values[2];
-    std::int64_t grade = 0;
-    const bool ok = integerField(*values[0], entry.examId) && integerField(*values[1], entry.studentId)
-        && state.is_string() && (values[3]->is_null() || integerField(*values[3], grade))
-        && integerField(*values[4], entry.tendency) && (values[5]->is_null() || values[5]->is_number());
-    if (!ok)
-        return gradeEntryFromJson(element);
-    const auto& name = state.get_ref<const std::string&>();
-    if (name == "graded")
-        entry.state = GradeState::graded;
-    else if (name == "absent")
-        entry.state = GradeState::absent;
-    else
-        return gradeEntryFromJson(element);
-    if (!values[3]->is_null())
-        entry.grade = grade;
-    if (!values[5]->is_null())
-        entry.points = values[5]->get<double>();
-    return entry;
-}
+    bool start_array(std::size_t)
+    {
+        if (inEntries_)
+            return false;
+        if (entriesNext_) {
+            entriesNext_ = false;
+            inEntries_ = true;
+            *slot_ = Json::array();
+            return true;
+        }
+        return open(put(Json::array()));
+    }
+    bool end_array()
+    {
+        if (inEntries_) {
+            inEntries_ = false; // only reached between entries
+            return true;
+        }
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Points {
+        double value;
+    };
+
+    // Places a value where the parser is: the root (which must be an
+    // object), the next element of an array or the member of the last key.
+    template <typename Value> Json* put(Value&& value)
+    {
+        if (stack_.empty()) {
+            if constexpr (!std::is_same_v<std::decay_t<Value>, Json>)
+                return nullptr;
+            else if (!value.is_object())
+                return nullptr;
+            root_ = std::forward<Value>(value);
+            return &root_;
+        }
+        Json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(Json(std::forward<Value>(value)));
+            return &parent.back();
+        }
+        *slot_ = std::forward<Value>(value);
+        return slot_;
+    }
+
+    bool open(Json* container)
+    {
+        if (!container)
+            return false;
+        stack_.push_back(container);
+        return true;
+    }
+
+    // The value of the entry's next field, if it is of that field's kind.
+    bool entryField(std::nullptr_t)
+    {
+        if (field_ != 3 && field_ != 5)
+            return false;
+        ++field_;
+        return true;
+    }
+    bool entryField(std::int64_t value)
+    {
+        switch (field_) {
+        case 0:
+            entry_.examId = value;
+            break;
+        case 1:
+            entry_.studentId = value;
+            break;
+        case 3:
+            entry_.grade = value;
+            break;
+        case 4:
+            entry_.tendency = value;
+            break;
+        case 5:
+            entry_.points = static_cast<double>(value);
+            break;
+        default:
+            return false;
+        }
+        ++field_;
+        return true;
+    }
+    bool entryField(GradeState state)
+    {
+        entry_.state = state;
+        ++field_;
+        return true;
+    }
+    bool entryField(Points points)
+    {
+        entry_.points = points.value;
+        ++field_;
+        return true;
+    }
+
+    Json root_;
+    std::vector<Json*> stack_; // the open objects and arrays outside the grade entries
+    Json* slot_ = nullptr; // the member named by the last key
+    bool sawEntries_ = false; // the root's "gradeEntries" key came
+    bool entriesNext_ = false; // and its value is next
+    bool inEntries_ = false; // inside its array
+    int field_ = -1; // inside an entry: the index of its next field
+    GradeEntry entry_;
+    QList<GradeEntry> entries_;
+};
 
 // Brings a parsed payload to the current format, in place.
 void migrate(Json& payload)
@@ -460,7 +618,9 @@ ClassSnapshot ClassSnapshot::decode(const QString& text)
 
 ClassSnapshot ClassSnapshot::decode(std::string_view utf8)
 {
-    Json payload = Json::parse(utf8, nullptr, false);
+    PayloadReader reader;
+    const bool read = reader.read(utf8);
+    Json payload = read ? std::move(reader.payload()) : Json::parse(utf8, nullptr, false);
     if (payload.is_discarded() || !payload.is_object())
         throw DamagedDataError("Invalid checkpoint payload: not a JSON object");
     try {
@@ -471,7 +631,8 @@ ClassSnapshot ClassSnapshot::decode(std::string_view utf8)
         s.subjects = readArray<Subject>(payload, "subjects", subjectFromJson);
         s.tracks = readArray<Track>(payload, "tracks", trackFromJson);
         s.exams = readArray<Exam>(payload, "exams", examFromJson);
-        s.gradeEntries = readArray<GradeEntry>(payload, "gradeEntries", gradeEntryOfPayload);
+        s.gradeEntries = read ? std::move(reader.gradeEntries())
+                              : readArray<GradeEntry>(payload, "gradeEntries", gradeEntryFromJson);
         s.termGrades = readArray<TermGrade>(payload, "termGrades", termGradeFromJson);
         checkConsistency(s);
         return s;
