@@ -240,6 +240,7 @@ TEST(ClassSnapshot, GradeEntriesOfAnyShapeDecodeAsTheirReaderReadsThem)
         {"points", [](Json& e) { e["points"] = 12.25; }},
         {"points whole", [](Json& e) { e["points"] = 12; }},
         {"points negative and whole", [](Json& e) { e["points"] = -3; }},
+        {"points with an exponent", [](Json& e) { e["points"] = 1e-7; }},
         {"integers at the ends of the range",
             [](Json& e) {
                 e["grade"] = std::numeric_limits<std::int64_t>::max();
@@ -298,6 +299,9 @@ TEST(ClassSnapshot, PayloadsDecodeAsTheObjectTheirTextStandsFor)
     const std::string body = written.substr(1); // after the opening brace
     ClassSnapshot withoutEntries = captured;
     withoutEntries.gradeEntries.clear();
+    ClassSnapshot named = captured;
+    named.schoolClass.name = QStringLiteral(R"(]}"gradeEntries":[\")");
+    named.students[0].lastName = QStringLiteral(R"(}],"gradeEntries":[])");
 
     const Json json = Json::parse(written);
     std::vector<std::string> keys;
@@ -309,6 +313,7 @@ TEST(ClassSnapshot, PayloadsDecodeAsTheObjectTheirTextStandsFor)
     const std::vector<std::tuple<const char*, std::string, const ClassSnapshot*>> cases = {
         {"indented", json.dump(2), &captured},
         {"members in reverse order", reversed.dump(), &captured},
+        {"names with brackets, quotes and the key", named.encode().toStdString(), &named},
         {"entries twice, the written ones last", R"({"gradeEntries":[],)" + body, &captured},
         {"entries twice, empty last", written.substr(0, written.size() - 1) + R"(,"gradeEntries":[]})",
             &withoutEntries},

@@ -11,8 +11,10 @@
 #include <QSet>
 
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -389,6 +391,187 @@ private:
     QList<GradeEntry> entries_;
 };
 
+// Reads the text of the root's "gradeEntries" array when it is exactly what
+// encodeUtf8 writes: compact, every entry in the written shape, every number
+// one the JSON parser reads to the same value (integers that fit, a double
+// written in full). The parser's lexer costs about a hundred instructions
+// a byte; this reads the same text in a small fraction of that. It answers
+// the array's place in the text and its entries, or nothing when anything
+// differs, and then the text goes to the parser.
+class WrittenGradeEntries {
+public:
+    struct Span {
+        std::size_t begin; // the opening bracket
+        std::size_t end; // just after the closing bracket
+    };
+
+    std::optional<Span> read(std::string_view text, QList<GradeEntry>& entries)
+    {
+        text_ = text;
+        const std::size_t begin = locate();
+        if (begin == std::string_view::npos)
+            return std::nullopt;
+        pos_ = begin + 1;
+        entries.reserve(static_cast<qsizetype>(text.size() / 90));
+        if (!literal("]")) {
+            do {
+                GradeEntry entry;
+                if (!readEntry(entry))
+                    return std::nullopt;
+                entries.append(entry);
+            } while (literal(","));
+            if (!literal("]"))
+                return std::nullopt;
+        }
+        return Span {begin, pos_};
+    }
+
+private:
+    // The opening bracket of the root object's first "gradeEntries" member,
+    // found by following strings and nesting from the start; npos when the
+    // text does not start with the root object or has no such member.
+    std::size_t locate() const
+    {
+        static constexpr std::string_view key = R"("gradeEntries":[)";
+        if (text_.empty() || text_.front() != '{')
+            return std::string_view::npos;
+        int depth = 0;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            switch (text_[i]) {
+            case '"':
+                if (depth == 1 && text_.compare(i, key.size(), key) == 0)
+                    return i + key.size() - 1;
+                for (++i; i < text_.size() && text_[i] != '"'; ++i) {
+                    if (text_[i] == '\\')
+                        ++i;
+                }
+                break;
+            case '{':
+            case '[':
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (--depth == 0)
+                    return std::string_view::npos;
+                break;
+            default:
+                break;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    bool readEntry(GradeEntry& entry)
+    {
+        if (!literal(R"({"examId":)") || !integer(entry.examId) || !literal(R"(,"studentId":)")
+            || !integer(entry.studentId) || !literal(R"(,"state":)"))
+            return false;
+        if (literal(R"("graded")"))
+            entry.state = GradeState::graded;
+        else if (literal(R"("absent")"))
+            entry.state = GradeState::absent;
+        else
+            return false;
+        if (!literal(R"(,"grade":)"))
+            return false;
+        if (!literal("null")) {
+            std::int64_t grade = 0;
+            if (!integer(grade))
+                return false;
+            entry.grade = grade;
+        }
+        if (!literal(R"(,"tendency":)") || !integer(entry.tendency) || !literal(R"(,"points":)"))
+            return false;
+        if (!literal("null")) {
+            double points = 0;
+            if (!number(points))
+                return false;
+            entry.points = points;
+        }
+        return literal("}");
+    }
+
+    bool literal(std::string_view expected)
+    {
+        if (text_.compare(pos_, expected.size(), expected) != 0)
+            return false;
+        pos_ += expected.size();
+        return true;
+    }
+
+    bool digit(std::size_t i) const { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; }
+
+    // The end of the digits from i: one digit or more, no leading zero when
+    // `whole`; npos when there is none.
+    std::size_t digits(std::size_t i, bool whole) const
+    {
+        if (!digit(i))
+            return std::string_view::npos;
+        if (whole && text_[i] == '0')
+            return i + 1;
+        while (digit(i))
+            ++i;
+        return i;
+    }
+
+    // A JSON number without fraction or exponent that fits into 64 bits
+    // signed, as the parser reads it.
+    bool integer(std::int64_t& out)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        const std::size_t end = digits(text_[pos_] == '-' ? pos_ + 1 : pos_, true);
+        if (end == std::string_view::npos || isNumberPart(end))
+            return false;
+        const auto [ptr, ec] = std::from_chars(text_.data() + pos_, text_.data() + end, out);
+        if (ec != std::errc() || ptr != text_.data() + end)
+            return false;
+        pos_ = end;
+        return true;
+    }
+
+    // Any JSON number, read to the double the parser reads: an integer
+    // converted, or the correctly rounded value of a finite one with a
+    // fraction or an exponent.
+    bool number(double& out)
+    {
+        std::int64_t whole = 0;
+        if (integer(whole)) {
+            out = static_cast<double>(whole);
+            return true;
+        }
+        if (pos_ >= text_.size())
+            return false;
+        std::size_t end = digits(text_[pos_] == '-' ? pos_ + 1 : pos_, true);
+        if (end != std::string_view::npos && end < text_.size() && text_[end] == '.')
+            end = digits(end + 1, false);
+        if (end != std::string_view::npos && end < text_.size() && (text_[end] == 'e' || text_[end] == 'E')) {
+            ++end;
+            if (end < text_.size() && (text_[end] == '+' || text_[end] == '-'))
+                ++end;
+            end = digits(end, false);
+        }
+        if (end == std::string_view::npos || isNumberPart(end))
+            return false;
+        const auto [ptr, ec] = std::from_chars(text_.data() + pos_, text_.data() + end, out);
+        if (ec != std::errc() || ptr != text_.data() + end || !std::isfinite(out))
+            return false;
+        pos_ = end;
+        return true;
+    }
+
+    // A character that would continue a number: what follows one here must
+    // be a comma or a brace.
+    bool isNumberPart(std::size_t i) const
+    {
+        return i < text_.size() && (digit(i) || text_[i] == '.' || text_[i] == 'e' || text_[i] == 'E');
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
 // Brings a parsed payload to the current format, in place.
 void migrate(Json& payload)
 {
@@ -619,7 +802,18 @@ ClassSnapshot ClassSnapshot::decode(const QString& text)
 ClassSnapshot ClassSnapshot::decode(std::string_view utf8)
 {
     PayloadReader reader;
-    const bool read = reader.read(utf8);
+    bool read = false;
+    QList<GradeEntry> written;
+    if (const auto span = WrittenGradeEntries().read(utf8, written)) {
+        // The parser reads the rest, with an empty array in the entries' place.
+        std::string rest;
+        rest.reserve(utf8.size() - (span->end - span->begin) + 2);
+        rest.append(utf8.substr(0, span->begin)).append("[]").append(utf8.substr(span->end));
+        read = reader.read(rest);
+        reader.gradeEntries() = std::move(written);
+    } else {
+        read = reader.read(utf8);
+    }
     Json payload = read ? std::move(reader.payload()) : Json::parse(utf8, nullptr, false);
     if (payload.is_discarded() || !payload.is_object())
         throw DamagedDataError("Invalid checkpoint payload: not a JSON object");
