@@ -11,6 +11,9 @@
 #include <functional>
 #include <limits>
 #include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -236,6 +239,13 @@ TEST(ClassSnapshot, GradeEntriesOfAnyShapeDecodeAsTheirReaderReadsThem)
         {"as written", [](Json&) {}},
         {"points", [](Json& e) { e["points"] = 12.25; }},
         {"points whole", [](Json& e) { e["points"] = 12; }},
+        {"points negative and whole", [](Json& e) { e["points"] = -3; }},
+        {"points with an exponent", [](Json& e) { e["points"] = 1e-7; }},
+        {"integers at the ends of the range",
+            [](Json& e) {
+                e["grade"] = std::numeric_limits<std::int64_t>::max();
+                e["tendency"] = std::numeric_limits<std::int64_t>::min();
+            }},
         {"absent", [](Json& e) { e["state"] = "absent", e["grade"] = nullptr; }},
         {"fields in another order",
             [](Json& e) {
@@ -275,6 +285,41 @@ TEST(ClassSnapshot, GradeEntriesOfAnyShapeDecodeAsTheirReaderReadsThem)
         else
             EXPECT_THROW(ClassSnapshot::decode(text(payload)), InvalidDataError);
     }
+}
+
+// Any JSON text of the payload's object decodes: members in any order,
+// with white space, and a member that comes twice counts with its last value,
+// as in the JSON object the text stands for.
+TEST(ClassSnapshot, PayloadsDecodeAsTheObjectTheirTextStandsFor)
+{
+    ClassDataEnv env;
+    const ClassFixture fixture = smallClass(env);
+    const ClassSnapshot captured = env.capture(fixture.classId);
+    const std::string written = captured.encode().toStdString();
+    const std::string body = written.substr(1); // after the opening brace
+    ClassSnapshot withoutEntries = captured;
+    withoutEntries.gradeEntries.clear();
+    ClassSnapshot named = captured;
+    named.schoolClass.name = QStringLiteral(R"(]}"gradeEntries":[\")");
+    named.students[0].lastName = QStringLiteral(R"(}],"gradeEntries":[])");
+
+    const Json json = Json::parse(written);
+    std::vector<std::string> keys;
+    for (const auto& [key, value] : json.items())
+        keys.insert(keys.begin(), key);
+    Json reversed = Json::object();
+    for (const std::string& key : keys)
+        reversed[key] = json[key];
+    const std::vector<std::tuple<const char*, std::string, const ClassSnapshot*>> cases = {
+        {"indented", json.dump(2), &captured},
+        {"members in reverse order", reversed.dump(), &captured},
+        {"names with brackets, quotes and the key", named.encode().toStdString(), &named},
+        {"entries twice, the written ones last", R"({"gradeEntries":[],)" + body, &captured},
+        {"entries twice, empty last", written.substr(0, written.size() - 1) + R"(,"gradeEntries":[]})",
+            &withoutEntries},
+    };
+    for (const auto& [name, text, expected] : cases)
+        EXPECT_EQ(ClassSnapshot::decode(text), *expected) << name;
 }
 
 TEST(ClassSnapshot, DamagedPayloadsAreRejected)

@@ -11,9 +11,13 @@
 #include <QSet>
 
 #include <charconv>
+#include <cmath>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <string>
+#include <type_traits>
+#include <vector>
 
 namespace kladdora {
 
@@ -177,59 +181,396 @@ template <typename Row, typename Read> QList<Row> readArray(const Json& payload,
     return rows;
 }
 
-// A field of the shape the program writes: an integer that fits.
-bool integerField(const Json& v, std::int64_t& out)
-{
-    if (v.is_number_unsigned()) {
-        if (v.get<std::uint64_t>() > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
+// The fields of a grade entry as the program writes them, in this order.
+constexpr const char* gradeEntryKeys[] = {"examId", "studentId", "state", "grade", "tendency", "points"};
+
+// Reads a payload in one pass of the JSON parser. Everything but the grade
+// entries becomes the JSON object as the parser would build it; the grade
+// entries, nearly all of a payload, become rows straight away, without an
+// object per entry. That is only done for entries in the shape the program
+// writes (its six fields in order, integers that fit where integers belong,
+// a known state, a number or null for the points); the first entry of any
+// other shape, any surprise about the "gradeEntries" member, or text that is
+// not a JSON object ends the pass unread, and the payload goes the general
+// way, which reads any shape and names what is wrong.
+class PayloadReader {
+public:
+    using string_t = Json::string_t;
+    using binary_t = Json::binary_t;
+
+    // True when the payload was read; then payload() is its object with an
+    // empty "gradeEntries" array, and gradeEntries() the entries.
+    bool read(std::string_view utf8)
+    {
+        // About 90 bytes per grade entry, which are nearly all of a payload.
+        entries_.reserve(static_cast<qsizetype>(utf8.size() / 90));
+        return Json::sax_parse(utf8, this) && sawEntries_;
+    }
+    Json& payload() { return root_; }
+    QList<GradeEntry>& gradeEntries() { return entries_; }
+
+    bool null() { return inEntries_ ? entryField(nullptr) : !entriesNext_ && put(nullptr); }
+    bool boolean(bool value) { return !inEntries_ && !entriesNext_ && put(value); }
+    bool number_integer(std::int64_t value) { return inEntries_ ? entryField(value) : !entriesNext_ && put(value); }
+    bool number_unsigned(std::uint64_t value)
+    {
+        if (!inEntries_)
+            return !entriesNext_ && put(value);
+        if (value > std::uint64_t(std::numeric_limits<std::int64_t>::max()))
             return false;
-        out = static_cast<std::int64_t>(v.get<std::uint64_t>());
+        return entryField(static_cast<std::int64_t>(value));
+    }
+    bool number_float(double value, const string_t&)
+    {
+        if (!inEntries_)
+            return !entriesNext_ && put(value);
+        return field_ == 5 && entryField(Points {value});
+    }
+    bool string(string_t& value)
+    {
+        if (!inEntries_)
+            return !entriesNext_ && put(std::move(value));
+        if (field_ != 2)
+            return false;
+        if (value == "graded")
+            return entryField(GradeState::graded);
+        if (value == "absent")
+            return entryField(GradeState::absent);
+        return false;
+    }
+    bool binary(binary_t&) { return false; }
+
+    bool start_object(std::size_t)
+    {
+        if (inEntries_) {
+            if (field_ >= 0)
+                return false;
+            field_ = 0;
+            entry_ = GradeEntry();
+            return true;
+        }
+        if (entriesNext_)
+            return false;
+        return open(put(Json::object()));
+    }
+    bool key(string_t& name)
+    {
+        if (inEntries_)
+            return field_ >= 0 && field_ < 6 && name == gradeEntryKeys[field_];
+        if (stack_.size() == 1 && name == "gradeEntries") {
+            // A second "gradeEntries" would replace the first.
+            if (sawEntries_)
+                return false;
+            sawEntries_ = entriesNext_ = true;
+        }
+        slot_ = &(*stack_.back())[name];
         return true;
     }
-    if (!v.is_number_integer())
-        return false;
-    out = v.get<std::int64_t>();
-    return true;
-}
-
-// gradeEntryFromJson for an entry in the shape the program writes (its six
-// fields in order, integers where integers belong, a known state), without
-// the general reader's lookups by name: grade entries are nearly all of a
-// payload. Anything else goes the general way, which also names what is
-// wrong.
-GradeEntry gradeEntryOfPayload(const Json& element)
-{
-    static const char* const keys[] = {"examId", "studentId", "state", "grade", "tendency", "points"};
-    if (!element.is_object() || element.size() != 6)
-        return gradeEntryFromJson(element);
-    const Json* values[6];
-    int i = 0;
-    for (auto it = element.begin(); it != element.end(); ++it, ++i) {
-        if (it.key() != keys[i])
-            return gradeEntryFromJson(element);
-        values[i] = &it.value();
+    bool end_object()
+    {
+        if (inEntries_) {
+            if (field_ != 6)
+                return false;
+            entries_.append(entry_);
+            field_ = -1;
+            return true;
+        }
+        stack_.pop_back();
+        return true;
     }
-    GradeEntry entry;
-    const Json& state = *values[2];
-    std::int64_t grade = 0;
-    const bool ok = integerField(*values[0], entry.examId) && integerField(*values[1], entry.studentId)
-        && state.is_string() && (values[3]->is_null() || integerField(*values[3], grade))
-        && integerField(*values[4], entry.tendency) && (values[5]->is_null() || values[5]->is_number());
-    if (!ok)
-        return gradeEntryFromJson(element);
-    const auto& name = state.get_ref<const std::string&>();
-    if (name == "graded")
-        entry.state = GradeState::graded;
-    else if (name == "absent")
-        entry.state = GradeState::absent;
-    else
-        return gradeEntryFromJson(element);
-    if (!values[3]->is_null())
-        entry.grade = grade;
-    if (!values[5]->is_null())
-        entry.points = values[5]->get<double>();
-    return entry;
-}
+    bool start_array(std::size_t)
+    {
+        if (inEntries_)
+            return false;
+        if (entriesNext_) {
+            entriesNext_ = false;
+            inEntries_ = true;
+            *slot_ = Json::array();
+            return true;
+        }
+        return open(put(Json::array()));
+    }
+    bool end_array()
+    {
+        if (inEntries_) {
+            inEntries_ = false; // only reached between entries
+            return true;
+        }
+        stack_.pop_back();
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) { return false; }
+
+private:
+    struct Points {
+        double value;
+    };
+
+    // Places a value where the parser is: the root (which must be an
+    // object), the next element of an array or the member of the last key.
+    template <typename Value> Json* put(Value&& value)
+    {
+        if (stack_.empty()) {
+            if constexpr (!std::is_same_v<std::decay_t<Value>, Json>)
+                return nullptr;
+            else if (!value.is_object())
+                return nullptr;
+            root_ = std::forward<Value>(value);
+            return &root_;
+        }
+        Json& parent = *stack_.back();
+        if (parent.is_array()) {
+            parent.push_back(Json(std::forward<Value>(value)));
+            return &parent.back();
+        }
+        *slot_ = std::forward<Value>(value);
+        return slot_;
+    }
+
+    bool open(Json* container)
+    {
+        if (!container)
+            return false;
+        stack_.push_back(container);
+        return true;
+    }
+
+    // The value of the entry's next field, if it is of that field's kind.
+    bool entryField(std::nullptr_t)
+    {
+        if (field_ != 3 && field_ != 5)
+            return false;
+        ++field_;
+        return true;
+    }
+    bool entryField(std::int64_t value)
+    {
+        switch (field_) {
+        case 0:
+            entry_.examId = value;
+            break;
+        case 1:
+            entry_.studentId = value;
+            break;
+        case 3:
+            entry_.grade = value;
+            break;
+        case 4:
+            entry_.tendency = value;
+            break;
+        case 5:
+            entry_.points = static_cast<double>(value);
+            break;
+        default:
+            return false;
+        }
+        ++field_;
+        return true;
+    }
+    bool entryField(GradeState state)
+    {
+        entry_.state = state;
+        ++field_;
+        return true;
+    }
+    bool entryField(Points points)
+    {
+        entry_.points = points.value;
+        ++field_;
+        return true;
+    }
+
+    Json root_;
+    std::vector<Json*> stack_; // the open objects and arrays outside the grade entries
+    Json* slot_ = nullptr; // the member named by the last key
+    bool sawEntries_ = false; // the root's "gradeEntries" key came
+    bool entriesNext_ = false; // and its value is next
+    bool inEntries_ = false; // inside its array
+    int field_ = -1; // inside an entry: the index of its next field
+    GradeEntry entry_;
+    QList<GradeEntry> entries_;
+};
+
+// Reads the text of the root's "gradeEntries" array when it is exactly what
+// encodeUtf8 writes: compact, every entry in the written shape, every number
+// one the JSON parser reads to the same value (integers that fit, a double
+// written in full). The parser's lexer costs about a hundred instructions
+// a byte; this reads the same text in a small fraction of that. It answers
+// the array's place in the text and its entries, or nothing when anything
+// differs, and then the text goes to the parser.
+class WrittenGradeEntries {
+public:
+    struct Span {
+        std::size_t begin; // the opening bracket
+        std::size_t end; // just after the closing bracket
+    };
+
+    std::optional<Span> read(std::string_view text, QList<GradeEntry>& entries)
+    {
+        text_ = text;
+        const std::size_t begin = locate();
+        if (begin == std::string_view::npos)
+            return std::nullopt;
+        pos_ = begin + 1;
+        entries.reserve(static_cast<qsizetype>(text.size() / 90));
+        if (!literal("]")) {
+            do {
+                GradeEntry entry;
+                if (!readEntry(entry))
+                    return std::nullopt;
+                entries.append(entry);
+            } while (literal(","));
+            if (!literal("]"))
+                return std::nullopt;
+        }
+        return Span {begin, pos_};
+    }
+
+private:
+    // The opening bracket of the root object's first "gradeEntries" member,
+    // found by following strings and nesting from the start; npos when the
+    // text does not start with the root object or has no such member.
+    std::size_t locate() const
+    {
+        static constexpr std::string_view key = R"("gradeEntries":[)";
+        if (text_.empty() || text_.front() != '{')
+            return std::string_view::npos;
+        int depth = 0;
+        for (std::size_t i = 0; i < text_.size(); ++i) {
+            switch (text_[i]) {
+            case '"':
+                if (depth == 1 && text_.compare(i, key.size(), key) == 0)
+                    return i + key.size() - 1;
+                for (++i; i < text_.size() && text_[i] != '"'; ++i) {
+                    if (text_[i] == '\\')
+                        ++i;
+                }
+                break;
+            case '{':
+            case '[':
+                ++depth;
+                break;
+            case '}':
+            case ']':
+                if (--depth == 0)
+                    return std::string_view::npos;
+                break;
+            default:
+                break;
+            }
+        }
+        return std::string_view::npos;
+    }
+
+    bool readEntry(GradeEntry& entry)
+    {
+        if (!literal(R"({"examId":)") || !integer(entry.examId) || !literal(R"(,"studentId":)")
+            || !integer(entry.studentId) || !literal(R"(,"state":)"))
+            return false;
+        if (literal(R"("graded")"))
+            entry.state = GradeState::graded;
+        else if (literal(R"("absent")"))
+            entry.state = GradeState::absent;
+        else
+            return false;
+        if (!literal(R"(,"grade":)"))
+            return false;
+        if (!literal("null")) {
+            std::int64_t grade = 0;
+            if (!integer(grade))
+                return false;
+            entry.grade = grade;
+        }
+        if (!literal(R"(,"tendency":)") || !integer(entry.tendency) || !literal(R"(,"points":)"))
+            return false;
+        if (!literal("null")) {
+            double points = 0;
+            if (!number(points))
+                return false;
+            entry.points = points;
+        }
+        return literal("}");
+    }
+
+    bool literal(std::string_view expected)
+    {
+        if (text_.compare(pos_, expected.size(), expected) != 0)
+            return false;
+        pos_ += expected.size();
+        return true;
+    }
+
+    bool digit(std::size_t i) const { return i < text_.size() && text_[i] >= '0' && text_[i] <= '9'; }
+
+    // The end of the digits from i: one digit or more, no leading zero when
+    // `whole`; npos when there is none.
+    std::size_t digits(std::size_t i, bool whole) const
+    {
+        if (!digit(i))
+            return std::string_view::npos;
+        if (whole && text_[i] == '0')
+            return i + 1;
+        while (digit(i))
+            ++i;
+        return i;
+    }
+
+    // A JSON number without fraction or exponent that fits into 64 bits
+    // signed, as the parser reads it.
+    bool integer(std::int64_t& out)
+    {
+        if (pos_ >= text_.size())
+            return false;
+        const std::size_t end = digits(text_[pos_] == '-' ? pos_ + 1 : pos_, true);
+        if (end == std::string_view::npos || isNumberPart(end))
+            return false;
+        const auto [ptr, ec] = std::from_chars(text_.data() + pos_, text_.data() + end, out);
+        if (ec != std::errc() || ptr != text_.data() + end)
+            return false;
+        pos_ = end;
+        return true;
+    }
+
+    // Any JSON number, read to the double the parser reads: an integer
+    // converted, or the correctly rounded value of a finite one with a
+    // fraction or an exponent.
+    bool number(double& out)
+    {
+        std::int64_t whole = 0;
+        if (integer(whole)) {
+            out = static_cast<double>(whole);
+            return true;
+        }
+        if (pos_ >= text_.size())
+            return false;
+        std::size_t end = digits(text_[pos_] == '-' ? pos_ + 1 : pos_, true);
+        if (end != std::string_view::npos && end < text_.size() && text_[end] == '.')
+            end = digits(end + 1, false);
+        if (end != std::string_view::npos && end < text_.size() && (text_[end] == 'e' || text_[end] == 'E')) {
+            ++end;
+            if (end < text_.size() && (text_[end] == '+' || text_[end] == '-'))
+                ++end;
+            end = digits(end, false);
+        }
+        if (end == std::string_view::npos || isNumberPart(end))
+            return false;
+        const auto [ptr, ec] = std::from_chars(text_.data() + pos_, text_.data() + end, out);
+        if (ec != std::errc() || ptr != text_.data() + end || !std::isfinite(out))
+            return false;
+        pos_ = end;
+        return true;
+    }
+
+    // A character that would continue a number: what follows one here must
+    // be a comma or a brace.
+    bool isNumberPart(std::size_t i) const
+    {
+        return i < text_.size() && (digit(i) || text_[i] == '.' || text_[i] == 'e' || text_[i] == 'E');
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
 
 // Brings a parsed payload to the current format, in place.
 void migrate(Json& payload)
@@ -460,7 +801,20 @@ ClassSnapshot ClassSnapshot::decode(const QString& text)
 
 ClassSnapshot ClassSnapshot::decode(std::string_view utf8)
 {
-    Json payload = Json::parse(utf8, nullptr, false);
+    PayloadReader reader;
+    bool read = false;
+    QList<GradeEntry> written;
+    if (const auto span = WrittenGradeEntries().read(utf8, written)) {
+        // The parser reads the rest, with an empty array in the entries' place.
+        std::string rest;
+        rest.reserve(utf8.size() - (span->end - span->begin) + 2);
+        rest.append(utf8.substr(0, span->begin)).append("[]").append(utf8.substr(span->end));
+        read = reader.read(rest);
+        reader.gradeEntries() = std::move(written);
+    } else {
+        read = reader.read(utf8);
+    }
+    Json payload = read ? std::move(reader.payload()) : Json::parse(utf8, nullptr, false);
     if (payload.is_discarded() || !payload.is_object())
         throw DamagedDataError("Invalid checkpoint payload: not a JSON object");
     try {
@@ -471,7 +825,8 @@ ClassSnapshot ClassSnapshot::decode(std::string_view utf8)
         s.subjects = readArray<Subject>(payload, "subjects", subjectFromJson);
         s.tracks = readArray<Track>(payload, "tracks", trackFromJson);
         s.exams = readArray<Exam>(payload, "exams", examFromJson);
-        s.gradeEntries = readArray<GradeEntry>(payload, "gradeEntries", gradeEntryOfPayload);
+        s.gradeEntries = read ? std::move(reader.gradeEntries())
+                              : readArray<GradeEntry>(payload, "gradeEntries", gradeEntryFromJson);
         s.termGrades = readArray<TermGrade>(payload, "termGrades", termGradeFromJson);
         checkConsistency(s);
         return s;
