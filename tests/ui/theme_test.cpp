@@ -98,6 +98,29 @@ TEST(Theme, ElidedLabelAtItsOwnWidthKeepsItsText)
     }
 }
 
+// Text a widget paints itself in one of the text styles looks as a label
+// of that style does.
+TEST(Theme, PaintedTextMatchesTheLabelsOfItsStyle)
+{
+    theme::apply(*qApp);
+    using Style = theme::TextStyle;
+    for (const Style style :
+        {Style::body, Style::pageTitle, Style::title, Style::heading, Style::small, Style::muted, Style::smallMuted}) {
+        QWidget card;
+        auto* layout = new QVBoxLayout(&card);
+        auto* label = new QLabel(QStringLiteral("Halbjahresnote"));
+        theme::setTextStyle(label, style);
+        layout->addWidget(label);
+        card.show();
+        QCoreApplication::processEvents();
+        const QFont painted = theme::textFont(style);
+        EXPECT_EQ(label->font().pixelSize(), painted.pixelSize()) << int(style);
+        EXPECT_EQ(label->font().weight(), painted.weight()) << int(style);
+        EXPECT_EQ(label->font().families(), painted.families()) << int(style);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), theme::textColor(style)) << int(style);
+    }
+}
+
 TEST(Theme, ApplyingTwiceChangesNothing)
 {
     theme::apply(*qApp);

@@ -109,10 +109,61 @@ void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& 
     painter.setOpacity(opacity);
 }
 
+StudentAvatarDrawing::StudentAvatarDrawing(const PictureStore* store, qreal size)
+    : store_(store)
+    , size_(size)
+{
+}
+
+void StudentAvatarDrawing::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)
+{
+    const bool pictureChanged = picture != picture_;
+    seed_ = seed;
+    picture_ = picture;
+    inactive_ = inactive;
+    if (pictureChanged)
+        loadPicture();
+}
+
+void StudentAvatarDrawing::setPictureStore(const PictureStore* store)
+{
+    store_ = store;
+    loadPicture();
+}
+
+void StudentAvatarDrawing::loadPicture()
+{
+    pictureImage_ = loadStudentPicture(store_, picture_);
+}
+
+void StudentAvatarDrawing::paint(QPainter& painter, const QPointF& topLeft, QWidget* widget)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const int pixels = std::max(1, static_cast<int>(std::ceil(size_ * ratio)));
+    if (background_ && pictureImage_.isNull()
+        && avatars::cachedStudentAvatarImage(seed_.isEmpty() ? QStringLiteral("student") : seed_, pixels).isNull()) {
+        drawStudentAvatar(painter, topLeft, studentAvatarCircle(QImage(), {}, size_, ratio, false), inactive_);
+        // One render at a time; a seed changed meanwhile is asked for by
+        // the paint that follows it.
+        if (!rendering_) {
+            rendering_ = true;
+            const QString seed = seed_;
+            QThreadPool* pool = renderPool();
+            whenDone(widget,
+                QtConcurrent::run(pool, [seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
+                [this, widget](const QImage&) {
+                    rendering_ = false;
+                    widget->update();
+                });
+        }
+        return;
+    }
+    drawStudentAvatar(painter, topLeft, studentAvatarCircle(pictureImage_, seed_, size_, ratio), inactive_);
+}
+
 StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* parent)
     : QWidget(parent)
-    , store_(store)
-    , size_(size)
+    , drawing_(store, size)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -123,70 +174,33 @@ StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* par
 
 void StudentAvatar::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)
 {
-    const bool pictureChanged = picture != picture_;
-    seed_ = seed;
-    picture_ = picture;
-    inactive_ = inactive;
-    if (pictureChanged)
-        loadPicture();
+    drawing_.setStudent(seed, picture, inactive);
     update();
 }
 
 void StudentAvatar::setPictureStore(const PictureStore* store)
 {
-    store_ = store;
-    loadPicture();
+    drawing_.setPictureStore(store);
     update();
 }
 
 void StudentAvatar::setDiameter(qreal size)
 {
-    size_ = size;
+    drawing_.setDiameter(size);
     setFixedSize(sizeHint());
     update();
 }
 
-bool StudentAvatar::showsPicture() const
-{
-    return !pictureImage_.isNull();
-}
-
 QSize StudentAvatar::sizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(size_));
+    const int side = static_cast<int>(std::ceil(drawing_.diameter()));
     return {side, side};
-}
-
-void StudentAvatar::loadPicture()
-{
-    pictureImage_ = loadStudentPicture(store_, picture_);
 }
 
 void StudentAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    const int pixels = std::max(1, static_cast<int>(std::ceil(size_ * devicePixelRatioF())));
-    if (background_ && pictureImage_.isNull()
-        && avatars::cachedStudentAvatarImage(seed_.isEmpty() ? QStringLiteral("student") : seed_, pixels).isNull()) {
-        drawStudentAvatar(
-            painter, QPointF(0, 0), studentAvatarCircle(QImage(), {}, size_, devicePixelRatioF(), false), inactive_);
-        // One render at a time; a seed changed meanwhile is asked for by
-        // the paint that follows it.
-        if (!rendering_) {
-            rendering_ = true;
-            const QString seed = seed_;
-            QThreadPool* pool = renderPool();
-            whenDone(this,
-                QtConcurrent::run(pool, [seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
-                [this](const QImage&) {
-                    rendering_ = false;
-                    update();
-                });
-        }
-        return;
-    }
-    drawStudentAvatar(
-        painter, QPointF(0, 0), studentAvatarCircle(pictureImage_, seed_, size_, devicePixelRatioF()), inactive_);
+    drawing_.paint(painter, QPointF(0, 0), this);
 }
 
 } // namespace kladdora

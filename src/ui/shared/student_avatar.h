@@ -33,19 +33,18 @@ QImage studentAvatarCircle(
 // dimmed as a whole for an inactive student.
 void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& circle, bool inactive);
 
-// The round picture shown next to a student's name: the student's own photo
-// from the picture store, or else the avatar generated from the student's
-// seed. Drawn anti-aliased in a circle with the theme's fill and outline, and
-// dimmed when the student is inactive.
-class StudentAvatar : public QWidget {
-    Q_OBJECT
+// What one student's round picture shows, drawn by a widget that paints it
+// among other things (a row of a list) or by StudentAvatar below: the
+// student's own photo from the picture store, or else the avatar generated
+// from the student's seed, dimmed when the student is inactive.
+class StudentAvatarDrawing {
 public:
     // `store` may be null (no picture store yet): the generated avatar is shown.
-    StudentAvatar(const PictureStore* store, qreal size, QWidget* parent = nullptr);
+    StudentAvatarDrawing(const PictureStore* store, qreal size);
 
     void setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive);
     void setPictureStore(const PictureStore* store);
-    void setDiameter(qreal size);
+    void setDiameter(qreal size) { size_ = size; }
 
     // For lists of many students: a generated avatar that is not rendered
     // yet shows as its empty circle and is filled in as soon as a worker
@@ -56,12 +55,12 @@ public:
     qreal diameter() const { return size_; }
     bool isInactive() const { return inactive_; }
     // True when the student's own picture is shown (it exists and loads).
-    bool showsPicture() const;
+    bool showsPicture() const { return !pictureImage_.isNull(); }
 
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    // Draws the picture with its top left at `topLeft` with `painter`, which
+    // paints `widget`; a face rendered in the background repaints `widget`.
+    // The drawing lives as long as `widget` (it is one of its members).
+    void paint(QPainter& painter, const QPointF& topLeft, QWidget* widget);
 
 private:
     void loadPicture();
@@ -74,6 +73,34 @@ private:
     bool background_ = false;
     bool rendering_ = false; // an avatar is being rendered in the background
     QImage pictureImage_; // the loaded photo, null when there is none or it failed
+};
+
+// The round picture shown next to a student's name as a widget of its own
+// (see StudentAvatarDrawing), announced as a picture.
+class StudentAvatar : public QWidget {
+    Q_OBJECT
+public:
+    // `store` may be null (no picture store yet): the generated avatar is shown.
+    StudentAvatar(const PictureStore* store, qreal size, QWidget* parent = nullptr);
+
+    void setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive);
+    void setPictureStore(const PictureStore* store);
+    void setDiameter(qreal size);
+    // See StudentAvatarDrawing::setRenderInBackground.
+    void setRenderInBackground(bool background) { drawing_.setRenderInBackground(background); }
+
+    qreal diameter() const { return drawing_.diameter(); }
+    bool isInactive() const { return drawing_.isInactive(); }
+    // True when the student's own picture is shown (it exists and loads).
+    bool showsPicture() const { return drawing_.showsPicture(); }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    StudentAvatarDrawing drawing_;
 };
 
 } // namespace kladdora

@@ -261,6 +261,39 @@ void setTextStyle(QWidget* label, TextStyle style)
     setStyleProperty(label, "textStyle", QString::fromLatin1(textStyleName(style)));
 }
 
+QFont textFont(TextStyle style)
+{
+    // The sizes and weights of theme.qss.
+    QFont font = QApplication::font();
+    switch (style) {
+    case TextStyle::body:
+    case TextStyle::muted:
+        break;
+    case TextStyle::pageTitle:
+        font.setPixelSize(scaled(24));
+        font.setWeight(QFont::DemiBold);
+        break;
+    case TextStyle::title:
+        font.setPixelSize(scaled(18));
+        font.setWeight(QFont::DemiBold);
+        break;
+    case TextStyle::heading:
+        font.setPixelSize(scaled(15));
+        font.setWeight(QFont::DemiBold);
+        break;
+    case TextStyle::small:
+    case TextStyle::smallMuted:
+        font.setPixelSize(scaled(12));
+        break;
+    }
+    return font;
+}
+
+QColor textColor(TextStyle style)
+{
+    return style == TextStyle::muted || style == TextStyle::smallMuted ? color::mutedText : color::text;
+}
+
 void setDestructive(QWidget* widget, bool destructive)
 {
     setStyleProperty(widget, "tone", destructive ? QStringLiteral("destructive") : QString());
