@@ -2,6 +2,7 @@
 #include "app/shell/nav_item.h"
 #include "testkit/await.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/elided_label.h"

@@ -3,6 +3,7 @@
 
 #include "ui/shared/student_avatar.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/elided_label.h"

@@ -9,6 +9,7 @@
 #include "ui/framework/router.h"
 #include "ui/framework/routes.h"
 #include "ui/shared/average_format.h"
+#include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/tab_chain.h"
 

@@ -8,6 +8,7 @@
 #include "ui/framework/when_done.h"
 #include "ui/shared/average_format.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/selection_box.h"

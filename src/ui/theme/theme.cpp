@@ -2,6 +2,7 @@
 #include "ui/theme/theme.h"
 
 #include "ui/theme/kladdora_style.h"
+#include "ui/theme/painted_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>

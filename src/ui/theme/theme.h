@@ -15,7 +15,6 @@
 
 class QAbstractButton;
 class QApplication;
-class QFont;
 class QFrame;
 class QPalette;
 class QWidget;
@@ -142,10 +141,6 @@ void setKind(QAbstractButton* button, ButtonKind kind);
 //   SmallMuted small and muted: captions, meta data
 enum class TextStyle { body, pageTitle, title, heading, small, muted, smallMuted };
 void setTextStyle(QWidget* label, TextStyle style);
-// The font and colour the style sheet gives a label of `style`, for widgets
-// that paint such text themselves.
-QFont textFont(TextStyle style);
-QColor textColor(TextStyle style);
 
 // Text in the destructive colour (errors): property "tone".
 void setDestructive(QWidget* widget, bool destructive = true);
