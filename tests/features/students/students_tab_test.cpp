@@ -51,7 +51,10 @@ struct LinkLook {
 
 LinkLook lookOf(QWidget* link)
 {
-    const QImage image = link->grab().toImage();
+    // On the white of the card: the link leaves its background transparent.
+    QImage image(link->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    link->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
     int darkest = 255;
     int longestRun = 0;
     for (int y = 0; y < image.height(); ++y) {
