@@ -2,6 +2,7 @@
 #include "app/shell/nav_item.h"
 #include "testkit/await.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/elided_label.h"
@@ -95,6 +96,29 @@ TEST(Theme, ElidedLabelAtItsOwnWidthKeepsItsText)
         label.show();
         QCoreApplication::processEvents();
         EXPECT_FALSE(label.isElided()) << qPrintable(text);
+    }
+}
+
+// Text a widget paints itself in one of the text styles looks as a label
+// of that style does.
+TEST(Theme, PaintedTextMatchesTheLabelsOfItsStyle)
+{
+    theme::apply(*qApp);
+    using Style = theme::TextStyle;
+    for (const Style style :
+        {Style::body, Style::pageTitle, Style::title, Style::heading, Style::small, Style::muted, Style::smallMuted}) {
+        QWidget card;
+        auto* layout = new QVBoxLayout(&card);
+        auto* label = new QLabel(QStringLiteral("Halbjahresnote"));
+        theme::setTextStyle(label, style);
+        layout->addWidget(label);
+        card.show();
+        QCoreApplication::processEvents();
+        const QFont painted = theme::textFont(style);
+        EXPECT_EQ(label->font().pixelSize(), painted.pixelSize()) << int(style);
+        EXPECT_EQ(label->font().weight(), painted.weight()) << int(style);
+        EXPECT_EQ(label->font().families(), painted.families()) << int(style);
+        EXPECT_EQ(label->palette().color(QPalette::WindowText), theme::textColor(style)) << int(style);
     }
 }
 

@@ -107,7 +107,7 @@ private:
     std::optional<QString> pending_;
     int writesInFlight_ = 0;
 
-    PaintedAvatar avatar_;
+    StudentAvatarDrawing avatar_;
     QString name_;
     QString grade_;
     // Where the layout puts the painted parts (no grade slot in a direct exam).

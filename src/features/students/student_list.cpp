@@ -22,9 +22,10 @@ namespace kladdora {
 namespace {
 
 constexpr int kRowSpacing = 4;
+constexpr int kHeaderSpacing = 12;
 // A row's height with its spacing, on the small side (a row is at least as
 // tall as its avatar and margins), so the first frame never falls short.
-constexpr int kRowPitchGuess = 48;
+constexpr int kRowPitchGuess = 48 + kRowSpacing;
 
 // `widget` in a row of its own, as wide as the column of every class tab, on
 // the left.
@@ -103,7 +104,7 @@ StudentList::StudentList(const PictureStore* store, QWidget* parent)
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(12);
+    layout->setSpacing(kHeaderSpacing);
     layout->addLayout(leftColumn(header));
     // While empty, the notice takes the spare height, so the top row stays
     // at the top instead of drifting to the middle.
@@ -129,7 +130,9 @@ void StudentList::setStudents(const QList<Student>& students)
     // Only a list about to be shown hurries; one that already has rows
     // takes every change at once, so no row is missing while it is used.
     const bool firstFrame = rows_.isEmpty() && parentWidget() && parentWidget()->isVisible();
-    present(students, firstFrame ? FirstFrameRest::rowsFor(this, kRowPitchGuess) : students.size());
+    present(students,
+        firstFrame ? FirstFrameRest::rowsFor(this, kRowPitchGuess, header_->sizeHint().height() + kHeaderSpacing)
+                   : students.size());
 }
 
 void StudentList::paintEvent(QPaintEvent* event)

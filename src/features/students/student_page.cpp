@@ -27,9 +27,6 @@ namespace {
 
 constexpr int kAvatarSize = 56;
 constexpr int kCardGap = 16;
-// A card's height with its gap, on the small side (a card without tracks is
-// as tall as its two term grades), so the first frame never falls short.
-constexpr int kCardPitchGuess = 110;
 
 } // namespace
 
@@ -140,13 +137,18 @@ void StudentPage::present(const GradebookPtr& book, const Student& student)
         // The cards a window shows are made now, for the first frame; the
         // rest once it is painted (see paintEvent). The page is not laid out
         // yet: the room it gets is the view's it is shown in, less the
-        // header, which is at least as tall as the avatar.
+        // header, which is at least as tall as the avatar. Each card counts
+        // with its least height, so the first frame never falls short.
         int room = parentWidget() ? parentWidget()->height() : 0;
         if (room <= 0)
             room = window()->height();
         const QMargins margins = layout()->contentsMargins();
         room -= margins.top() + kAvatarSize + layout()->spacing();
-        makeCards(std::min<qsizetype>(std::max(room, 0) / kCardPitchGuess + 1, subjects.size()), student);
+        qsizetype shown = 0;
+        for (int top = 0; shown < subjects.size() && top < room; ++shown)
+            top += StudentSubjectCard::leastHeight(book->tracksOf(subjects[shown]).size()) + kCardGap;
+        makeCards(shown, student);
+        return;
     }
     for (qsizetype i = 0; i < cards_.size(); ++i)
         cards_[i]->present(*book, student, subjects[i]);

@@ -8,15 +8,16 @@
 #include "ui/framework/when_done.h"
 #include "ui/shared/average_format.h"
 #include "ui/theme/icons.h"
+#include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
 #include "ui/widgets/buttons.h"
 #include "ui/widgets/selection_box.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QStylePainter>
-#include <QVBoxLayout>
 
 namespace kladdora {
 
@@ -97,24 +98,17 @@ TermGradeRow::TermGradeRow(AppState& state, std::int64_t classId, Term term, QWi
     , term_(term)
 {
     setObjectName(term == Term::midterm ? QStringLiteral("midtermRow") : QStringLiteral("finalTermRow"));
+    // The title and the average are painted in the room the stretch keeps
+    // on the left.
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-
-    auto* texts = new QVBoxLayout;
-    texts->setSpacing(0);
-    auto* title
-        = new QLabel(term == Term::midterm ? QStringLiteral("Halbjahresnote") : QStringLiteral("Jahresnote"), this);
-    title->setObjectName(QStringLiteral("termTitle"));
-    average_ = new QLabel(this);
-    average_->setObjectName(QStringLiteral("termAverage"));
-    theme::setTextStyle(average_, theme::TextStyle::smallMuted);
-    texts->addWidget(title);
-    texts->addWidget(average_);
-    layout->addLayout(texts, 1);
+    layout->addStretch(1);
+    setMinimumHeight(QFontMetrics(theme::textFont(theme::TextStyle::body)).height()
+        + QFontMetrics(theme::textFont(theme::TextStyle::smallMuted)).height());
 
     box_ = new TermGradeBox(this);
-    box_->setAccessibleName(title->text());
+    box_->setAccessibleName(title());
     layout->addWidget(box_);
     connect(box_, &QComboBox::activated, this, [this](int index) { store(box_->itemData(index).toInt()); });
 
@@ -131,12 +125,26 @@ TermGradeRow::TermGradeRow(AppState& state, std::int64_t classId, Term term, QWi
     reset_->setSizePolicy(keep);
 }
 
+QString TermGradeRow::title() const
+{
+    return term_ == Term::midterm ? QStringLiteral("Halbjahresnote") : QStringLiteral("Jahresnote");
+}
+
+QStringList TermGradeRow::shownTexts() const
+{
+    return {title(), average_};
+}
+
 void TermGradeRow::present(const Gradebook& book, const Student& student, const Subject& subject)
 {
     studentId_ = student.id;
     subjectId_ = subject.id;
-    average_->setText(
-        QStringLiteral("Durchschnitt ") + formatAverage(this, book.subjectAverage(student, subject, term_)));
+    const QString average
+        = QStringLiteral("Durchschnitt ") + formatAverage(this, book.subjectAverage(student, subject, term_));
+    if (average != average_) {
+        average_ = average;
+        update();
+    }
     const TermGrade* stored = book.termGrade(student, subject, term_);
     const std::optional<int> explicitGrade = stored ? std::optional<int>(int(stored->grade)) : std::nullopt;
     const bool overridden = book.isOverridden(student, subject, term_);
@@ -144,9 +152,10 @@ void TermGradeRow::present(const Gradebook& book, const Student& student, const 
     suggested_ = book.suggestedTermGrade(student, subject, term_);
     overridden_ = overridden;
     box_->setGrades(explicit_, suggested_, overridden_);
-    // Every subject card has these two selections: the name says whose.
-    const QString title = term_ == Term::midterm ? QStringLiteral("Halbjahresnote") : QStringLiteral("Jahresnote");
-    box_->setAccessibleName(title + QLatin1Char(' ') + subject.name);
+    // Every subject card has these two selections: the name says whose, the
+    // description reads the average painted beside it.
+    box_->setAccessibleName(title() + QLatin1Char(' ') + subject.name);
+    box_->setAccessibleDescription(average_);
 
     reset_->setVisible(explicitGrade.has_value());
     if (explicitGrade && resetOverridden_ != overridden) {
@@ -157,7 +166,28 @@ void TermGradeRow::present(const Gradebook& book, const Student& student, const 
         reset_->setToolTip(tip);
     }
     if (explicitGrade)
-        reset_->setAccessibleName(title + QLatin1Char(' ') + subject.name + QStringLiteral(": ") + reset_->toolTip());
+        reset_->setAccessibleName(title() + QLatin1Char(' ') + subject.name + QStringLiteral(": ") + reset_->toolTip());
+}
+
+void TermGradeRow::paintEvent(QPaintEvent*)
+{
+    // Title above average, left of the selection, as two labels would
+    // stand: each its line's height and half of what height is left over.
+    const QFont body = theme::textFont(theme::TextStyle::body);
+    const QFont small = theme::textFont(theme::TextStyle::smallMuted);
+    const int titleHeight = QFontMetrics(body).height();
+    const int averageHeight = QFontMetrics(small).height();
+    const int width = std::max(0, box_->geometry().left() - layout()->spacing());
+    const int spare = std::max(0, height() - titleHeight - averageHeight);
+    const QRect title(0, 0, width, titleHeight + spare / 2);
+    const QRect average(0, title.bottom() + 1, width, height() - title.height());
+    QPainter painter(this);
+    painter.setFont(body);
+    painter.setPen(theme::textColor(theme::TextStyle::body));
+    painter.drawText(title, Qt::AlignLeft | Qt::AlignVCenter, this->title());
+    painter.setFont(small);
+    painter.setPen(theme::textColor(theme::TextStyle::smallMuted));
+    painter.drawText(average, Qt::AlignLeft | Qt::AlignVCenter, average_);
 }
 
 void TermGradeRow::store(std::optional<int> grade)

@@ -4,12 +4,12 @@
 #include "domain/grading_enums.h"
 #include "ui/widgets/selection_box.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 #include <optional>
 
-class QLabel;
 class QPushButton;
 
 namespace kladdora {
@@ -48,14 +48,23 @@ private:
 // "Jahresnote" with the subject average, the grade selection (choosing
 // stores an explicit term grade) and, while an explicit grade is set, a
 // button that removes it so the suggestion applies again.
+//
+// The row paints its title and average itself; the selection carries both,
+// as its name (with the subject's) and its description.
 class TermGradeRow : public QWidget {
     Q_OBJECT
 public:
     TermGradeRow(AppState& state, std::int64_t classId, Term term, QWidget* parent = nullptr);
 
     void present(const Gradebook& book, const Student& student, const Subject& subject);
+    // What the row paints: the title and the average line.
+    QStringList shownTexts() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
 
 private:
+    QString title() const;
     void store(std::optional<int> grade);
 
     AppState& state_;
@@ -63,7 +72,7 @@ private:
     Term term_;
     std::int64_t studentId_ = 0;
     std::int64_t subjectId_ = 0;
-    QLabel* average_ = nullptr;
+    QString average_; // "Durchschnitt 2,4"
     TermGradeBox* box_ = nullptr;
     QPushButton* reset_ = nullptr;
     std::optional<bool> resetOverridden_;

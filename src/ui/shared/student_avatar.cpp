@@ -148,13 +148,13 @@ void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& 
     painter.setOpacity(opacity);
 }
 
-PaintedAvatar::PaintedAvatar(const PictureStore* store, qreal size)
+StudentAvatarDrawing::StudentAvatarDrawing(const PictureStore* store, qreal size)
     : store_(store)
     , size_(size)
 {
 }
 
-void PaintedAvatar::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)
+void StudentAvatarDrawing::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)
 {
     const bool pictureChanged = picture != picture_;
     seed_ = seed;
@@ -164,20 +164,20 @@ void PaintedAvatar::setStudent(const QString& seed, const std::optional<QString>
         loadPicture();
 }
 
-void PaintedAvatar::setPictureStore(const PictureStore* store)
+void StudentAvatarDrawing::setPictureStore(const PictureStore* store)
 {
     store_ = store;
     loadPicture();
 }
 
-void PaintedAvatar::loadPicture()
+void StudentAvatarDrawing::loadPicture()
 {
     pictureImage_ = loadStudentPicture(store_, picture_);
 }
 
-void PaintedAvatar::paint(QPainter& painter, const QPointF& topLeft, QWidget* owner)
+void StudentAvatarDrawing::paint(QPainter& painter, const QPointF& topLeft, QWidget* widget)
 {
-    const qreal ratio = owner->devicePixelRatioF();
+    const qreal ratio = widget->devicePixelRatioF();
     const int pixels = std::max(1, static_cast<int>(std::ceil(size_ * ratio)));
     if (background_ && pictureImage_.isNull()
         && avatars::cachedStudentAvatarImage(seed_.isEmpty() ? QStringLiteral("student") : seed_, pixels).isNull()) {
@@ -187,11 +187,12 @@ void PaintedAvatar::paint(QPainter& painter, const QPointF& topLeft, QWidget* ow
         if (!rendering_) {
             rendering_ = true;
             const QString seed = seed_;
-            whenDone(owner,
-                QtConcurrent::run(renderPool(), [seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
-                [this, owner](const QImage&) {
+            QThreadPool* pool = renderPool();
+            whenDone(widget,
+                QtConcurrent::run(pool, [seed, pixels] { return avatars::studentAvatarImage(seed, pixels); }),
+                [this, widget](const QImage&) {
                     rendering_ = false;
-                    owner->update();
+                    widget->update();
                 });
         }
         return;
@@ -201,7 +202,7 @@ void PaintedAvatar::paint(QPainter& painter, const QPointF& topLeft, QWidget* ow
 
 StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* parent)
     : QWidget(parent)
-    , avatar_(store, size)
+    , drawing_(store, size)
 {
     setFixedSize(sizeHint());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -212,33 +213,33 @@ StudentAvatar::StudentAvatar(const PictureStore* store, qreal size, QWidget* par
 
 void StudentAvatar::setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive)
 {
-    avatar_.setStudent(seed, picture, inactive);
+    drawing_.setStudent(seed, picture, inactive);
     update();
 }
 
 void StudentAvatar::setPictureStore(const PictureStore* store)
 {
-    avatar_.setPictureStore(store);
+    drawing_.setPictureStore(store);
     update();
 }
 
 void StudentAvatar::setDiameter(qreal size)
 {
-    avatar_.setDiameter(size);
+    drawing_.setDiameter(size);
     setFixedSize(sizeHint());
     update();
 }
 
 QSize StudentAvatar::sizeHint() const
 {
-    const int side = static_cast<int>(std::ceil(avatar_.diameter()));
+    const int side = static_cast<int>(std::ceil(drawing_.diameter()));
     return {side, side};
 }
 
 void StudentAvatar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    avatar_.paint(painter, QPointF(0, 0), this);
+    drawing_.paint(painter, QPointF(0, 0), this);
 }
 
 } // namespace kladdora

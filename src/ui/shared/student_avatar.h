@@ -33,28 +33,34 @@ QImage studentAvatarCircle(
 // dimmed as a whole for an inactive student.
 void drawStudentAvatar(QPainter& painter, const QPointF& topLeft, const QImage& circle, bool inactive);
 
-// A student's round picture drawn by a widget that paints it among other
-// things (a painted row): the photo loaded once per file, or the generated
-// avatar. With background rendering, a generated avatar not rendered yet is
-// drawn as its empty circle, rendered on a worker thread, and `owner` is
-// repainted once it is ready, so a list opens without waiting for every face.
-class PaintedAvatar {
+// What one student's round picture shows, drawn by a widget that paints it
+// among other things (a row of a list) or by StudentAvatar below: the
+// student's own photo from the picture store, or else the avatar generated
+// from the student's seed, dimmed when the student is inactive.
+class StudentAvatarDrawing {
 public:
-    // `store` may be null (no picture store yet): the generated avatar is drawn.
-    PaintedAvatar(const PictureStore* store, qreal size);
+    // `store` may be null (no picture store yet): the generated avatar is shown.
+    StudentAvatarDrawing(const PictureStore* store, qreal size);
 
     void setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive);
     void setPictureStore(const PictureStore* store);
     void setDiameter(qreal size) { size_ = size; }
+
+    // For lists of many students: a generated avatar that is not rendered
+    // yet shows as its empty circle and is filled in as soon as a worker
+    // thread has rendered it, so the list opens without waiting for every
+    // face. Off by default: the avatar is drawn at once.
     void setRenderInBackground(bool background) { background_ = background; }
 
     qreal diameter() const { return size_; }
     bool isInactive() const { return inactive_; }
+    // True when the student's own picture is shown (it exists and loads).
     bool showsPicture() const { return !pictureImage_.isNull(); }
 
-    // Draws the circle with its top left at `topLeft` in `owner`, which is
-    // repainted when a background render finishes.
-    void paint(QPainter& painter, const QPointF& topLeft, QWidget* owner);
+    // Draws the picture with its top left at `topLeft` with `painter`, which
+    // paints `widget`; a face rendered in the background repaints `widget`.
+    // The drawing lives as long as `widget` (it is one of its members).
+    void paint(QPainter& painter, const QPointF& topLeft, QWidget* widget);
 
 private:
     void loadPicture();
@@ -69,10 +75,8 @@ private:
     QImage pictureImage_; // the loaded photo, null when there is none or it failed
 };
 
-// The round picture shown next to a student's name: the student's own photo
-// from the picture store, or else the avatar generated from the student's
-// seed. Drawn anti-aliased in a circle with the theme's fill and outline, and
-// dimmed when the student is inactive.
+// The round picture shown next to a student's name as a widget of its own
+// (see StudentAvatarDrawing), announced as a picture.
 class StudentAvatar : public QWidget {
     Q_OBJECT
 public:
@@ -82,17 +86,13 @@ public:
     void setStudent(const QString& seed, const std::optional<QString>& picture, bool inactive);
     void setPictureStore(const PictureStore* store);
     void setDiameter(qreal size);
+    // See StudentAvatarDrawing::setRenderInBackground.
+    void setRenderInBackground(bool background) { drawing_.setRenderInBackground(background); }
 
-    // For lists of many students: a generated avatar that is not rendered
-    // yet shows as its empty circle and is filled in as soon as a worker
-    // thread has rendered it, so the list opens without waiting for every
-    // face. Off by default: the avatar is drawn at once.
-    void setRenderInBackground(bool background) { avatar_.setRenderInBackground(background); }
-
-    qreal diameter() const { return avatar_.diameter(); }
-    bool isInactive() const { return avatar_.isInactive(); }
+    qreal diameter() const { return drawing_.diameter(); }
+    bool isInactive() const { return drawing_.isInactive(); }
     // True when the student's own picture is shown (it exists and loads).
-    bool showsPicture() const { return avatar_.showsPicture(); }
+    bool showsPicture() const { return drawing_.showsPicture(); }
 
     QSize sizeHint() const override;
 
@@ -100,7 +100,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    PaintedAvatar avatar_;
+    StudentAvatarDrawing drawing_;
 };
 
 } // namespace kladdora

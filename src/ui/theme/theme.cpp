@@ -2,6 +2,7 @@
 #include "ui/theme/theme.h"
 
 #include "ui/theme/kladdora_style.h"
+#include "ui/theme/painted_text.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -259,6 +260,39 @@ void setKind(QAbstractButton* button, ButtonKind kind)
 void setTextStyle(QWidget* label, TextStyle style)
 {
     setStyleProperty(label, "textStyle", QString::fromLatin1(textStyleName(style)));
+}
+
+QFont textFont(TextStyle style)
+{
+    // The sizes and weights of theme.qss.
+    QFont font = QApplication::font();
+    switch (style) {
+    case TextStyle::body:
+    case TextStyle::muted:
+        break;
+    case TextStyle::pageTitle:
+        font.setPixelSize(scaled(24));
+        font.setWeight(QFont::DemiBold);
+        break;
+    case TextStyle::title:
+        font.setPixelSize(scaled(18));
+        font.setWeight(QFont::DemiBold);
+        break;
+    case TextStyle::heading:
+        font.setPixelSize(scaled(15));
+        font.setWeight(QFont::DemiBold);
+        break;
+    case TextStyle::small:
+    case TextStyle::smallMuted:
+        font.setPixelSize(scaled(12));
+        break;
+    }
+    return font;
+}
+
+QColor textColor(TextStyle style)
+{
+    return style == TextStyle::muted || style == TextStyle::smallMuted ? color::mutedText : color::text;
 }
 
 void setDestructive(QWidget* widget, bool destructive)

@@ -19,13 +19,14 @@ class FirstFrameRest {
 public:
     // How many rows, `pitch` pixels apart (a guess that errs small), fill
     // what `list` is about to show: the height of its parent, or of its
-    // window while the parent has none yet.
-    static qsizetype rowsFor(const QWidget* list, int pitch)
+    // window while the parent has none yet, less the `above` pixels that
+    // the list shows above its rows.
+    static qsizetype rowsFor(const QWidget* list, int pitch, int above = 0)
     {
         int room = list->parentWidget() ? list->parentWidget()->height() : 0;
         if (room <= 0)
             room = list->window()->height();
-        return std::max(room, 0) / pitch + 1;
+        return std::max(room - above, 0) / pitch + 1;
     }
 
     bool pending() const { return pending_; }

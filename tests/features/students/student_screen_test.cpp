@@ -112,20 +112,28 @@ TEST_F(StudentScreenTest, ShowsTheStudentWithResultsPerTrack)
 
     ASSERT_EQ(shownPage(screen)->cards().size(), 2);
     StudentSubjectCard* mathe = card(screen, 0);
+    EXPECT_EQ(mathe->shownTexts(), QStringList {QStringLiteral("Mathe")});
     const auto mathsLines = lines(mathe);
     ASSERT_EQ(mathsLines.size(), 2);
-    EXPECT_EQ(testkit::child<QLabel>(mathsLines[0], "trackName")->text(), QStringLiteral("Schriftlich (2)"));
-    EXPECT_EQ(badgeTexts(mathsLines[0]), (QStringList {"2-", "abw.", "3"}));
     // The absence does not count: (2.33 + 3) / 2.
-    EXPECT_EQ(testkit::child<QLabel>(mathsLines[0], "trackAverage")->text(), QStringLiteral("Ø 2,7"));
-    EXPECT_TRUE(testkit::child<QLabel>(mathsLines[1], "noGrades")->isVisible());
-    EXPECT_EQ(testkit::child<QLabel>(mathsLines[1], "trackAverage")->text(), QStringLiteral("Ø –"));
-    EXPECT_FALSE(testkit::child<QLabel>(mathe, "noTracksHint")->isVisible());
+    EXPECT_EQ(mathsLines[0]->shownTexts(), (QStringList {"Schriftlich (2)", "Ø 2,7"}));
+    EXPECT_EQ(badgeTexts(mathsLines[0]), (QStringList {"2-", "abw.", "3"}));
+    EXPECT_EQ(mathsLines[1]->shownTexts(), (QStringList {"Mündlich (1)", "Noch keine Noten.", "Ø –"}));
+    EXPECT_EQ(box(mathe, "midtermRow")->accessibleName(), QStringLiteral("Halbjahresnote Mathe"));
+    // What is painted is read as well: the badges with their track and
+    // average, the selection with the average beside it.
+    EXPECT_EQ(testkit::child<GradeBadges>(mathsLines[0], "gradeBadges")->accessibleDescription(),
+        QStringLiteral("Schriftlich (2), Ø 2,7"));
+    EXPECT_EQ(testkit::child<TermGradeRow>(mathe, "midtermRow")->shownTexts(),
+        (QStringList {"Halbjahresnote", "Durchschnitt 2,7"}));
+    EXPECT_EQ(box(mathe, "midtermRow")->accessibleDescription(), QStringLiteral("Durchschnitt 2,7"));
 
     // A subject without tracks says where to create them and still offers
     // both term grades.
     StudentSubjectCard* art = card(screen, 1);
-    EXPECT_TRUE(testkit::child<QLabel>(art, "noTracksHint")->isVisible());
+    EXPECT_EQ(art->shownTexts(), (QStringList {"Kunst", "Lege zuerst im Reiter „Fächer“ Bereiche an."}));
+    EXPECT_EQ(art->accessibleName(), QStringLiteral("Kunst"));
+    EXPECT_EQ(art->accessibleDescription(), QStringLiteral("Lege zuerst im Reiter „Fächer“ Bereiche an."));
     EXPECT_TRUE(lines(art).isEmpty());
     EXPECT_EQ(box(art, "midtermRow")->shownText(), QStringLiteral("–"));
     EXPECT_EQ(box(art, "finalTermRow")->shownText(), QStringLiteral("–"));

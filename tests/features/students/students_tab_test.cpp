@@ -9,7 +9,6 @@
 #include "testkit/running_app.h"
 #include "testkit/table_dump.h"
 #include "testkit/widget_helpers.h"
-#include "ui/shared/student_avatar.h"
 #include "ui/widgets/confirm_dialog.h"
 #include "ui/widgets/elided_label.h"
 
@@ -40,6 +39,34 @@ const QString deleteDescription = QStringLiteral(
 bool isSeed(const QString& seed)
 {
     return QRegularExpression(QStringLiteral("^[0-9a-z]{12}$")).match(seed).hasMatch();
+}
+
+// How the name link is drawn, read from its pixels: muted when its darkest
+// ink is the muted colour rather than the text colour, underlined when a
+// line of ink runs along more than half of it.
+struct LinkLook {
+    bool muted = false;
+    bool underlined = false;
+};
+
+LinkLook lookOf(QWidget* link)
+{
+    // On the white of the card: the link leaves its background transparent.
+    QImage image(link->size(), QImage::Format_RGB32);
+    image.fill(Qt::white);
+    link->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    int darkest = 255;
+    int longestRun = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        int run = 0;
+        for (int x = 0; x < image.width(); ++x) {
+            const int gray = qGray(image.pixel(x, y));
+            darkest = std::min(darkest, gray);
+            run = gray < 160 ? run + 1 : 0;
+            longestRun = std::max(longestRun, run);
+        }
+    }
+    return {darkest > 0x40, longestRun > image.width() / 2};
 }
 
 // The real program on a class "7a" with one student, Anna Arndt, shown on
@@ -122,18 +149,21 @@ TEST_F(StudentsTabTest, OneStudentDeactivatedAndBack)
     EXPECT_FALSE(child<QLabel>(list, "studentsEmpty")->isVisible());
     StudentRow* row = list->rows().first();
     EXPECT_EQ(name(row), QStringLiteral("Arndt, Anna"));
-    EXPECT_TRUE(child<ElidedLabel>(row, "studentName")->font().underline());
-    EXPECT_FALSE(child<QLabel>(row, "inactiveBadge")->isVisible());
-    EXPECT_FALSE(child<StudentAvatar>(row, "studentAvatar")->isInactive());
-    EXPECT_EQ(child<StudentAvatar>(row, "studentAvatar")->diameter(), 36);
+    EXPECT_EQ(row->shownTexts(), QStringList {QStringLiteral("Arndt, Anna")});
+    auto* link = child<ElidedLabel>(row, "studentName");
+    ASSERT_TRUE(waitUntil([&] { return link->isVisible() && lookOf(link).underlined; }));
+    EXPECT_FALSE(lookOf(link).muted);
+    EXPECT_FALSE(row->avatar().isInactive());
+    EXPECT_EQ(row->avatar().diameter(), 36);
     EXPECT_EQ(button(row, "activeButton")->text(), QStringLiteral("Deaktivieren"));
-    // Each row's buttons and picture say whom they belong to.
+    // Each row's buttons say whom they belong to; the row itself is named
+    // after the student.
     EXPECT_EQ(button(row, "editStudentButton")->accessibleName(), QStringLiteral("Anna Arndt bearbeiten"));
     EXPECT_EQ(button(row, "deleteStudentButton")->toolTip(), QStringLiteral("Anna Arndt löschen"));
-    QAccessibleInterface* picture = QAccessible::queryAccessibleInterface(child<StudentAvatar>(row, "studentAvatar"));
-    ASSERT_NE(picture, nullptr);
-    EXPECT_EQ(picture->role(), QAccessible::Graphic);
-    EXPECT_EQ(picture->text(QAccessible::Name), QStringLiteral("Anna Arndt"));
+    QAccessibleInterface* card = QAccessible::queryAccessibleInterface(row);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->text(QAccessible::Name), QStringLiteral("Arndt, Anna"));
+    EXPECT_EQ(card->text(QAccessible::Description), QString());
     EXPECT_EQ(button(list, "addStudentButton")->text(), QStringLiteral("Schüler hinzufügen"));
 
     // Deactivating keeps the student and the count; the row changes in place.
@@ -145,18 +175,18 @@ TEST_F(StudentsTabTest, OneStudentDeactivatedAndBack)
     EXPECT_EQ(list->rows().first(), row);
     EXPECT_TRUE(button(row, "activeButton")->hasFocus());
     EXPECT_EQ(count(list), QStringLiteral("1 Schüler"));
-    EXPECT_TRUE(child<QLabel>(row, "inactiveBadge")->isVisible());
-    EXPECT_EQ(child<QLabel>(row, "inactiveBadge")->text(), QStringLiteral("Inaktiv"));
-    EXPECT_TRUE(child<StudentAvatar>(row, "studentAvatar")->isInactive());
-    EXPECT_FALSE(child<ElidedLabel>(row, "studentName")->font().underline());
-    EXPECT_EQ(child<ElidedLabel>(row, "studentName")->property("textStyle").toString(), QStringLiteral("muted"));
+    EXPECT_EQ(row->shownTexts(), (QStringList {QStringLiteral("Arndt, Anna"), QStringLiteral("Inaktiv")}));
+    EXPECT_EQ(card->text(QAccessible::Description), QStringLiteral("Inaktiv"));
+    EXPECT_TRUE(row->avatar().isInactive());
+    EXPECT_TRUE(waitUntil([&] { return lookOf(link).muted; }));
+    EXPECT_FALSE(lookOf(link).underlined);
 
     button(row, "activeButton")->click();
     ASSERT_TRUE(waitUntil([&] { return button(row, "activeButton")->text() == QStringLiteral("Deaktivieren"); }));
     EXPECT_TRUE(stored(anna).active);
     EXPECT_EQ(stored(anna).deactivatedAt, std::nullopt);
-    EXPECT_FALSE(child<QLabel>(row, "inactiveBadge")->isVisible());
-    EXPECT_FALSE(child<StudentAvatar>(row, "studentAvatar")->isInactive());
+    EXPECT_EQ(row->shownTexts(), QStringList {QStringLiteral("Arndt, Anna")});
+    EXPECT_FALSE(row->avatar().isInactive());
     // No notice for either.
     EXPECT_TRUE(testkit::toastTexts(app()).isEmpty());
 }
@@ -292,7 +322,7 @@ TEST_F(StudentsTabTest, APictureIsChosenSavedAndRemovedAgain)
     ASSERT_TRUE(withPicture.picture);
     EXPECT_TRUE(QFile::exists(running->state().data().pictureStore().file(*withPicture.picture)));
     EXPECT_EQ(withPicture.avatarSeed, QStringLiteral("annaseed0001"));
-    EXPECT_TRUE(child<StudentAvatar>(row, "studentAvatar")->showsPicture());
+    EXPECT_TRUE(row->avatar().showsPicture());
 
     // Removed again: no picture stored, the avatar comes from the seed.
     button(row, "editStudentButton")->click();
@@ -303,7 +333,7 @@ TEST_F(StudentsTabTest, APictureIsChosenSavedAndRemovedAgain)
     ASSERT_TRUE(waitUntil([&] { return !row->student().picture.has_value(); }));
     EXPECT_EQ(stored(anna).picture, std::nullopt);
     EXPECT_EQ(stored(anna).avatarSeed, QStringLiteral("annaseed0001"));
-    EXPECT_FALSE(child<StudentAvatar>(row, "studentAvatar")->showsPicture());
+    EXPECT_FALSE(row->avatar().showsPicture());
 }
 
 TEST_F(StudentsTabTest, SeedsAreStoredWhenSaved)
