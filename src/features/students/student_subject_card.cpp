@@ -167,17 +167,19 @@ StudentSubjectCard::StudentSubjectCard(AppState& state, Router& router, std::int
     left->addStretch(1);
     columns->addLayout(left, 1);
 
-    auto* terms = new QVBoxLayout;
+    // The term grades are a column of their own: read, and reached with
+    // Tab, after the tracks on the left.
+    auto* right = new QWidget(this);
+    right->setFixedWidth(theme::scaled(kTermColumnWidth));
+    auto* terms = new QVBoxLayout(right);
     terms->setContentsMargins(0, 0, 0, 0);
     terms->setSpacing(kTermSpacing);
-    midterm_ = new TermGradeRow(state, classId, Term::midterm, this);
-    finalTerm_ = new TermGradeRow(state, classId, Term::finalTerm, this);
-    for (TermGradeRow* row : {midterm_, finalTerm_}) {
-        row->setFixedWidth(theme::scaled(kTermColumnWidth));
-        terms->addWidget(row);
-    }
+    midterm_ = new TermGradeRow(state, classId, Term::midterm, right);
+    finalTerm_ = new TermGradeRow(state, classId, Term::finalTerm, right);
+    terms->addWidget(midterm_);
+    terms->addWidget(finalTerm_);
     terms->addStretch(1);
-    columns->addLayout(terms);
+    columns->addWidget(right);
 }
 
 int StudentSubjectCard::leastHeight(qsizetype tracks)
