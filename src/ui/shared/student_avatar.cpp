@@ -77,7 +77,8 @@ constexpr qsizetype kCircleCacheBytes = 4 * 1024 * 1024;
 
 QCache<CircleKey, QImage>* circleCache()
 {
-    if (QThread::currentThread() != QCoreApplication::instance()->thread())
+    const QCoreApplication* app = QCoreApplication::instance();
+    if (!app || QThread::currentThread() != app->thread())
         return nullptr;
     static QCache<CircleKey, QImage> cache(kCircleCacheBytes);
     return &cache;
