@@ -9,8 +9,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
+#include <QFontDatabase>
 #include <QMainWindow>
 #include <QPointer>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <algorithm>
@@ -70,6 +72,17 @@ private:
     bool done_ = false;
 };
 
+// The list of installed fonts is read from fontconfig once per process, the
+// first time anything is measured: with a few hundred fonts installed, about a
+// fifth of the start. It is read on a pool thread from here on, while this
+// thread opens the data, loads the language and parses the style sheet; the
+// first measurement waits for it behind the font database's own lock (every
+// function of QFontDatabase is thread-safe).
+void readFontsAhead()
+{
+    QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });
+}
+
 } // namespace
 
 bool startApplication(QMainWindow* window, const QStringList& /*arguments*/)
@@ -88,6 +101,7 @@ bool startApplication(QMainWindow* window, const QStringList& /*arguments*/)
         // the error in the window.
         qWarning("%s", e.what());
     }
+    readFontsAhead();
     // The preferences are loaded here, once; everything else reads them
     // through the application state. The arguments are not interpreted.
     auto* root = new RootWidget(AppState::createDefault(std::move(lock)));

@@ -35,6 +35,10 @@ RootWidget::RootWidget(std::unique_ptr<AppState> state, QWidget* parent)
 {
     setObjectName(QStringLiteral("rootWidget"));
     setWindowTitle(title());
+    // The data opens on its worker while this thread loads the language, the
+    // theme and the fonts. Its outcome comes through the event loop, so the
+    // gate below is there to take it.
+    state_->start();
     installLanguage();
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
         theme::apply(*application);
@@ -49,8 +53,6 @@ RootWidget::RootWidget(std::unique_ptr<AppState> state, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(scope_);
-
-    state_->start();
 }
 
 RootWidget::~RootWidget()
