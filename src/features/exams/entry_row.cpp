@@ -10,6 +10,7 @@
 #include "ui/framework/run_guarded.h"
 #include "ui/framework/when_done.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/cut_text_tip.h"
 #include "ui/widgets/toast.h"
 
 #include <QCheckBox>
@@ -20,7 +21,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QSignalBlocker>
-#include <QToolTip>
 #include <QVBoxLayout>
 
 namespace kladdora {
@@ -351,12 +351,7 @@ bool EntryRow::event(QEvent* event)
 {
     // The whole name over a name that is cut, nothing elsewhere in the row.
     if (event->type() == QEvent::ToolTip) {
-        auto* help = static_cast<QHelpEvent*>(event);
-        const QRect name = nameSlot_->geometry();
-        if (name.contains(help->pos()) && nameIsCut())
-            QToolTip::showText(help->globalPos(), name_, this, name);
-        else
-            QToolTip::hideText();
+        showToolTipWhereCut(this, static_cast<QHelpEvent*>(event), name_, nameIsCut(), nameSlot_->geometry());
         return true;
     }
     if (event->type() == QEvent::FontChange)

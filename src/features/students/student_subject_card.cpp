@@ -11,6 +11,7 @@
 #include "ui/shared/average_format.h"
 #include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/cut_text_tip.h"
 #include "ui/widgets/tab_chain.h"
 
 #include <QFontMetrics>
@@ -139,9 +140,7 @@ void TrackGradesLine::resizeEvent(QResizeEvent* event)
 void TrackGradesLine::updateToolTip()
 {
     // The whole name where the line cuts it.
-    const bool cut
-        = QFontMetrics(theme::textFont(theme::TextStyle::smallMuted)).horizontalAdvance(name_) > nameRect().width();
-    setToolTip(cut ? name_ : QString());
+    setToolTipWhereCut(this, name_, theme::textFont(theme::TextStyle::smallMuted), nameRect().width());
 }
 
 StudentSubjectCard::StudentSubjectCard(AppState& state, Router& router, std::int64_t classId, QWidget* parent)
@@ -234,9 +233,7 @@ void StudentSubjectCard::resizeEvent(QResizeEvent* event)
 void StudentSubjectCard::updateToolTip()
 {
     // The whole name where the card cuts it.
-    const bool cut
-        = QFontMetrics(theme::textFont(theme::TextStyle::heading)).horizontalAdvance(name_) > nameRect().width();
-    setToolTip(cut && testAttribute(Qt::WA_Resized) ? name_ : QString());
+    setToolTipWhereCut(this, name_, theme::textFont(theme::TextStyle::heading), nameRect().width());
 }
 
 void StudentSubjectCard::present(const Gradebook& book, const Student& student, const Subject& subject)

@@ -5,9 +5,10 @@
 #include "domain/date_format.h"
 #include "l10n/app_localizations.h"
 #include "ui/shared/average_format.h"
+#include "ui/theme/painted_text.h"
 #include "ui/theme/theme.h"
+#include "ui/widgets/cut_text_tip.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
 
@@ -79,18 +80,16 @@ QStringList ExamRow::shownTexts() const
     return texts;
 }
 
-QFont ExamRow::bodyFont() const
+// The labels' fonts, not the button's (the style sheet gives buttons a
+// heavier weight).
+QFont ExamRow::bodyFont()
 {
-    // The labels' font, not the button's (the style sheet gives buttons a
-    // heavier weight).
-    return QApplication::font();
+    return theme::textFont(theme::TextStyle::body);
 }
 
-QFont ExamRow::smallFont() const
+QFont ExamRow::smallFont()
 {
-    QFont small = bodyFont();
-    small.setPixelSize(theme::scaled(12));
-    return small;
+    return theme::textFont(theme::TextStyle::small);
 }
 
 QSize ExamRow::badgeSize() const
@@ -132,7 +131,7 @@ void ExamRow::paintEvent(QPaintEvent* event)
     QPainter painter(this);
 
     painter.setFont(small);
-    painter.setPen(theme::color::mutedText);
+    painter.setPen(theme::textColor(theme::TextStyle::smallMuted));
     painter.drawText(parts.date, Qt::AlignLeft | Qt::AlignVCenter, date_);
     painter.drawText(parts.graded, Qt::AlignRight | Qt::AlignVCenter, graded_);
 
@@ -149,7 +148,7 @@ void ExamRow::paintEvent(QPaintEvent* event)
     }
 
     painter.setFont(body);
-    painter.setPen(theme::color::text);
+    painter.setPen(theme::textColor(theme::TextStyle::body));
     const QString name = QFontMetrics(body).elidedText(name_, Qt::ElideRight, parts.name.width());
     painter.drawText(parts.name, Qt::AlignLeft | Qt::AlignVCenter, name);
 
@@ -177,9 +176,7 @@ void ExamRow::resizeEvent(QResizeEvent* event)
 void ExamRow::updateToolTip()
 {
     // The whole name where the row cuts it.
-    const int width = partsIn(rect().marginsRemoved(kMargins)).name.width();
-    const bool cut = QFontMetrics(bodyFont()).horizontalAdvance(name_) > width;
-    setToolTip(cut && testAttribute(Qt::WA_Resized) ? name_ : QString());
+    setToolTipWhereCut(this, name_, bodyFont(), partsIn(rect().marginsRemoved(kMargins)).name.width());
 }
 
 QSize ExamRow::sizeHint() const

@@ -48,8 +48,8 @@ private:
         QRect date, name, badge, graded, average;
     };
     Parts partsIn(const QRect& contents) const;
-    QFont bodyFont() const;
-    QFont smallFont() const;
+    static QFont bodyFont();
+    static QFont smallFont();
     QSize badgeSize() const;
     void updateToolTip();
 
