@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/backup_archive.h"
 
+#include "data/backup/zip_library.h"
 #include "data/errors.h"
 #include "data/storage/atomic_file.h"
 #include "data/storage/data_files.h"
@@ -10,8 +11,6 @@
 #include <QHash>
 #include <QSaveFile>
 #include <QSet>
-
-#include <zip.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -28,13 +27,13 @@ namespace kladdora {
 namespace {
 
 struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { libzip::zip_discard(archive); }
 };
 struct SourceFreer {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
+    void operator()(zip_source_t* source) const { libzip::zip_source_free(source); }
 };
 struct FileCloser {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { libzip::zip_fclose(file); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveCloser>;
 using Source = std::unique_ptr<zip_source_t, SourceFreer>;
@@ -43,12 +42,12 @@ using EntryFile = std::unique_ptr<zip_file_t, FileCloser>;
 // Clears a zip_error_t however the scope is left.
 class ZipError {
 public:
-    ZipError() { zip_error_init(&error_); }
-    ~ZipError() { zip_error_fini(&error_); }
+    ZipError() { libzip::zip_error_init(&error_); }
+    ~ZipError() { libzip::zip_error_fini(&error_); }
     ZipError(const ZipError&) = delete;
     ZipError& operator=(const ZipError&) = delete;
     zip_error_t* get() { return &error_; }
-    std::string text() { return zip_error_strerror(&error_); }
+    std::string text() { return libzip::zip_error_strerror(&error_); }
 
 private:
     zip_error_t error_;
@@ -67,23 +66,27 @@ constexpr zip_uint32_t kDeflateLevel = 6;
 void addSource(zip_t* archive, const QByteArray& name, zip_source_t* source, bool store)
 {
     if (!source)
-        throw std::runtime_error("Cannot add " + name.toStdString() + " to the backup: " + zip_strerror(archive));
-    const zip_int64_t index = zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
+        throw std::runtime_error(
+            "Cannot add " + name.toStdString() + " to the backup: " + libzip::zip_strerror(archive));
+    const zip_int64_t index = libzip::zip_file_add(archive, name.constData(), source, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(source); // only an added source belongs to the archive
-        throw std::runtime_error("Cannot add " + name.toStdString() + " to the backup: " + zip_strerror(archive));
+        libzip::zip_source_free(source); // only an added source belongs to the archive
+        throw std::runtime_error(
+            "Cannot add " + name.toStdString() + " to the backup: " + libzip::zip_strerror(archive));
     }
     const auto i = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : kDeflateLevel) != 0
-        || zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kFileMode) != 0)
-        throw std::runtime_error("Cannot add " + name.toStdString() + " to the backup: " + zip_strerror(archive));
+    if (libzip::zip_set_file_compression(archive, i, store ? ZIP_CM_STORE : ZIP_CM_DEFLATE, store ? 0 : kDeflateLevel)
+            != 0
+        || libzip::zip_file_set_external_attributes(archive, i, 0, ZIP_OPSYS_UNIX, kFileMode) != 0)
+        throw std::runtime_error(
+            "Cannot add " + name.toStdString() + " to the backup: " + libzip::zip_strerror(archive));
 }
 
 // Adds one entry whose bytes `data` must outlive the archive's closing.
 void addEntry(zip_t* archive, const QByteArray& name, const QByteArray& data, bool store)
 {
-    addSource(
-        archive, name, zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0), store);
+    addSource(archive, name,
+        libzip::zip_source_buffer(archive, data.constData(), static_cast<zip_uint64_t>(data.size()), 0), store);
 }
 
 [[noreturn]] void refuse(const std::string& detail)
@@ -106,16 +109,16 @@ bool isAbsoluteOrBackslashed(QStringView name)
 template <typename Sink>
 void stream(zip_t* archive, zip_uint64_t index, zip_uint64_t size, const std::string& name, Sink sink)
 {
-    EntryFile file(zip_fopen_index(archive, index, 0));
+    EntryFile file(libzip::zip_fopen_index(archive, index, 0));
     if (!file)
-        refuse(name + ": " + zip_strerror(archive));
+        refuse(name + ": " + libzip::zip_strerror(archive));
     constexpr zip_uint64_t chunk = zip_uint64_t(1) << 20;
     std::unique_ptr<char[]> buffer(new char[chunk]);
     zip_uint64_t have = 0;
     for (;;) {
-        const zip_int64_t got = zip_fread(file.get(), buffer.get(), chunk);
+        const zip_int64_t got = libzip::zip_fread(file.get(), buffer.get(), chunk);
         if (got < 0)
-            refuse(name + ": " + zip_file_strerror(file.get()));
+            refuse(name + ": " + libzip::zip_file_strerror(file.get()));
         if (got == 0)
             break;
         have += static_cast<zip_uint64_t>(got);
@@ -154,10 +157,11 @@ struct Directory {
 Archive openBytes(const QByteArray& bytes)
 {
     ZipError error;
-    Source source(zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, error.get()));
+    Source source(
+        libzip::zip_source_buffer_create(bytes.constData(), static_cast<zip_uint64_t>(bytes.size()), 0, error.get()));
     if (!source)
         refuse("cannot read the bytes: " + error.text());
-    Archive archive(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, error.get()));
+    Archive archive(libzip::zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, error.get()));
     if (!archive)
         refuse("not a readable ZIP archive: " + error.text());
     source.release(); // the archive owns it now
@@ -168,10 +172,10 @@ Archive openFile(const QString& file)
 {
     ZipError error;
     const QByteArray path = QFile::encodeName(file);
-    Source source(zip_source_file_create(path.constData(), 0, -1, error.get()));
+    Source source(libzip::zip_source_file_create(path.constData(), 0, -1, error.get()));
     if (!source)
         refuse("cannot read " + file.toStdString() + ": " + error.text());
-    Archive archive(zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, error.get()));
+    Archive archive(libzip::zip_open_from_source(source.get(), ZIP_RDONLY | ZIP_CHECKCONS, error.get()));
     if (!archive)
         refuse("not a readable ZIP archive: " + error.text());
     source.release(); // the archive owns it now
@@ -182,7 +186,7 @@ Archive openFile(const QString& file)
 // is unpacked.
 Directory scan(zip_t* archive, std::uint64_t sizeLimit)
 {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    const zip_int64_t count = libzip::zip_get_num_entries(archive, 0);
     if (count < 0)
         refuse("cannot count the entries");
 
@@ -193,8 +197,9 @@ Directory scan(zip_t* archive, std::uint64_t sizeLimit)
     bool hasDatabase = false;
     for (zip_uint64_t i = 0; i < static_cast<zip_uint64_t>(count); ++i) {
         zip_stat_t stat;
-        if (zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME) || !(stat.valid & ZIP_STAT_SIZE))
-            refuse("cannot read entry " + std::to_string(i) + ": " + zip_strerror(archive));
+        if (libzip::zip_stat_index(archive, i, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_NAME)
+            || !(stat.valid & ZIP_STAT_SIZE))
+            refuse("cannot read entry " + std::to_string(i) + ": " + libzip::zip_strerror(archive));
         const QString name = QString::fromUtf8(stat.name);
         const std::string shown = name.toStdString();
         if (stat.size > sizeLimit - total)
@@ -282,9 +287,9 @@ public:
         : file_(path)
         , path_(path)
     {
-        zip_error_init(&error_);
+        libzip::zip_error_init(&error_);
     }
-    ~SaveFileTarget() { zip_error_fini(&error_); }
+    ~SaveFileTarget() { libzip::zip_error_fini(&error_); }
     SaveFileTarget(const SaveFileTarget&) = delete;
     SaveFileTarget& operator=(const SaveFileTarget&) = delete;
 
@@ -305,16 +310,16 @@ private:
     {
         switch (command) {
         case ZIP_SOURCE_SUPPORTS:
-            return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
-                ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL, ZIP_SOURCE_SUPPORTS,
-                ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE, ZIP_SOURCE_WRITE,
-                ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
+            return libzip::zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, ZIP_SOURCE_SEEK, ZIP_SOURCE_TELL,
+                ZIP_SOURCE_SUPPORTS, ZIP_SOURCE_BEGIN_WRITE, ZIP_SOURCE_COMMIT_WRITE, ZIP_SOURCE_ROLLBACK_WRITE,
+                ZIP_SOURCE_WRITE, ZIP_SOURCE_SEEK_WRITE, ZIP_SOURCE_TELL_WRITE, ZIP_SOURCE_REMOVE, -1);
         case ZIP_SOURCE_STAT:
             // No archive there yet (libzip's sign for it): a new one starts.
-            zip_error_set(&error_, ZIP_ER_READ, ENOENT);
+            libzip::zip_error_set(&error_, ZIP_ER_READ, ENOENT);
             return -1;
         case ZIP_SOURCE_ERROR:
-            return zip_error_to_data(&error_, data, length);
+            return libzip::zip_error_to_data(&error_, data, length);
         case ZIP_SOURCE_FREE:
         case ZIP_SOURCE_CLOSE:
         case ZIP_SOURCE_REMOVE:
@@ -329,7 +334,7 @@ private:
             // SEEK_END needs the size, which counts only what was flushed.
             if (!file_.flush())
                 return failed(ZIP_ER_SEEK);
-            const zip_int64_t offset = zip_source_seek_compute_offset(
+            const zip_int64_t offset = libzip::zip_source_seek_compute_offset(
                 static_cast<zip_uint64_t>(file_.pos()), static_cast<zip_uint64_t>(file_.size()), data, length, &error_);
             if (offset < 0)
                 return -1;
@@ -344,7 +349,7 @@ private:
             file_.cancelWriting();
             return 0;
         default:
-            zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
+            libzip::zip_error_set(&error_, ZIP_ER_OPNOTSUPP, 0);
             return -1;
         }
     }
@@ -355,7 +360,7 @@ private:
         if (!failure_)
             failure_ = std::make_exception_ptr(writeErrorOf(file_, path_, systemError));
         file_.cancelWriting();
-        zip_error_set(&error_, zipError, systemError);
+        libzip::zip_error_set(&error_, zipError, systemError);
         return -1;
     }
 
@@ -388,41 +393,42 @@ QByteArray buildBackupArchive(const BackupContents& contents)
 {
     const QByteArray manifest = contents.manifest.encode();
     ZipError error;
-    Source target(zip_source_buffer_create(nullptr, 0, 0, error.get()));
+    Source target(libzip::zip_source_buffer_create(nullptr, 0, 0, error.get()));
     if (!target)
         throw std::runtime_error("Cannot create the backup in memory: " + error.text());
-    Archive archive(zip_open_from_source(target.get(), ZIP_TRUNCATE, error.get()));
+    Archive archive(libzip::zip_open_from_source(target.get(), ZIP_TRUNCATE, error.get()));
     if (!archive)
         throw std::runtime_error("Cannot create the backup in memory: " + error.text());
     // The archive takes a reference of its own; this one keeps the written
     // bytes readable after it is closed.
-    zip_source_keep(target.get());
+    libzip::zip_source_keep(target.get());
 
     addEntry(archive.get(), kManifestEntry, manifest, false);
     for (const BackupEntry& entry : contents.entries)
         addEntry(
             archive.get(), entry.name.toUtf8(), entry.bytes, entry.name.startsWith(QLatin1String(kPicturesPrefix)));
-    if (zip_close(archive.get()) != 0)
-        throw std::runtime_error("Cannot create the backup in memory: " + std::string(zip_strerror(archive.get())));
+    if (libzip::zip_close(archive.get()) != 0)
+        throw std::runtime_error(
+            "Cannot create the backup in memory: " + std::string(libzip::zip_strerror(archive.get())));
     (void)archive.release(); // closed and freed
 
     zip_source_t* out = target.get();
-    if (zip_source_open(out) != 0)
-        throw std::runtime_error(
-            "Cannot read the backup from memory: " + std::string(zip_error_strerror(zip_source_error(out))));
+    if (libzip::zip_source_open(out) != 0)
+        throw std::runtime_error("Cannot read the backup from memory: "
+            + std::string(libzip::zip_error_strerror(libzip::zip_source_error(out))));
     QByteArray bytes;
     zip_int64_t size = -1;
-    if (zip_source_seek(out, 0, SEEK_END) == 0)
-        size = zip_source_tell(out);
-    bool ok = size >= 0 && zip_source_seek(out, 0, SEEK_SET) == 0;
+    if (libzip::zip_source_seek(out, 0, SEEK_END) == 0)
+        size = libzip::zip_source_tell(out);
+    bool ok = size >= 0 && libzip::zip_source_seek(out, 0, SEEK_SET) == 0;
     if (ok) {
         bytes.resize(static_cast<qsizetype>(size));
-        ok = zip_source_read(out, bytes.data(), static_cast<zip_uint64_t>(size)) == size;
+        ok = libzip::zip_source_read(out, bytes.data(), static_cast<zip_uint64_t>(size)) == size;
     }
-    zip_source_close(out);
+    libzip::zip_source_close(out);
     if (!ok)
-        throw std::runtime_error(
-            "Cannot read the backup from memory: " + std::string(zip_error_strerror(zip_source_error(out))));
+        throw std::runtime_error("Cannot read the backup from memory: "
+            + std::string(libzip::zip_error_strerror(libzip::zip_source_error(out))));
     return bytes;
 }
 
@@ -435,10 +441,10 @@ void writeBackupArchive(const QString& file, const BackupManifest& manifest, con
     // Declared first: the archive below uses it until it is gone.
     SaveFileTarget target(file);
     ZipError error;
-    Source source(zip_source_function_create(&SaveFileTarget::callback, &target, error.get()));
+    Source source(libzip::zip_source_function_create(&SaveFileTarget::callback, &target, error.get()));
     if (!source)
         fail(error.text());
-    Archive archive(zip_open_from_source(source.get(), ZIP_CREATE | ZIP_TRUNCATE, error.get()));
+    Archive archive(libzip::zip_open_from_source(source.get(), ZIP_CREATE | ZIP_TRUNCATE, error.get()));
     if (!archive)
         fail(error.text());
     source.release(); // the archive owns it now
@@ -450,17 +456,17 @@ void writeBackupArchive(const QString& file, const BackupManifest& manifest, con
     const zip_uint64_t first = 1;
     for (const BackupFile& entry : files) {
         const QByteArray path = QFile::encodeName(entry.path);
-        addSource(archive.get(), entry.name.toUtf8(), zip_source_file(archive.get(), path.constData(), 0, -1),
+        addSource(archive.get(), entry.name.toUtf8(), libzip::zip_source_file(archive.get(), path.constData(), 0, -1),
             entry.name.startsWith(QLatin1String(kPicturesPrefix)));
     }
-    const auto count = static_cast<zip_uint64_t>(zip_get_num_entries(archive.get(), 0));
+    const auto count = static_cast<zip_uint64_t>(libzip::zip_get_num_entries(archive.get(), 0));
     for (zip_uint64_t i = first; i < count; ++i) {
-        if (zip_file_set_mtime(archive.get(), i, now, 0) != 0)
-            fail(zip_strerror(archive.get()));
+        if (libzip::zip_file_set_mtime(archive.get(), i, now, 0) != 0)
+            fail(libzip::zip_strerror(archive.get()));
     }
-    if (zip_close(archive.get()) != 0) {
+    if (libzip::zip_close(archive.get()) != 0) {
         target.throwFailure();
-        fail(zip_strerror(archive.get()));
+        fail(libzip::zip_strerror(archive.get()));
     }
     (void)archive.release(); // closed and freed
 }
@@ -508,16 +514,16 @@ void writeBackupEntries(const BackupContents& contents, const std::function<QStr
         // read of libzip yields, and the size and checksum are checked as the
         // end arrives.
         EntryFile file(guarded([&] {
-            EntryFile opened(zip_fopen_index(archive.get(), info.index, 0));
+            EntryFile opened(libzip::zip_fopen_index(archive.get(), info.index, 0));
             if (!opened)
-                refuse(info.name.toStdString() + ": " + zip_strerror(archive.get()));
+                refuse(info.name.toStdString() + ": " + libzip::zip_strerror(archive.get()));
             return opened;
         }));
         zip_uint64_t have = 0;
         data_files::writeNewFile(path, [&](char* buffer, qint64 size) -> qint64 {
-            const zip_int64_t got = zip_fread(file.get(), buffer, static_cast<zip_uint64_t>(size));
+            const zip_int64_t got = libzip::zip_fread(file.get(), buffer, static_cast<zip_uint64_t>(size));
             if (got < 0)
-                refuse(info.name.toStdString() + ": " + zip_file_strerror(file.get()));
+                refuse(info.name.toStdString() + ": " + libzip::zip_file_strerror(file.get()));
             have += static_cast<zip_uint64_t>(got);
             if (have > info.size || (got == 0 && have != info.size))
                 refuse(info.name.toStdString() + ": unpacks to another size than it states");
