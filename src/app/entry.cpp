@@ -73,11 +73,11 @@ private:
 };
 
 // The list of installed fonts is read from fontconfig once per process, the
-// first time anything is measured: with a few hundred fonts installed, about a
-// fifth of the start. It is read on a pool thread from here on, while this
-// thread opens the data, loads the language and parses the style sheet; the
-// first measurement waits for it behind the font database's own lock (every
-// function of QFontDatabase is thread-safe).
+// first time anything is measured: with a few hundred fonts installed, about
+// a quarter of the start's work. It is read on a pool thread from here on,
+// while this thread opens the data, loads the language and parses the style
+// sheet; the first measurement waits for it behind the font database's own
+// lock (every function of QFontDatabase is thread-safe).
 void readFontsAhead()
 {
     QThreadPool::globalInstance()->start([] { QFontDatabase::families(); });

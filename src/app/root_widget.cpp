@@ -35,9 +35,9 @@ RootWidget::RootWidget(std::unique_ptr<AppState> state, QWidget* parent)
 {
     setObjectName(QStringLiteral("rootWidget"));
     setWindowTitle(title());
-    // The data opens on its worker while this thread loads the language, the
-    // theme and the fonts. Its outcome comes through the event loop, so the
-    // gate below is there to take it.
+    // The data opens on its worker while this thread loads the language and
+    // the theme and builds the gate. The outcome comes through the event
+    // loop, so the gate is there to take it.
     state_->start();
     installLanguage();
     if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance()))
