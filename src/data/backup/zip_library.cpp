@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "data/backup/zip_library.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
-#include <QStringList>
 
 #include <memory>
 #include <stdexcept>
 #include <string>
-#include <type_traits>
 
 namespace kladdora::libzip {
 
@@ -15,12 +15,16 @@ namespace {
 
 std::unique_ptr<const Functions> load(std::string& error)
 {
-    // The library's names: Debian's runtime package, vcpkg's and MSYS2's DLL.
 #ifdef _WIN32
-    QLibrary library(QStringLiteral("zip"));
+    // vcpkg's and MSYS2's DLL, from beside the program only: under a bare name
+    // Windows would look in the current directory too, which may be the
+    // folder of a backup the teacher opened.
+    const QDir programDirectory(QCoreApplication::applicationDirPath());
+    QLibrary library(programDirectory.filePath(QStringLiteral("zip.dll")));
     if (!library.load())
-        library.setFileName(QStringLiteral("libzip"));
+        library.setFileName(programDirectory.filePath(QStringLiteral("libzip.dll")));
 #else
+    // Debian's runtime package.
     QLibrary library(QStringLiteral("zip"), 4);
 #endif
     if (!library.isLoaded() && !library.load()) {
