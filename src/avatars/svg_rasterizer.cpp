@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "avatars/svg_rasterizer.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QLibrary>
 
 #include <type_traits>
@@ -45,7 +47,9 @@ private:
     static const Rsvg* load()
     {
 #ifdef _WIN32
-        QLibrary library(QStringLiteral("librsvg-2-2"));
+        // From beside the program only: under a bare name Windows would
+        // look in the current directory too.
+        QLibrary library(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("librsvg-2-2.dll")));
 #else
         QLibrary library(QStringLiteral("rsvg-2"), 2);
 #endif
