@@ -5,10 +5,10 @@
 
 // libzip, loaded when the program first reads or writes an archive rather
 // than with the program: the library and what it links (OpenSSL's libcrypto
-// among them) would otherwise be mapped and relocated at every start, which
-// shows no archive. Call libzip through kladdora::libzip; the program itself
-// is not linked with the library, so a call that bypasses the loader does
-// not link.
+// among them) would otherwise be mapped and relocated at every start, though
+// no start needs an archive. Call libzip through kladdora::libzip; the
+// program itself is not linked with the library, so a call that bypasses the
+// loader does not link.
 namespace kladdora::libzip {
 
 // The functions the program calls, by their libzip names.
