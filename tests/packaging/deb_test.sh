@@ -42,8 +42,11 @@ grep -q 'fonts-noto-core' <<<"$(field Recommends)" || fail "Recommends does not 
 dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kladdora/copyright >"$tmp/copyright"
 grep -q '^Files: \*$' "$tmp/copyright" || fail "copyright has no stanza for the program's files"
 grep -A2 '^Files: \*$' "$tmp/copyright" | grep -q '^License: GPL-3.0-or-later$' || fail "copyright does not name GPL-3.0-or-later"
-dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/metainfo/net.vostrel.Kladdora.metainfo.xml |
-  grep -q '<project_license>GPL-3.0-or-later</project_license>' || fail "the AppStream file names another licence"
+# Read from a file, not from the pipe: grep -q stops reading at its match,
+# and tar, still writing, would end on SIGPIPE and fail the pipeline.
+dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/metainfo/net.vostrel.Kladdora.metainfo.xml >"$tmp/metainfo.xml"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$tmp/metainfo.xml" ||
+  fail "the AppStream file names another licence"
 
 actual=$(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sed 's|^\./usr/||' | LC_ALL=C sort)
 diff -u <(expected_files "$libdir") <(echo "$actual") || fail "the package's files differ from the expected ones"
