@@ -302,7 +302,9 @@ void runWorkloadKills(bool encrypted)
         auto session = startSession(dir.path());
         if (encrypted) {
             if (!isLocked(*session)) {
-                problems << where + QStringLiteral("the encrypted file does not ask for its password");
+                problems << where + QStringLiteral("the encrypted file does not ask for its password")
+                        + (session->state().hasError() ? QStringLiteral(": ") + session->state().errorMessage()
+                                                       : QString());
                 continue;
             }
             // A wrong password first, as a user may type one: it must not

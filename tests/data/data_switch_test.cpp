@@ -9,6 +9,7 @@
 #include "data/repositories/class_repository.h"
 #include "data/session/database_file.h"
 #include "data/session/database_session.h"
+#include "data/storage/data_directory_lock.h"
 #include "data/storage/data_files.h"
 #include "data/storage/data_switch.h"
 #include "testkit/await.h"
@@ -16,13 +17,19 @@
 #include "testkit/qstring_printer.h"
 #include "testkit/temp_dir.h"
 
+#include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <optional>
 #include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace kladdora;
 using namespace kladdora::testkit;
@@ -255,4 +262,48 @@ TEST(DataDirectoryLock, ASecondSessionTouchesNothingWhileTheFirstHoldsTheData)
     EXPECT_EQ(readAll(f.paths.databaseFile()), database);
     QFile::remove(copy);
     await(first.close());
+}
+
+// A lock file that names no running owner is taken over; one that a running
+// process holds open and locked is not, whatever it contains.
+TEST(DataDirectoryLock, ALockWithoutARunningOwnerIsTakenOver)
+{
+    const QDateTime past = QDateTime::currentDateTime().addSecs(-60);
+    const struct {
+        const char* name;
+        QByteArray contents;
+        QDateTime written;
+    } cases[] = {
+        {"empty, its owner killed before it wrote", QByteArray(), past},
+        {"empty and just made", QByteArray(), QDateTime()},
+        {"garbled by a power cut", QByteArray("\0\0\0\0", 4), past},
+        {"an owner that has ended", QByteArray("2147483646\nkladdora\n") + QSysInfo::machineHostName().toUtf8() + "\n",
+            past},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TempDir dir;
+        const QString lockFile = dir.file(QLatin1String(kLockFileName));
+        writeAll(lockFile, c.contents);
+        if (c.written.isValid()) {
+            QFile f(lockFile);
+            ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(f.setFileTime(c.written, QFileDevice::FileModificationTime));
+        }
+        const auto lock = DataDirectoryLock::tryAcquire(dir.path());
+        ASSERT_TRUE(lock);
+        EXPECT_TRUE(readAll(lockFile).startsWith(QByteArray::number(QCoreApplication::applicationPid()) + "\n"));
+    }
+
+    // An owner that has made the file and locked it but not yet written it.
+    const TempDir dir;
+    const QString lockFile = dir.file(QLatin1String(kLockFileName));
+    writeAll(lockFile, QByteArray());
+    const int held = ::open(QFile::encodeName(lockFile).constData(), O_RDWR);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(DataDirectoryLock::tryAcquire(dir.path()));
+    EXPECT_TRUE(QFile::exists(lockFile));
+    ::close(held);
+    EXPECT_TRUE(DataDirectoryLock::tryAcquire(dir.path()));
 }

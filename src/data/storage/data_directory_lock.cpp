@@ -3,12 +3,21 @@
 
 #include "data/errors.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFileInfo>
+#include <QThread>
 
 #include <cerrno>
 #include <stdexcept>
 
 namespace kladdora {
+
+namespace {
+
+constexpr int kOwnerWritesWithinMs = 1000;
+
+} // namespace
 
 DataDirectoryLock::DataDirectoryLock(const QString& dataDirectory)
     : dataDirectory_(dataDirectory)
@@ -32,13 +41,37 @@ std::unique_ptr<DataDirectoryLock> DataDirectoryLock::tryAcquire(const QString& 
         return lock;
     switch (lock->file_.error()) {
     case QLockFile::LockFailedError:
-        return nullptr;
+        return lock->takeOverOwnerlessLock() ? std::move(lock) : nullptr;
     case QLockFile::PermissionError:
         throw FileError(FileError::Problem::noPermission,
             "Cannot write the lock file in " + dataDirectory.toStdString() + ": permission denied");
     default:
         throw FileError(FileError::Problem::other, "Cannot take the lock of " + dataDirectory.toStdString());
     }
+}
+
+bool DataDirectoryLock::takeOverOwnerlessLock()
+{
+    // A lock file that names its owner was judged by QLockFile already: held
+    // while that process runs.
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    if (file_.getLockInfo(&pid, &host, &application))
+        return false;
+    // A live owner writes its id a moment after creating the file; a file
+    // younger than a second (or dated in the future) is given that moment.
+    const QString path = QDir(dataDirectory_).filePath(QLatin1String(kLockFileName));
+    const qint64 age = QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime());
+    if (age < kOwnerWritesWithinMs) {
+        QThread::msleep(kOwnerWritesWithinMs);
+        if (file_.getLockInfo(&pid, &host, &application))
+            return false;
+    }
+    // Removal locks the file first and fails while a running owner holds
+    // it; the file is then still there and the lock is refused again.
+    file_.removeStaleLockFile();
+    return file_.tryLock(0);
 }
 
 } // namespace kladdora

@@ -15,7 +15,10 @@ namespace kladdora {
 // the database itself) and held until the data is closed. A lock whose owner
 // is no longer running (killed, crashed, or from before a reboot) is stale
 // and taken over by the next process; a lock is never stale by its age, so a
-// program left running for weeks keeps it.
+// program left running for weeks keeps it. A lock file that names no owner
+// (its owner died between creating and filling it, or a power cut kept the
+// name but not the contents) is taken over too, unless a running process
+// still holds it open and locked.
 class DataDirectoryLock {
 public:
     // Creates the data directory if needed and takes its lock. Null when
@@ -32,6 +35,8 @@ public:
 
 private:
     explicit DataDirectoryLock(const QString& dataDirectory);
+
+    bool takeOverOwnerlessLock();
 
     QString dataDirectory_;
     QLockFile file_;
