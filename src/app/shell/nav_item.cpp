@@ -181,8 +181,10 @@ QRect NavItem::labelArea() const
 bool NavItem::labelIsCut() const
 {
     // Measured with the wider selected face, so the tooltip does not come
-    // and go with the selection.
-    return QFontMetrics(labelFont(font(), true)).horizontalAdvance(label_) > labelArea().width();
+    // and go with the selection. An item no layout has sized yet is not cut:
+    // its width is not final before its first resize event.
+    return testAttribute(Qt::WA_Resized)
+        && QFontMetrics(labelFont(font(), true)).horizontalAdvance(label_) > labelArea().width();
 }
 
 void NavItem::resizeEvent(QResizeEvent* event)
