@@ -54,18 +54,27 @@ bool DataDirectoryLock::takeOverOwnerlessLock()
 {
     // A lock file that names its owner was judged by QLockFile already: held
     // while that process runs.
-    qint64 pid = 0;
-    QString host;
-    QString application;
-    if (file_.getLockInfo(&pid, &host, &application))
+    const auto namesOwner = [this] {
+        qint64 pid = 0;
+        QString host;
+        QString application;
+        return file_.getLockInfo(&pid, &host, &application);
+    };
+    if (namesOwner())
+        return false;
+    // One process at a time takes a file over, as QLockFile does with stale
+    // locks: two that both removed it could each make a new one, and one
+    // would remove the other's.
+    const QString path = QDir(dataDirectory_).filePath(QLatin1String(kLockFileName));
+    QLockFile takeOver(path + QStringLiteral(".takeover"));
+    if (!takeOver.tryLock(0))
         return false;
     // A live owner writes its id a moment after creating the file; a file
     // younger than a second (or dated in the future) is given that moment.
-    const QString path = QDir(dataDirectory_).filePath(QLatin1String(kLockFileName));
     const qint64 age = QFileInfo(path).lastModified().msecsTo(QDateTime::currentDateTime());
     if (age < kOwnerWritesWithinMs) {
         QThread::msleep(kOwnerWritesWithinMs);
-        if (file_.getLockInfo(&pid, &host, &application))
+        if (namesOwner())
             return false;
     }
     // Removal locks the file first and fails while a running owner holds
