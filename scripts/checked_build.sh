@@ -17,5 +17,6 @@ configure_checked_build() {
   local extra=()
   [ -n "${SQLITE3MC_SOURCE_DIR:-}" ] && extra+=("-DSQLITE3MC_SOURCE_DIR=$SQLITE3MC_SOURCE_DIR")
   CC=clang CXX=clang++ cmake -S . -B "$checked_build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKLADDORA_SANITIZE=ON -DKLADDORA_BUILD_FUZZERS=ON -DKLADDORA_BUILD_BENCHMARKS=OFF "${extra[@]}" >/dev/null
+    -DKLADDORA_SANITIZE=ON -DKLADDORA_BUILD_FUZZERS=ON -DKLADDORA_BUILD_BENCHMARKS=OFF \
+    -DKLADDORA_DEBUG_LINES_ONLY=ON "${extra[@]}" >/dev/null
 }

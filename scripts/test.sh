@@ -8,10 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # The tests' build is strict: every source file formatted as .clang-format
 # says (checked before anything is built), and no compiler warning in the
-# project's own code.
+# project's own code. Its debug information is line tables only, enough for
+# backtraces.
 ./scripts/setup.sh --no-build
 ./scripts/check_style.sh
-KLADDORA_CMAKE_ARGS="-DKLADDORA_WARNINGS_AS_ERRORS=ON" ./scripts/setup.sh
+KLADDORA_CMAKE_ARGS="-DKLADDORA_WARNINGS_AS_ERRORS=ON -DKLADDORA_DEBUG_LINES_ONLY=ON" ./scripts/setup.sh
 export QT_QPA_PLATFORM=offscreen
 ctest --test-dir build --output-on-failure --parallel "$(nproc)" --timeout 600
 # The checked build takes the SQLite3 Multiple Ciphers source the first build
