@@ -65,7 +65,7 @@ bool DataDirectoryLock::takeOverOwnerlessLock()
     // One process at a time takes a file over, as QLockFile does with stale
     // locks: two that both removed it could each make a new one, and one
     // would remove the other's.
-    const QString path = QDir(dataDirectory_).filePath(QLatin1String(kLockFileName));
+    const QString path = file_.fileName();
     QLockFile takeOver(path + QStringLiteral(".takeover"));
     if (!takeOver.tryLock(0))
         return false;
